@@ -1,0 +1,23 @@
+# A library whose sources are src/**/*.cpp and whose public headers live under include/.
+function(tarnwick_library name)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_link_libraries(${name} PRIVATE tarnwick_warnings)
+endfunction()
+
+# One test program for each tests/*.cpp of the calling folder, linked against the given libraries.
+function(tarnwick_tests prefix)
+    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    foreach(source IN LISTS test_sources)
+        get_filename_component(stem "${source}" NAME_WE)
+        set(target "${prefix}_${stem}")
+        add_executable(${target} "${source}")
+        target_link_libraries(${target} PRIVATE ${ARGN} tarnwick_warnings GTest::gtest_main GTest::gmock)
+        target_compile_definitions(
+            ${target} PRIVATE TARNWICK_CORPUS_DIR="${TARNWICK_CORPUS_DIR}"
+                              TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+        )
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    endforeach()
+endfunction()
