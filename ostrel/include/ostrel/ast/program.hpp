@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ostrel/ast/statement.hpp"
+
+#include <vector>
+
+namespace ostrel::ast
+{
+
+struct Program
+{
+    std::vector<statement::Statement> statements;
+};
+
+} // namespace ostrel::ast
