@@ -1,0 +1,417 @@
+#include "vorlen_lib/config.hpp"
+
+#include "vorlen_lib/unicode.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+namespace vorlen_lib::config
+{
+
+namespace
+{
+
+constexpr std::array<std::string_view, 8> keys = {
+    "column_limit",
+    "indent_style",
+    "indent_width",
+    "spaces_in_expr_brackets",
+    "array_spaces",
+    "array_multiline_commas",
+    "array_multiline_trailing_commas",
+    "array_singleline_trailing_commas",
+};
+
+// The style in double quotes with quotes, backslashes and control characters escaped.
+std::string debug_quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (std::size_t offset = 0; offset < text.size();)
+    {
+        const unicode::Character character = unicode::decode(text, offset);
+        const std::string_view bytes = text.substr(offset, character.length);
+        offset += character.length;
+        if (!character.valid)
+        {
+            out += "\xEF\xBF\xBD";
+            continue;
+        }
+        switch (character.code_point)
+        {
+        case U'"':
+            out += "\\\"";
+            break;
+        case U'\\':
+            out += "\\\\";
+            break;
+        case U'\n':
+            out += "\\n";
+            break;
+        case U'\r':
+            out += "\\r";
+            break;
+        case U'\t':
+            out += "\\t";
+            break;
+        case U'\0':
+            out += "\\0";
+            break;
+        default:
+            if (character.code_point < 0x20 || (character.code_point >= 0x7F && character.code_point < 0xA0))
+            {
+                out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(character.code_point));
+            }
+            else
+            {
+                out += bytes;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string located(std::string_view message, const toml::source_region& source)
+{
+    return fmt::format("{} at line {}, column {}", message, source.begin.line, source.begin.column);
+}
+
+// What a value is, in the words of the type and value errors.
+std::string describe(const toml::node& node)
+{
+    switch (node.type())
+    {
+    case toml::node_type::none:
+        return "nothing";
+    case toml::node_type::table:
+        return "map";
+    case toml::node_type::array:
+        return "sequence";
+    case toml::node_type::string:
+        return "string " + debug_quoted(node.as_string()->get());
+    case toml::node_type::integer:
+        return fmt::format("integer `{}`", node.as_integer()->get());
+    case toml::node_type::floating_point:
+        return fmt::format("floating point `{}`", node.as_floating_point()->get());
+    case toml::node_type::boolean:
+        return fmt::format("boolean `{}`", node.as_boolean()->get());
+    case toml::node_type::date:
+    case toml::node_type::time:
+    case toml::node_type::date_time:
+        return "a date-time";
+    }
+    return "a value";
+}
+
+std::string invalid_type(const toml::node& node, std::string_view expected)
+{
+    return located(fmt::format("invalid type: {}, expected {}", describe(node), expected), node.source());
+}
+
+std::string invalid_value(const toml::node& node, std::string_view expected)
+{
+    return located(fmt::format("invalid value: {}, expected {}", describe(node), expected), node.source());
+}
+
+std::expected<std::size_t, std::string> read_size(const toml::node& node, std::string_view expected, std::int64_t max)
+{
+    const auto* integer = node.as_integer();
+    if (integer == nullptr)
+    {
+        return std::unexpected(invalid_type(node, expected));
+    }
+    if (integer->get() < 0 || integer->get() > max)
+    {
+        return std::unexpected(invalid_value(node, expected));
+    }
+    return static_cast<std::size_t>(integer->get());
+}
+
+std::expected<bool, std::string> read_bool(const toml::node& node)
+{
+    const auto* boolean = node.as_boolean();
+    if (boolean == nullptr)
+    {
+        return std::unexpected(invalid_type(node, "a boolean"));
+    }
+    return boolean->get();
+}
+
+std::expected<void, std::string> read_flag(std::optional<bool>& field, const toml::node& node)
+{
+    const auto value = read_bool(node);
+    if (!value)
+    {
+        return std::unexpected(value.error());
+    }
+    field = *value;
+    return {};
+}
+
+std::string unknown_field(const toml::key& key)
+{
+    std::string expected = "one of ";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        expected += fmt::format("{}`{}`", i == 0 ? "" : ", ", keys[i]);
+    }
+    return located(fmt::format("unknown field `{}`, expected {}", key.str(), expected), key.source());
+}
+
+std::expected<void, std::string> read_key(FileConfig& config, const toml::key& key, const toml::node& node)
+{
+    const std::string_view name = key.str();
+    if (name == "column_limit" || name == "indent_width")
+    {
+        const bool limit = name == "column_limit";
+        const auto value = limit ? read_size(node, "usize", INT64_MAX)
+                                 : read_size(
+                                       node,
+                                       fmt::format("an indent width from 0 to {}", max_indent_width),
+                                       static_cast<std::int64_t>(max_indent_width)
+                                   );
+        if (!value)
+        {
+            return std::unexpected(value.error());
+        }
+        (limit ? config.column_limit : config.indent_width) = *value;
+        return {};
+    }
+    if (name == "indent_style")
+    {
+        const auto* text = node.as_string();
+        if (text == nullptr)
+        {
+            return std::unexpected(invalid_type(node, "a string"));
+        }
+        config.indent_style = text->get();
+        return {};
+    }
+    std::optional<bool>* flags[] = {
+        &config.spaces_in_expr_brackets,
+        &config.array_spaces,
+        &config.array_multiline_commas,
+        &config.array_multiline_trailing_commas,
+        &config.array_singleline_trailing_commas,
+    };
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+    {
+        if (name == keys[i + 3])
+        {
+            return read_flag(*flags[i], node);
+        }
+    }
+    return std::unexpected(unknown_field(key));
+}
+
+ConfigError io_error(const std::filesystem::path& path, std::error_code code, std::string message)
+{
+    return ConfigError{ConfigError::Io{path, std::move(message), code}};
+}
+
+std::expected<std::string, ConfigError> read_text(const std::filesystem::path& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        const std::error_code code(errno, std::system_category());
+        return std::unexpected(io_error(path, code, code.message()));
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (count < 0)
+        {
+            const std::error_code code(errno, std::system_category());
+            ::close(descriptor);
+            return std::unexpected(io_error(path, code, code.message()));
+        }
+        if (count == 0)
+        {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    if (!unicode::is_valid_utf8(text))
+    {
+        return std::unexpected(
+            io_error(path, std::make_error_code(std::errc::illegal_byte_sequence), "stream did not contain valid UTF-8")
+        );
+    }
+    return text;
+}
+
+} // namespace
+
+std::string to_string(const ConfigError& error)
+{
+    struct Render
+    {
+        std::string operator()(const ConfigError::Io& io) const
+        {
+            return fmt::format("{}: {}", io.path.string(), io.message);
+        }
+
+        std::string operator()(const ConfigError::Parse& parse) const
+        {
+            return fmt::format("{}: invalid config: {}", parse.path.string(), parse.message);
+        }
+
+        std::string operator()(const ConfigError::UnknownIndentStyle& unknown) const
+        {
+            return fmt::format("unknown indent_style {} (expected \"tab\" or \"space\")", debug_quoted(unknown.style));
+        }
+    };
+
+    return std::visit(Render{}, error.kind);
+}
+
+Format Format::default_()
+{
+    return Format{};
+}
+
+std::expected<void, ConfigError> Format::set_indent(std::string_view style, std::size_t width)
+{
+    if (style == "tab")
+    {
+        indent = "\t";
+    }
+    else if (style.starts_with("space"))
+    {
+        indent = std::string(width, ' ');
+    }
+    else
+    {
+        return std::unexpected(ConfigError{ConfigError::UnknownIndentStyle{std::string(style)}});
+    }
+    indent_width = width;
+    return {};
+}
+
+std::string_view Format::indent_style() const
+{
+    return indent.starts_with('\t') ? "tab" : "space";
+}
+
+std::expected<FileConfig, ConfigError> FileConfig::read(const std::filesystem::path& path)
+{
+    const auto text = read_text(path);
+    if (!text)
+    {
+        return std::unexpected(text.error());
+    }
+    return parse(*text, path);
+}
+
+std::expected<FileConfig, ConfigError> FileConfig::parse(std::string_view text, const std::filesystem::path& path)
+{
+    const auto fail = [&path](std::string message) {
+        return std::unexpected(ConfigError{ConfigError::Parse{path, std::move(message)}});
+    };
+    toml::table table;
+    try
+    {
+        table = toml::parse(text);
+    }
+    catch (const toml::parse_error& error)
+    {
+        return fail(located(error.description(), error.source()));
+    }
+    FileConfig config;
+    for (const auto& [key, node] : table)
+    {
+        const auto read = read_key(config, key, node);
+        if (!read)
+        {
+            return fail(read.error());
+        }
+    }
+    return config;
+}
+
+std::expected<Format, ConfigError> FileConfig::apply(Format format) const
+{
+    if (column_limit)
+    {
+        format.column_limit = *column_limit;
+    }
+    if (indent_style || indent_width)
+    {
+        const std::string style = indent_style ? *indent_style : std::string(format.indent_style());
+        const std::size_t width = indent_width ? *indent_width : format.indent_width;
+        const auto set = format.set_indent(style, width);
+        if (!set)
+        {
+            return std::unexpected(set.error());
+        }
+    }
+    const std::pair<const std::optional<bool>&, bool&> flags[] = {
+        {spaces_in_expr_brackets, format.spaces_in_expr_brackets},
+        {array_spaces, format.array_spaces},
+        {array_multiline_commas, format.array_multiline_commas},
+        {array_multiline_trailing_commas, format.array_multiline_trailing_commas},
+        {array_singleline_trailing_commas, format.array_singleline_trailing_commas},
+    };
+    for (const auto& [setting, option] : flags)
+    {
+        if (setting)
+        {
+            option = *setting;
+        }
+    }
+    return format;
+}
+
+std::optional<std::filesystem::path> find(const std::filesystem::path& dir)
+{
+    std::filesystem::path current = dir;
+    for (;;)
+    {
+        const std::filesystem::path candidate = current / file_name;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error))
+        {
+            return candidate;
+        }
+        // A trailing separator names the same directory: step past it before taking the parent.
+        if (current.has_relative_path() && current.filename().empty())
+        {
+            current = current.parent_path();
+        }
+        if (!current.has_relative_path())
+        {
+            return std::nullopt;
+        }
+        current = current.parent_path();
+    }
+}
+
+std::expected<Format, ConfigError> discover(const std::filesystem::path& dir)
+{
+    const auto path = find(dir);
+    if (!path)
+    {
+        return Format::default_();
+    }
+    const auto file = FileConfig::read(*path);
+    if (!file)
+    {
+        return std::unexpected(file.error());
+    }
+    return file->apply(Format::default_());
+}
+
+} // namespace vorlen_lib::config
