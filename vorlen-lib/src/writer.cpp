@@ -1,0 +1,156 @@
+#include "vorlen_lib/writer.hpp"
+
+#include "vorlen_lib/unicode.hpp"
+
+#include <limits>
+
+namespace vorlen_lib::writer
+{
+
+namespace
+{
+
+// A column limit beyond the signed range never forces a break.
+std::ptrdiff_t signed_limit(std::size_t column_limit)
+{
+    constexpr auto max = static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    return static_cast<std::ptrdiff_t>(column_limit > max ? max : column_limit);
+}
+
+bool is_blank(std::string_view line)
+{
+    return unicode::trim_end(line).empty();
+}
+
+} // namespace
+
+Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view source)
+    : format_(std::move(format))
+    , store_(std::make_shared<WriterStore>())
+    , source_(source)
+{
+    store_->remaining = signed_limit(format_->column_limit);
+}
+
+WriterStore& Writer::own_store()
+{
+    if (store_.use_count() != 1)
+    {
+        store_ = std::make_shared<WriterStore>(*store_);
+    }
+    return *store_;
+}
+
+std::string Writer::indentation() const
+{
+    const std::size_t levels = modes.indent + static_cast<std::size_t>(store_->preproc_depth);
+    std::string text;
+    text.reserve(levels * format_->indent.size());
+    for (std::size_t i = 0; i < levels; ++i)
+    {
+        text += format_->indent;
+    }
+    return text;
+}
+
+void Writer::start_line(std::string line)
+{
+    WriterStore& store = own_store();
+    store.remaining = signed_limit(format_->column_limit) - static_cast<std::ptrdiff_t>(line.size());
+    store.current_line = std::move(line);
+}
+
+bool Writer::write(std::string_view text)
+{
+    WriterStore& store = own_store();
+    store.current_line += text;
+    store.remaining -= static_cast<std::ptrdiff_t>(text.size());
+    return !(modes.single_line && store.remaining < 0);
+}
+
+void Writer::write_space()
+{
+    const std::string_view line = store_->current_line;
+    if (line.empty() || unicode::ends_with_whitespace(line))
+    {
+        return;
+    }
+    WriterStore& store = own_store();
+    store.current_line += ' ';
+    store.remaining -= 1;
+}
+
+bool Writer::write_new_line()
+{
+    if (modes.single_line)
+    {
+        return false;
+    }
+    WriterStore& store = own_store();
+    store.lines.push_back(std::move(store.current_line));
+    start_line(indentation());
+    return true;
+}
+
+bool Writer::empty_line()
+{
+    if (!is_blank(store_->current_line))
+    {
+        return write_new_line();
+    }
+    start_line(indentation());
+    return true;
+}
+
+bool Writer::write_raw_new_line()
+{
+    if (modes.single_line)
+    {
+        return false;
+    }
+    WriterStore& store = own_store();
+    store.lines.push_back(std::move(store.current_line));
+    start_line(std::string());
+    return true;
+}
+
+bool Writer::is_at_block_start() const
+{
+    if (!is_blank(store_->current_line) || store_->lines.empty())
+    {
+        return false;
+    }
+    return unicode::trim_end(store_->lines.back()).ends_with('{');
+}
+
+bool Writer::is_at_output_start() const
+{
+    return store_->lines.empty() && store_->current_line.empty();
+}
+
+std::size_t Writer::remaining_columns() const
+{
+    return store_->remaining > 0 ? static_cast<std::size_t>(store_->remaining) : 0;
+}
+
+void Writer::adjust_preproc_depth(std::ptrdiff_t delta)
+{
+    WriterStore& store = own_store();
+    store.preproc_depth = store.preproc_depth + delta < 0 ? 0 : store.preproc_depth + delta;
+}
+
+std::string Writer::text() const
+{
+    std::string out;
+    store_->lines.for_each(
+        [&out](std::string_view line)
+        {
+            out += unicode::trim_end(line);
+            out += '\n';
+        }
+    );
+    out += unicode::trim_end(store_->current_line);
+    return out;
+}
+
+} // namespace vorlen_lib::writer

@@ -1,0 +1,216 @@
+#include "vorlen_lib/writer.hpp"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+namespace
+{
+
+using vorlen_lib::config::Format;
+using vorlen_lib::writer::Writer;
+
+Writer make_writer(std::size_t column_limit, std::string indent = "\t")
+{
+    Format format;
+    format.column_limit = column_limit;
+    format.indent = std::move(indent);
+    return Writer(std::make_shared<const Format>(std::move(format)));
+}
+
+TEST(Writer, SingleLineColumnLimit)
+{
+    Writer w = make_writer(10);
+    w.modes.single_line = true;
+    ASSERT_TRUE(w.write("0123456789"));
+    EXPECT_EQ(w.remaining(), 0);
+    EXPECT_EQ(w.remaining_columns(), 0U);
+    Writer over = w;
+    EXPECT_FALSE(over.write("x"));
+    EXPECT_FALSE(w.write_new_line());
+
+    Writer multi = make_writer(3);
+    ASSERT_TRUE(multi.write("too long for the limit"));
+    EXPECT_LT(multi.remaining(), 0);
+    EXPECT_EQ(multi.remaining_columns(), 0U);
+
+    Writer wide = make_writer(10);
+    ASSERT_TRUE(wide.write("\xE2\x82\xAC"));
+    EXPECT_EQ(wide.remaining(), 7);
+}
+
+TEST(Writer, HugeColumnLimitNeverBreaks)
+{
+    Writer w = make_writer(std::numeric_limits<std::size_t>::max());
+    w.modes.single_line = true;
+    EXPECT_EQ(w.remaining(), std::numeric_limits<std::ptrdiff_t>::max());
+    ASSERT_TRUE(w.write(std::string(1000, 'x')));
+    EXPECT_GT(w.remaining(), 0);
+}
+
+TEST(Writer, WriteSpace)
+{
+    struct Case
+    {
+        std::string_view name, before, after;
+    };
+
+    const Case cases[] = {
+        {"empty line", "", ""},
+        {"after a blank", "a ", "a "},
+        {"after a tab", "a\t", "a\t"},
+        {"after a no-break space", "a\xC2\xA0", "a\xC2\xA0"},
+        {"after text", "a", "a "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Writer w = make_writer(80);
+        ASSERT_TRUE(w.write(c.before));
+        w.write_space();
+        EXPECT_EQ(w.current_line(), c.after);
+    }
+
+    Writer twice = make_writer(80);
+    ASSERT_TRUE(twice.write("a"));
+    twice.write_space();
+    twice.write_space();
+    EXPECT_EQ(twice.current_line(), "a ");
+
+    Writer full = make_writer(3);
+    full.modes.single_line = true;
+    ASSERT_TRUE(full.write("abc"));
+    full.write_space();
+    EXPECT_EQ(full.remaining(), -1);
+    EXPECT_FALSE(full.write(""));
+}
+
+TEST(Writer, NewLineIndentation)
+{
+    Writer w = make_writer(20);
+    w.modes.indent = 2;
+    w.adjust_preproc_depth(1);
+    ASSERT_TRUE(w.write("x"));
+    ASSERT_TRUE(w.write_new_line());
+    EXPECT_EQ(w.current_line(), "\t\t\t");
+    EXPECT_EQ(w.remaining(), 17);
+
+    w.adjust_preproc_depth(-5);
+    EXPECT_EQ(w.preproc_depth(), 0);
+    ASSERT_TRUE(w.write_raw_new_line());
+    EXPECT_EQ(w.current_line(), "");
+    EXPECT_EQ(w.remaining(), 20);
+
+    Writer spaced = make_writer(20, "  ");
+    spaced.modes.indent = 3;
+    ASSERT_TRUE(spaced.write_new_line());
+    EXPECT_EQ(spaced.current_line(), "      ");
+}
+
+TEST(Writer, EmptyLine)
+{
+    Writer w = make_writer(80);
+    ASSERT_TRUE(w.write("a"));
+    ASSERT_TRUE(w.empty_line());
+    ASSERT_TRUE(w.empty_line());
+    ASSERT_TRUE(w.write("b"));
+    EXPECT_EQ(w.text(), "a\nb");
+
+    // A blank line is re-indented at the present level.
+    w.modes.indent = 1;
+    ASSERT_TRUE(w.write_new_line());
+    w.modes.indent = 3;
+    ASSERT_TRUE(w.empty_line());
+    EXPECT_EQ(w.current_line(), "\t\t\t");
+
+    Writer single = make_writer(80);
+    single.modes.single_line = true;
+    EXPECT_TRUE(single.empty_line());
+    ASSERT_TRUE(single.write("x"));
+    EXPECT_FALSE(single.empty_line());
+}
+
+TEST(Writer, BlockAndOutputStart)
+{
+    Writer w = make_writer(80);
+    EXPECT_TRUE(w.is_at_output_start());
+    EXPECT_FALSE(w.is_at_block_start());
+    ASSERT_TRUE(w.write("a"));
+    EXPECT_FALSE(w.is_at_output_start());
+    ASSERT_TRUE(w.write_new_line());
+    ASSERT_TRUE(w.write("{  "));
+    EXPECT_FALSE(w.is_at_block_start());
+    ASSERT_TRUE(w.write_new_line());
+    EXPECT_TRUE(w.is_at_block_start());
+    ASSERT_TRUE(w.write("b"));
+    EXPECT_FALSE(w.is_at_block_start());
+}
+
+TEST(Writer, OutputText)
+{
+    Writer w = make_writer(80);
+    ASSERT_TRUE(w.write("a\t"));
+    ASSERT_TRUE(w.write_new_line());
+    ASSERT_TRUE(w.write_new_line());
+    ASSERT_TRUE(w.write("  "));
+    EXPECT_EQ(w.text(), "a\n\n");
+
+    // A line feed inside a written text is not a line break; only the line's end is trimmed.
+    Writer verbatim = make_writer(80);
+    ASSERT_TRUE(verbatim.write("@\"a  \nb\"  "));
+    EXPECT_EQ(verbatim.text(), "@\"a  \nb\"");
+}
+
+TEST(Writer, CopiesAreIndependent)
+{
+    Writer original = make_writer(80);
+    ASSERT_TRUE(original.write("base"));
+    ASSERT_TRUE(original.write_new_line());
+    Writer left = original;
+    Writer right = original;
+    ASSERT_TRUE(left.write("left"));
+    ASSERT_TRUE(right.write("right"));
+    ASSERT_TRUE(right.write_new_line());
+    right.adjust_preproc_depth(2);
+    EXPECT_EQ(original.text(), "base\n");
+    EXPECT_EQ(left.text(), "base\nleft");
+    EXPECT_EQ(right.text(), "base\nright\n");
+    EXPECT_EQ(original.preproc_depth(), 0);
+    EXPECT_EQ(left.preproc_depth(), 0);
+}
+
+TEST(Writer, ManyLinesAcrossCopies)
+{
+    // Copies taken at every step keep their own view of the lines, across chunk boundaries.
+    Writer w = make_writer(80);
+    std::vector<Writer> snapshots;
+    std::string expected;
+    for (int i = 0; i < 300; ++i)
+    {
+        snapshots.push_back(w);
+        ASSERT_TRUE(w.write(std::to_string(i)));
+        ASSERT_TRUE(w.write_new_line());
+        expected += std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(w.text(), expected);
+    EXPECT_EQ(snapshots[0].text(), "");
+    EXPECT_EQ(snapshots[100].text(), expected.substr(0, expected.find("100\n")));
+    Writer branch = snapshots[70];
+    ASSERT_TRUE(branch.write("x"));
+    ASSERT_TRUE(branch.write_new_line());
+    EXPECT_EQ(branch.text(), expected.substr(0, expected.find("70\n")) + "x\n");
+    EXPECT_EQ(w.text(), expected);
+}
+
+TEST(Writer, LongOutputDropsWithoutDeepRecursion)
+{
+    Writer w = make_writer(80);
+    for (int i = 0; i < 100000; ++i)
+    {
+        Writer copy = w;
+        ASSERT_TRUE(w.write_new_line());
+    }
+    EXPECT_EQ(w.text().size(), 100000U);
+}
+
+} // namespace
