@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ostrel/annotation/style.hpp"
 #include "ostrel/range.hpp"
 #include "ostrel/token.hpp"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace ostrel::lexer::error
@@ -70,5 +73,18 @@ std::string message(const LexerErrorType& type);
 
 // The short label printed under the marked source in a report.
 std::string inline_label(const LexerErrorType& type);
+
+// The report of an error: a header line with the message, then the marked place as an annotated excerpt of
+// `source` (no line break at the end). Styled when the console accepts escape sequences.
+std::string render_report(
+    const LexerError& error, std::string_view source, std::optional<std::string_view> source_name
+);
+
+std::string render_report_with_styling(
+    const LexerError& error,
+    std::string_view source,
+    std::optional<std::string_view> source_name,
+    annotation::Styling styling
+);
 
 } // namespace ostrel::lexer::error

@@ -1,0 +1,65 @@
+#include "ostrel/lexer/lexer.hpp"
+
+#include "delimiter.hpp"
+#include "token_iter.hpp"
+
+#include <utility>
+
+namespace ostrel::lexer
+{
+
+std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_view source, Dialect dialect)
+{
+    TokenIter iter(source, dialect);
+    std::vector<TokenItem> items;
+    // Real scripts hold roughly one token for every five to eight bytes.
+    items.reserve(source.size() / 8 + 1);
+    std::vector<delimiter::Layer> layers;
+    for (;;)
+    {
+        TokenStep step = iter.next();
+        if (auto* failure = std::get_if<error::LexerError>(&step))
+        {
+            return std::unexpected(std::move(*failure));
+        }
+        auto* token = std::get_if<token::Token>(&step);
+        if (token == nullptr)
+        {
+            break;
+        }
+        if (const auto closer = delimiter::closer_for(token->ty))
+        {
+            layers.push_back({*closer, items.size()});
+        }
+        else if (delimiter::is_closer(token->ty))
+        {
+            if (layers.empty())
+            {
+                return std::unexpected(error::LexerError{error::UnexpectedCloser{token->ty}, token->range});
+            }
+            const delimiter::Layer top = layers.back();
+            if (!token::is_terminal(token->ty, top.expected))
+            {
+                error::MismatchedDelimiter mismatch{items[top.open_index].token.ty, token->ty, top.expected};
+                return std::unexpected(error::LexerError{std::move(mismatch), token->range});
+            }
+            items[top.open_index].closer_index = items.size();
+            layers.pop_back();
+        }
+        items.push_back({std::move(*token), std::nullopt});
+    }
+    if (!layers.empty())
+    {
+        const delimiter::Layer top = layers.back();
+        const token::Token& opener = items[top.open_index].token;
+        return std::unexpected(error::LexerError{error::UnclosedDelimiter{opener.ty, top.expected}, opener.range});
+    }
+    return items;
+}
+
+PartialTokenization tokenize_partial(std::string_view source, Dialect dialect)
+{
+    return tokenize_partial_with_error_limit(source, dialect, static_cast<std::size_t>(-1));
+}
+
+} // namespace ostrel::lexer

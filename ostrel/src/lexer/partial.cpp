@@ -1,0 +1,220 @@
+#include "delimiter.hpp"
+#include "ostrel/lexer/lexer.hpp"
+#include "token_iter.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace ostrel::lexer
+{
+
+namespace
+{
+
+// Tokenizes through errors. Three modes: normal; skipping the rest of an error's line; and recovering, which
+// drops tokens until the delimiters that were open at the error are all closed.
+class PartialTokenizer
+{
+public:
+    explicit PartialTokenizer(std::size_t limit)
+        : limit_(limit)
+    {
+    }
+
+    void on_error(error::LexerError error)
+    {
+        record(std::move(error));
+        if (!recovery_.empty())
+        {
+            return;
+        }
+        if (!layers_.empty())
+        {
+            cut_at_outermost_opener();
+            close_region();
+            recovery_ = take_expected_closers();
+            return;
+        }
+        close_region();
+        skip_line_ = true;
+    }
+
+    void on_token(token::Token token)
+    {
+        if (!recovery_.empty())
+        {
+            recover_over(token);
+            return;
+        }
+        if (skip_line_ && token.before_lines.empty())
+        {
+            if (token.new_line || token::is_terminal(token.ty, token::TerminalToken::Semicolon))
+            {
+                skip_line_ = false;
+            }
+            return;
+        }
+        skip_line_ = false;
+        if (const auto closer = delimiter::closer_for(token.ty))
+        {
+            layers_.push_back({*closer, current_.size()});
+        }
+        else if (delimiter::is_closer(token.ty))
+        {
+            if (!pair_closer(token))
+            {
+                return;
+            }
+        }
+        current_.push_back({std::move(token), std::nullopt});
+    }
+
+    PartialTokenization finish() &&
+    {
+        if (recovery_.empty() && !layers_.empty())
+        {
+            for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer)
+            {
+                const token::Token& opener = current_[layer->open_index].token;
+                record({error::UnclosedDelimiter{opener.ty, layer->expected}, opener.range});
+            }
+            cut_at_outermost_opener();
+            close_region();
+        }
+        else if (!current_.empty())
+        {
+            result_.regions.push_back({std::move(current_), false});
+        }
+        return std::move(result_);
+    }
+
+private:
+    void record(error::LexerError error)
+    {
+        if (result_.errors.size() < limit_)
+        {
+            result_.errors.push_back(std::move(error));
+        }
+    }
+
+    void close_region()
+    {
+        if (!current_.empty())
+        {
+            result_.regions.push_back({std::exchange(current_, {}), true});
+        }
+    }
+
+    void cut_at_outermost_opener()
+    {
+        const auto cut = static_cast<std::ptrdiff_t>(layers_.front().open_index);
+        current_.erase(current_.begin() + cut, current_.end());
+    }
+
+    // The closers the open layers expect, outermost first; the layers are emptied.
+    std::vector<token::TerminalToken> take_expected_closers()
+    {
+        std::vector<token::TerminalToken> closers;
+        closers.reserve(layers_.size());
+        for (const delimiter::Layer& layer : layers_)
+        {
+            closers.push_back(layer.expected);
+        }
+        layers_.clear();
+        return closers;
+    }
+
+    // The innermost entry of `closers` that `type` closes, counted from the bottom.
+    static std::optional<std::size_t> find_from_top(
+        const std::vector<token::TerminalToken>& closers, const token::TokenType& type
+    )
+    {
+        for (std::size_t i = closers.size(); i > 0; --i)
+        {
+            if (token::is_terminal(type, closers[i - 1]))
+            {
+                return i - 1;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void recover_over(const token::Token& token)
+    {
+        if (const auto closer = delimiter::closer_for(token.ty))
+        {
+            recovery_.push_back(*closer);
+        }
+        else if (delimiter::is_closer(token.ty))
+        {
+            if (const auto found = find_from_top(recovery_, token.ty))
+            {
+                recovery_.resize(*found);
+            }
+        }
+    }
+
+    // Pairs a closer with the innermost open layer; false when the closer is dropped as an error.
+    bool pair_closer(const token::Token& token)
+    {
+        if (layers_.empty())
+        {
+            record({error::UnexpectedCloser{token.ty}, token.range});
+            close_region();
+            return false;
+        }
+        const delimiter::Layer top = layers_.back();
+        if (token::is_terminal(token.ty, top.expected))
+        {
+            current_[top.open_index].closer_index = current_.size();
+            layers_.pop_back();
+            return true;
+        }
+        record({error::MismatchedDelimiter{current_[top.open_index].token.ty, token.ty, top.expected}, token.range});
+        cut_at_outermost_opener();
+        close_region();
+        std::vector<token::TerminalToken> closers = take_expected_closers();
+        const auto found = find_from_top(closers, token.ty);
+        if (found)
+        {
+            // Closing an outer delimiter closes every layer above it; only those below still need closing.
+            closers.resize(*found);
+        }
+        recovery_ = std::move(closers);
+        return false;
+    }
+
+    std::size_t limit_;
+    PartialTokenization result_;
+    std::vector<TokenItem> current_;
+    std::vector<delimiter::Layer> layers_;
+    // Closers still expected while recovering, outermost first; recovering exactly while not empty.
+    std::vector<token::TerminalToken> recovery_;
+    bool skip_line_ = false;
+};
+
+} // namespace
+
+PartialTokenization tokenize_partial_with_error_limit(std::string_view source, Dialect dialect, std::size_t limit)
+{
+    TokenIter iter(source, dialect);
+    PartialTokenizer tokenizer(limit);
+    for (;;)
+    {
+        TokenStep step = iter.next();
+        if (auto* failure = std::get_if<error::LexerError>(&step))
+        {
+            tokenizer.on_error(std::move(*failure));
+        }
+        else if (auto* token = std::get_if<token::Token>(&step))
+        {
+            tokenizer.on_token(std::move(*token));
+        }
+        else
+        {
+            return std::move(tokenizer).finish();
+        }
+    }
+}
+
+} // namespace ostrel::lexer

@@ -1,0 +1,59 @@
+#include "../scanner.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace ostrel::lexer::scanner
+{
+
+namespace
+{
+
+constexpr std::size_t max_symbols_per_byte = 8;
+
+// For each first byte, the symbols starting with it, in the order the symbol table is tried.
+struct SymbolIndex
+{
+    std::array<std::array<std::uint8_t, max_symbols_per_byte>, 256> symbols{};
+    std::array<std::uint8_t, 256> counts{};
+};
+
+constexpr std::array<std::string_view, token::terminal_count - token::first_symbol> symbol_texts = {
+    "<=>", "...", "!=", "==", "||", "&&", ">=", "<=", "+=", "-=", "/=", "*=", "%=", "++", "--",
+    "::",  "</",  "/>", "!",  ">",  "<",  "+",  "-",  "/",  "*",  "%",  "=",  "&",  "|",  "^",
+    "~",   "{",   "}",  "[",  "]",  "(",  ")",  ".",  ",",  ":",  "?",  ";",  "@",
+};
+
+constexpr SymbolIndex build_index()
+{
+    SymbolIndex index;
+    for (std::size_t i = 0; i < symbol_texts.size(); ++i)
+    {
+        const auto first = static_cast<std::uint8_t>(symbol_texts[i][0]);
+        index.symbols[first][index.counts[first]] = static_cast<std::uint8_t>(i);
+        ++index.counts[first];
+    }
+    return index;
+}
+
+constexpr SymbolIndex symbol_index = build_index();
+
+} // namespace
+
+std::optional<ScannedToken> scan_symbol(std::string_view source, std::size_t pos)
+{
+    const auto first = static_cast<std::uint8_t>(source[pos]);
+    const std::string_view rest = source.substr(pos);
+    for (std::size_t i = 0; i < symbol_index.counts[first]; ++i)
+    {
+        const std::size_t symbol = symbol_index.symbols[first][i];
+        if (rest.starts_with(symbol_texts[symbol]))
+        {
+            const auto terminal = static_cast<token::TerminalToken>(token::first_symbol + symbol);
+            return ScannedToken{terminal, pos + symbol_texts[symbol].size()};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace ostrel::lexer::scanner
