@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ostrel/parser/result.hpp"
+
+#include <array>
+#include <optional>
+
+namespace ostrel::parser::terminal
+{
+
+// The basic steps. Their errors have no context and are not fatal.
+
+using TokenPtr = const token::Token*;
+
+// The terminal `t`.
+result::ParseResult<TokenPtr> terminal(const token_list::TokenList& list, token::TerminalToken t);
+
+// `a` then `b`, written with nothing between them (`<-`, `<<`, `>>`).
+result::ParseResult<std::array<TokenPtr, 2>> terminal2(
+    const token_list::TokenList& list, token::TerminalToken a, token::TerminalToken b
+);
+
+// `a`, `b`, `c`, each touching the next (`>>>`).
+result::ParseResult<std::array<TokenPtr, 3>> terminal3(
+    const token_list::TokenList& list, token::TerminalToken a, token::TerminalToken b, token::TerminalToken c
+);
+
+// The end-of-input token, when it is next.
+std::optional<result::Parsed<TokenPtr>> empty(const token_list::TokenList& list);
+
+// The error `ty` at the next token.
+error::ParseError error(const token_list::TokenList& list, error::ParseErrorType ty);
+
+// The error `ty` marked right after the previous token.
+error::ParseError error_before(const token_list::TokenList& list, error::ParseErrorType ty);
+
+// The error `kind` (one without terminals) at the next token.
+error::ParseError error(const token_list::TokenList& list, error::ParseErrorKind kind);
+
+} // namespace ostrel::parser::terminal

@@ -1,0 +1,103 @@
+#include "ostrel/parser/terminal.hpp"
+
+namespace ostrel::parser::terminal
+{
+
+namespace
+{
+
+// The terminal at `offset` tokens ahead, or null.
+TokenPtr terminal_ahead(const token_list::TokenList& list, std::size_t offset, token::TerminalToken t)
+{
+    const std::size_t index = list.index + offset;
+    if (index >= list.tokens.size() || !token::is_terminal(list.tokens[index].token.ty, t))
+    {
+        return nullptr;
+    }
+    return &list.tokens[index].token;
+}
+
+bool touches(TokenPtr first, TokenPtr second)
+{
+    return first->range.end == second->range.start;
+}
+
+} // namespace
+
+result::ParseResult<TokenPtr> terminal(const token_list::TokenList& list, token::TerminalToken t)
+{
+    const auto* token = terminal_ahead(list, 0, t);
+    if (token == nullptr)
+    {
+        return result::failure(error(list, error::expected_terminal(t)));
+    }
+    return result::success(list.advanced(1), token);
+}
+
+result::ParseResult<std::array<TokenPtr, 2>> terminal2(
+    const token_list::TokenList& list, token::TerminalToken a, token::TerminalToken b
+)
+{
+    const std::array<TokenPtr, 2> tokens{terminal_ahead(list, 0, a), terminal_ahead(list, 1, b)};
+    if (tokens[0] == nullptr)
+    {
+        return result::failure(error(list, error::expected_terminal(a)));
+    }
+    if (tokens[1] == nullptr)
+    {
+        return result::failure(error(list.advanced(1), error::expected_terminal(b)));
+    }
+    if (!touches(tokens[0], tokens[1]))
+    {
+        return result::failure(error(list.advanced(2), error::expected_terminal2(a, b)));
+    }
+    return result::success(list.advanced(2), tokens);
+}
+
+result::ParseResult<std::array<TokenPtr, 3>> terminal3(
+    const token_list::TokenList& list, token::TerminalToken a, token::TerminalToken b, token::TerminalToken c
+)
+{
+    const std::array<token::TerminalToken, 3> wanted{a, b, c};
+    std::array<TokenPtr, 3> tokens{};
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+    {
+        tokens[i] = terminal_ahead(list, i, wanted[i]);
+        if (tokens[i] == nullptr)
+        {
+            return result::failure(error(list.advanced(i), error::expected_terminal(wanted[i])));
+        }
+    }
+    if (!touches(tokens[0], tokens[1]) || !touches(tokens[1], tokens[2]))
+    {
+        return result::failure(error(list.advanced(3), error::expected_terminal3(a, b, c)));
+    }
+    return result::success(list.advanced(3), tokens);
+}
+
+std::optional<result::Parsed<TokenPtr>> empty(const token_list::TokenList& list)
+{
+    const auto* item = list.next();
+    if (item == nullptr || !std::holds_alternative<token::EmptyToken>(item->token.ty))
+    {
+        return std::nullopt;
+    }
+    return result::Parsed<TokenPtr>{list.advanced(1), &item->token};
+}
+
+error::ParseError error(const token_list::TokenList& list, error::ParseErrorType ty)
+{
+    return error::ParseError{list.index, std::nullopt, ty, !list.is_ended(), false};
+}
+
+error::ParseError error_before(const token_list::TokenList& list, error::ParseErrorType ty)
+{
+    return error::ParseError{list.index, std::nullopt, ty, false, false};
+}
+
+error::ParseError error(const token_list::TokenList& list, error::ParseErrorKind kind)
+{
+    return error(list, error::ParseErrorType{kind, {}});
+}
+
+} // namespace ostrel::parser::terminal
