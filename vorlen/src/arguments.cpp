@@ -1,0 +1,394 @@
+#include "vorlen/arguments.hpp"
+
+#include "vorlen_lib/config.hpp"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <fmt/format.h>
+#include <string_view>
+
+namespace vorlen::arguments
+{
+
+namespace
+{
+
+constexpr std::string_view about = "Squirrel code formatter";
+
+constexpr std::string_view long_about =
+    "Squirrel code formatter.\n\nIf no files are given, reads from stdin and writes formatted code to stdout. If files "
+    "are given, writes formatted output to stdout (or edits in-place with -i).";
+
+constexpr std::string_view bold_underline = "\x1b[1m\x1b[4m";
+constexpr std::string_view bold = "\x1b[1m";
+constexpr std::string_view bold_red = "\x1b[1m\x1b[31m";
+constexpr std::string_view reset = "\x1b[0m";
+
+std::string styled(std::string_view text, std::string_view style, bool enabled)
+{
+    if (!enabled)
+    {
+        return std::string(text);
+    }
+    return fmt::format("{}{}{}", style, text, reset);
+}
+
+// A non-negative decimal integer that fits std::size_t, with an optional leading "+".
+std::optional<std::size_t> parse_size(std::string_view text)
+{
+    if (text.starts_with('+'))
+    {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+    {
+        return std::nullopt;
+    }
+    std::size_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+    {
+        return std::nullopt;
+    }
+    return value;
+}
+
+CLI::Validator size_validator(std::size_t max)
+{
+    return CLI::Validator(
+        [max](std::string& text) -> std::string
+        {
+            std::optional<std::size_t> value = parse_size(text);
+            if (!value)
+            {
+                return fmt::format("invalid value '{}': expected a non-negative integer", text);
+            }
+            if (*value > max)
+            {
+                return fmt::format("invalid value '{}': expected at most {}", text, max);
+            }
+            return {};
+        },
+        ""
+    );
+}
+
+// A missing value (the option given alone) is accepted and means true.
+CLI::Validator bool_validator()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string
+        {
+            if (text.empty() || text == "true" || text == "false")
+            {
+                return {};
+            }
+            return fmt::format("invalid value '{}': possible values are true and false", text);
+        },
+        ""
+    );
+}
+
+// Everything the parser fills before the values are converted into Args.
+struct Raw
+{
+    Args args;
+    std::optional<std::string> column_limit;
+    std::optional<std::string> indent_width;
+    std::optional<std::string> spaces_in_expr_brackets;
+    std::optional<std::string> array_spaces;
+    std::optional<std::string> array_multiline_commas;
+    std::optional<std::string> array_multiline_trailing_commas;
+    std::optional<std::string> array_singleline_trailing_commas;
+};
+
+CLI::Option* add_switch(CLI::App& app, const char* names, bool& field, const char* help)
+{
+    return app.add_flag(names, field, help)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+void add_value(CLI::App& app, const char* name, std::optional<std::string>& field, const char* type, const char* help)
+{
+    app.add_option(name, field, help)->type_name(type)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+void add_layout_flag(
+    CLI::App& app, const char* name, std::optional<std::string>& field, const char* type, const char* help
+)
+{
+    app.add_option(name, field, help)
+        ->type_name(type)
+        ->expected(0, 1)
+        ->check(bool_validator())
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+void define(CLI::App& app, Raw& raw)
+{
+    Args& args = raw.args;
+    CLI::Option* inplace =
+        add_switch(app, "-i,--inplace", args.inplace, "Edit files in-place (only valid with file arguments)");
+    CLI::Option* check = add_switch(
+        app,
+        "-c,--check",
+        args.check,
+        "Check if files are formatted without writing changes. Exits with 1 if any file would change"
+    );
+    inplace->excludes(check);
+    add_switch(app, "-d,--diff", args.diff, "Show a unified diff of changes. Exits with 1 if any file would change");
+    add_switch(app, "-r,--recursive", args.recursive, "Recursively format directories");
+    CLI::Option* quiet = add_switch(app, "-q,--quiet", args.quiet, "Suppress progress and summary output");
+    CLI::Option* verbose =
+        add_switch(app, "-v,--verbose", args.verbose, "Show per-file progress for all modes, including single files");
+    quiet->excludes(verbose);
+
+    add_value(app, "--column-limit", raw.column_limit, "N", "Column limit (overrides config file)");
+    app.get_option("--column-limit")->check(size_validator(std::numeric_limits<std::size_t>::max()));
+    add_value(app, "--indent-style", args.indent_style, "STYLE", "Indent style: tab or space (overrides config file)");
+    add_value(app, "--indent-width", raw.indent_width, "N", "Columns per indent level (overrides config file)");
+    app.get_option("--indent-width")->check(size_validator(vorlen_lib::config::max_indent_width));
+
+    add_layout_flag(
+        app,
+        "--spaces-in-expr-brackets",
+        raw.spaces_in_expr_brackets,
+        "SPACES_IN_EXPR_BRACKETS",
+        "Add spaces inside expression brackets (overrides config file)"
+    );
+    add_layout_flag(
+        app,
+        "--array-spaces",
+        raw.array_spaces,
+        "ARRAY_SPACES",
+        "Add spaces inside array literals (overrides config file)"
+    );
+    add_layout_flag(
+        app,
+        "--array-multiline-commas",
+        raw.array_multiline_commas,
+        "ARRAY_MULTILINE_COMMAS",
+        "Add leading commas on multiline arrays (overrides config file)"
+    );
+    add_layout_flag(
+        app,
+        "--array-multiline-trailing-commas",
+        raw.array_multiline_trailing_commas,
+        "ARRAY_MULTILINE_TRAILING_COMMAS",
+        "Add trailing commas on multiline arrays (overrides config file)"
+    );
+    add_layout_flag(
+        app,
+        "--array-singleline-trailing-commas",
+        raw.array_singleline_trailing_commas,
+        "ARRAY_SINGLELINE_TRAILING_COMMAS",
+        "Add trailing commas on single-line arrays (overrides config file)"
+    );
+
+    add_value(
+        app,
+        "--config",
+        args.config,
+        "PATH",
+        "Path to config file (default: .tarnwick.toml, searched from current directory upward)"
+    );
+    add_value(
+        app,
+        "--stdin-filename",
+        args.stdin_filename,
+        "NAME",
+        "Filename to use when reading from stdin (for error messages and diffs)"
+    );
+    app.add_option("files", args.files, "Files or directories to format")->type_name("FILES");
+
+    app.set_help_flag("-h", "Print help (see more with '--help')");
+    app.set_help_all_flag("--help", "Print help (see a summary with '-h')");
+    app.set_version_flag("-V,--version", fmt::format("{} {}", program_name, program_version), "Print version");
+}
+
+std::optional<bool> to_bool(const std::optional<std::string>& text)
+{
+    if (!text)
+    {
+        return std::nullopt;
+    }
+    return *text != "false";
+}
+
+// The values were checked by their validators, so every conversion succeeds.
+Args convert(Raw raw)
+{
+    Args args = std::move(raw.args);
+    if (raw.column_limit)
+    {
+        args.column_limit = parse_size(*raw.column_limit);
+    }
+    if (raw.indent_width)
+    {
+        args.indent_width = parse_size(*raw.indent_width);
+    }
+    args.spaces_in_expr_brackets = to_bool(raw.spaces_in_expr_brackets);
+    args.array_spaces = to_bool(raw.array_spaces);
+    args.array_multiline_commas = to_bool(raw.array_multiline_commas);
+    args.array_multiline_trailing_commas = to_bool(raw.array_multiline_trailing_commas);
+    args.array_singleline_trailing_commas = to_bool(raw.array_singleline_trailing_commas);
+    return args;
+}
+
+std::string usage_line(bool styled_output)
+{
+    return fmt::format("{} {} [OPTIONS] [FILES]...\n", styled("Usage:", bold_underline, styled_output), program_name);
+}
+
+std::string option_label(const CLI::Option& option)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : option.get_snames())
+    {
+        names.push_back("-" + name);
+    }
+    for (const std::string& name : option.get_lnames())
+    {
+        names.push_back("--" + name);
+    }
+    std::string label = option.get_snames().empty() ? "    " : "";
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        label += (i == 0 ? "" : ", ") + names[i];
+    }
+    if (option.get_type_name().empty())
+    {
+        return label;
+    }
+    if (option.get_expected_min() == 0)
+    {
+        return fmt::format("{} [<{}>]", label, option.get_type_name());
+    }
+    return fmt::format("{} <{}>", label, option.get_type_name());
+}
+
+// The help: description, usage line, the positional files and the options in declaration order.
+std::string render_help(const CLI::App& app, std::string_view description, bool styled_output)
+{
+    struct Row
+    {
+        std::string label;
+        std::string help;
+    };
+
+    std::vector<Row> rows;
+    std::string files_label;
+    std::string files_help;
+    for (const CLI::Option* option : app.get_options())
+    {
+        if (option->get_positional())
+        {
+            files_label = fmt::format("[{}]...", option->get_type_name());
+            files_help = option->get_description();
+            continue;
+        }
+        rows.push_back({option_label(*option), option->get_description()});
+    }
+    std::size_t width = files_label.size();
+    for (const Row& row : rows)
+    {
+        width = std::max(width, row.label.size());
+    }
+
+    std::string text = fmt::format("{}\n\n{}\n", description, usage_line(styled_output));
+    text += styled("Arguments:", bold_underline, styled_output) + "\n";
+    text += fmt::format(
+        "  {}{}  {}\n\n",
+        styled(files_label, bold, styled_output),
+        std::string(width - files_label.size(), ' '),
+        files_help
+    );
+    text += styled("Options:", bold_underline, styled_output) + "\n";
+    for (const Row& row : rows)
+    {
+        text += fmt::format(
+            "  {}{}  {}\n", styled(row.label, bold, styled_output), std::string(width - row.label.size(), ' '), row.help
+        );
+    }
+    return text;
+}
+
+Stop usage_error(std::string_view message, bool styled_output)
+{
+    return Stop{
+        fmt::format(
+            "{} {}\n\n{}\nFor more information, try '--help'.\n",
+            styled("error:", bold_red, styled_output),
+            message,
+            usage_line(styled_output)
+        ),
+        Stream::Err,
+        usage_error_status,
+    };
+}
+
+// The parser lets a switch take an "=value"; a switch never takes one.
+std::optional<Stop> reject_switch_values(std::span<const char* const> argv, bool styled_output)
+{
+    constexpr std::string_view switches[] = {"inplace", "check", "diff", "recursive", "quiet", "verbose"};
+    for (std::size_t i = 1; i < argv.size(); ++i)
+    {
+        std::string_view word = argv[i];
+        if (word == "--")
+        {
+            break;
+        }
+        if (!word.starts_with("--") || word.find('=') == std::string_view::npos)
+        {
+            continue;
+        }
+        std::string_view name = word.substr(2, word.find('=') - 2);
+        if (std::find(std::begin(switches), std::end(switches), name) != std::end(switches))
+        {
+            return usage_error(
+                fmt::format(
+                    "unexpected value '{}' for '--{}': it takes no value", word.substr(word.find('=') + 1), name
+                ),
+                styled_output
+            );
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::expected<Args, Stop> parse(std::span<const char* const> argv, Styling styling)
+{
+    if (std::optional<Stop> stop = reject_switch_values(argv, styling.err))
+    {
+        return std::unexpected(std::move(*stop));
+    }
+
+    CLI::App app{std::string(about), std::string(program_name)};
+    Raw raw;
+    define(app, raw);
+    try
+    {
+        app.parse(static_cast<int>(argv.size()), argv.data());
+    }
+    catch (const CLI::CallForHelp&)
+    {
+        return std::unexpected(Stop{render_help(app, about, styling.out), Stream::Out, 0});
+    }
+    catch (const CLI::CallForAllHelp&)
+    {
+        return std::unexpected(Stop{render_help(app, long_about, styling.out), Stream::Out, 0});
+    }
+    catch (const CLI::CallForVersion& version)
+    {
+        return std::unexpected(Stop{std::string(version.what()) + "\n", Stream::Out, 0});
+    }
+    catch (const CLI::ParseError& error)
+    {
+        return std::unexpected(usage_error(error.what(), styling.err));
+    }
+    return convert(std::move(raw));
+}
+
+} // namespace vorlen::arguments
