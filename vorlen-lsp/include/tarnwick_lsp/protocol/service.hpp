@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tarnwick_lsp/protocol/client.hpp"
+#include "tarnwick_lsp/protocol/message.hpp"
+
+#include <asio/awaitable.hpp>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+
+namespace tarnwick_lsp::protocol
+{
+
+// A request handler gets the params (null when absent) and answers a result or an error.
+using RequestHandler = std::function<asio::awaitable<Outcome>(nlohmann::json params)>;
+
+using NotificationHandler = std::function<asio::awaitable<void>(nlohmann::json params)>;
+
+// The handlers of one service object, by method name. The serve loop keeps the service alive until every
+// handler has finished, so coroutine lambdas may capture what they use.
+struct Service
+{
+    std::unordered_map<std::string, RequestHandler> requests;
+    std::unordered_map<std::string, NotificationHandler> notifications;
+};
+
+// Builds the service around the client handle the framework made for the connection.
+using ServiceFactory = std::function<Service(Client client)>;
+
+} // namespace tarnwick_lsp::protocol

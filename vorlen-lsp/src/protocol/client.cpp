@@ -1,0 +1,53 @@
+#include "tarnwick_lsp/protocol/client.hpp"
+
+#include "tarnwick_lsp/protocol/connection.hpp"
+
+namespace tarnwick_lsp::protocol
+{
+
+Client::Client(std::shared_ptr<Connection> connection)
+    : connection_(std::move(connection))
+{
+}
+
+asio::awaitable<void> Client::send_notification(std::string method, nlohmann::json params) const
+{
+    Notification notification{.method = std::move(method), .params = std::move(params)};
+    co_await connection_->hand_over(notification);
+}
+
+asio::awaitable<Outcome> Client::send_request(std::string method, nlohmann::json params) const
+{
+    co_return co_await connection_->request(std::move(method), std::move(params));
+}
+
+asio::awaitable<void> Client::publish_diagnostics(
+    std::string uri, nlohmann::json diagnostics, std::optional<std::int32_t> version
+) const
+{
+    nlohmann::json params = {{"uri", std::move(uri)}, {"diagnostics", std::move(diagnostics)}};
+    if (version)
+    {
+        params["version"] = *version;
+    }
+    co_await send_notification("textDocument/publishDiagnostics", std::move(params));
+}
+
+asio::awaitable<void> Client::log_message(MessageType type, std::string message) const
+{
+    nlohmann::json params = {{"type", static_cast<std::int32_t>(type)}, {"message", std::move(message)}};
+    co_await send_notification("window/logMessage", std::move(params));
+}
+
+asio::awaitable<std::expected<void, ResponseError>> Client::register_capability(nlohmann::json registrations) const
+{
+    nlohmann::json params = {{"registrations", std::move(registrations)}};
+    auto outcome = co_await send_request("client/registerCapability", std::move(params));
+    if (!outcome)
+    {
+        co_return std::unexpected(std::move(outcome.error()));
+    }
+    co_return std::expected<void, ResponseError>{};
+}
+
+} // namespace tarnwick_lsp::protocol

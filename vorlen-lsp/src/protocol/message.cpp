@@ -1,0 +1,265 @@
+#include "tarnwick_lsp/protocol/message.hpp"
+
+#include <limits>
+
+namespace tarnwick_lsp::protocol
+{
+
+namespace
+{
+
+using nlohmann::json;
+
+// The length of the UTF-8 sequence that starts at `text[at]`, or 0 when it is malformed (overlong
+// forms, surrogates and values past U+10FFFF included).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at)
+{
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80)
+    {
+        return 1;
+    }
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || at + length > text.size())
+    {
+        return 0;
+    }
+    unsigned char second = byte(at + 1);
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead == 0xE0)
+    {
+        low = 0xA0;
+    }
+    else if (lead == 0xED)
+    {
+        high = 0x9F;
+    }
+    else if (lead == 0xF0)
+    {
+        low = 0x90;
+    }
+    else if (lead == 0xF4)
+    {
+        high = 0x8F;
+    }
+    if (second < low || second > high)
+    {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i)
+    {
+        if ((byte(at + i) & 0xC0U) != 0x80U)
+        {
+            return 0;
+        }
+    }
+    return length;
+}
+
+bool is_valid_utf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();)
+    {
+        auto length = utf8_sequence_length(text, at);
+        if (length == 0)
+        {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// Params must be structured; an explicit null counts as absent.
+bool has_valid_params(const json& object)
+{
+    auto params = object.find("params");
+    return params == object.end() || params->is_null() || params->is_object() || params->is_array();
+}
+
+json params_of(const json& object)
+{
+    auto params = object.find("params");
+    return params == object.end() ? json() : *params;
+}
+
+std::expected<Message, ResponseError> decode_response(const json& object, Id id)
+{
+    auto result = object.find("result");
+    auto error = object.find("error");
+    bool has_result = result != object.end();
+    bool has_error = error != object.end();
+    if (has_result == has_error)
+    {
+        return std::unexpected(make_error(ErrorCode::InvalidRequest));
+    }
+    if (has_result)
+    {
+        return Response{.id = std::move(id), .outcome = *result};
+    }
+    auto code = error->find("code");
+    auto message = error->find("message");
+    if (!error->is_object() || code == error->end() || !code->is_number_integer() || message == error->end() ||
+        !message->is_string())
+    {
+        return std::unexpected(make_error(ErrorCode::InvalidRequest));
+    }
+    ResponseError failure{.code = code->get<std::int64_t>(), .message = message->get<std::string>(), .data = {}};
+    if (auto data = error->find("data"); data != error->end())
+    {
+        failure.data = *data;
+    }
+    return Response{.id = std::move(id), .outcome = std::unexpected(std::move(failure))};
+}
+
+} // namespace
+
+nlohmann::json to_json(const Id& id)
+{
+    struct
+    {
+        json operator()(std::monostate) const
+        {
+            return nullptr;
+        }
+
+        json operator()(std::int64_t number) const
+        {
+            return number;
+        }
+
+        json operator()(const std::string& text) const
+        {
+            return text;
+        }
+    } visitor;
+
+    return std::visit(visitor, id);
+}
+
+std::optional<Id> id_from_json(const nlohmann::json& value)
+{
+    if (value.is_null())
+    {
+        return Id{};
+    }
+    if (value.is_string())
+    {
+        return Id{value.get<std::string>()};
+    }
+    if (value.is_number_unsigned())
+    {
+        auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        {
+            return std::nullopt;
+        }
+        return Id{static_cast<std::int64_t>(number)};
+    }
+    if (value.is_number_integer())
+    {
+        return Id{value.get<std::int64_t>()};
+    }
+    return std::nullopt;
+}
+
+std::expected<Message, ResponseError> decode(std::string_view body)
+{
+    // The JSON reader skips a byte-order mark, but a body with one is not JSON text.
+    if (!is_valid_utf8(body) || body.starts_with("\xEF\xBB\xBF"))
+    {
+        return std::unexpected(make_error(ErrorCode::ParseError));
+    }
+    json object = json::parse(body, nullptr, false);
+    if (object.is_discarded())
+    {
+        return std::unexpected(make_error(ErrorCode::ParseError));
+    }
+    auto invalid = std::unexpected(make_error(ErrorCode::InvalidRequest));
+    if (!object.is_object())
+    {
+        return invalid;
+    }
+    auto version = object.find("jsonrpc");
+    if (version == object.end() || *version != "2.0")
+    {
+        return invalid;
+    }
+    auto method = object.find("method");
+    auto id_value = object.find("id");
+    std::optional<Id> id;
+    if (id_value != object.end())
+    {
+        id = id_from_json(*id_value);
+        if (!id)
+        {
+            return invalid;
+        }
+    }
+    if (method == object.end())
+    {
+        if (!id)
+        {
+            return invalid;
+        }
+        return decode_response(object, std::move(*id));
+    }
+    if (!method->is_string() || !has_valid_params(object))
+    {
+        return invalid;
+    }
+    if (id)
+    {
+        return Request{.id = std::move(*id), .method = method->get<std::string>(), .params = params_of(object)};
+    }
+    return Notification{.method = method->get<std::string>(), .params = params_of(object)};
+}
+
+std::string encode(const Message& message)
+{
+    struct
+    {
+        json operator()(const Request& request) const
+        {
+            json object = {{"jsonrpc", "2.0"}, {"id", to_json(request.id)}, {"method", request.method}};
+            if (!request.params.is_null())
+            {
+                object["params"] = request.params;
+            }
+            return object;
+        }
+
+        json operator()(const Notification& notification) const
+        {
+            json object = {{"jsonrpc", "2.0"}, {"method", notification.method}};
+            if (!notification.params.is_null())
+            {
+                object["params"] = notification.params;
+            }
+            return object;
+        }
+
+        json operator()(const Response& response) const
+        {
+            json object = {{"jsonrpc", "2.0"}, {"id", to_json(response.id)}};
+            if (response.outcome)
+            {
+                object["result"] = *response.outcome;
+            }
+            else
+            {
+                object["error"] = to_json(response.outcome.error());
+            }
+            return object;
+        }
+    } visitor;
+
+    return std::visit(visitor, message).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+} // namespace tarnwick_lsp::protocol

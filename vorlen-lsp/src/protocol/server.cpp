@@ -1,0 +1,399 @@
+#include "tarnwick_lsp/protocol/server.hpp"
+
+#include "tarnwick_lsp/protocol/connection.hpp"
+#include "tarnwick_lsp/protocol/framing.hpp"
+#include "tarnwick_lsp/protocol/wakeup.hpp"
+
+#include <array>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+namespace tarnwick_lsp::protocol
+{
+
+namespace
+{
+
+enum class Phase
+{
+    Uninitialized,
+    Initializing,
+    Running,
+    ShutDown,
+};
+
+using Incoming = std::variant<Request, Notification>;
+
+// The state of one served connection. Lives on the frame of `serve`, which outlasts every handler.
+class Session
+{
+public:
+    Session(
+        const asio::any_io_executor& executor, Transport& transport, ServiceFactory& make_service, ServeOptions options
+    );
+
+    asio::awaitable<void> run();
+
+private:
+    asio::awaitable<void> read_input();
+    // Takes one framed body; false when reading must stop.
+    asio::awaitable<bool> accept(std::string body);
+    asio::awaitable<void> initialize(Request request);
+    void enqueue(Incoming message);
+    void cancel(const nlohmann::json& params);
+    void start_queued();
+    void start(Request request);
+    void start(Notification notification);
+    void spawn(asio::awaitable<void> handler);
+    asio::awaitable<void> run_request(Request request, const RequestHandler& handler);
+    asio::awaitable<void> run_notification(Notification notification, const NotificationHandler& handler);
+    void respond(Id id, Outcome outcome);
+    void report(std::string_view line) const;
+
+    asio::any_io_executor executor_;
+    Transport& transport_;
+    ServeOptions options_;
+    std::shared_ptr<Connection> connection_;
+    Service service_;
+    Wakeup idle_changed_;
+    Phase phase_ = Phase::Uninitialized;
+    std::deque<Incoming> queue_;
+    std::size_t in_progress_ = 0;
+    bool starting_ = false;
+};
+
+Session::Session(
+    const asio::any_io_executor& executor, Transport& transport, ServiceFactory& make_service, ServeOptions options
+)
+    : executor_(executor)
+    , transport_(transport)
+    , options_(std::move(options))
+    , connection_(std::make_shared<Connection>(executor))
+    , service_(make_service(Client(connection_)))
+    , idle_changed_(executor)
+{
+    if (options_.max_in_progress == 0)
+    {
+        options_.max_in_progress = 1;
+    }
+}
+
+asio::awaitable<void> Session::run()
+{
+    auto connection = connection_;
+    asio::co_spawn(executor_, connection->write_loop(transport_), asio::detached);
+    co_await read_input();
+    connection_->close_input();
+    while (!queue_.empty() || in_progress_ > 0)
+    {
+        co_await idle_changed_.wait();
+    }
+    connection_->close_output();
+    while (!connection_->is_writer_done())
+    {
+        co_await connection_->wait_for_change();
+    }
+}
+
+asio::awaitable<void> Session::read_input()
+{
+    framing::FrameReader reader;
+    std::array<char, 64 * 1024> buffer{};
+    while (true)
+    {
+        auto count = co_await transport_.read_some(buffer);
+        if (count == 0)
+        {
+            break;
+        }
+        reader.feed(std::string_view(buffer.data(), count));
+        while (auto frame = reader.next())
+        {
+            if (!*frame)
+            {
+                report(framing::describe(frame->error()));
+                respond(Id{}, std::unexpected(make_error(ErrorCode::ParseError)));
+                continue;
+            }
+            if (!co_await accept(std::move(**frame)))
+            {
+                co_return;
+            }
+        }
+    }
+    if (auto leftover = reader.finish())
+    {
+        report(framing::describe(*leftover));
+        respond(Id{}, std::unexpected(make_error(ErrorCode::ParseError)));
+    }
+}
+
+asio::awaitable<bool> Session::accept(std::string body)
+{
+    auto message = decode(body);
+    if (!message)
+    {
+        respond(Id{}, std::unexpected(std::move(message.error())));
+        co_return true;
+    }
+    if (auto* response = std::get_if<Response>(&*message))
+    {
+        if (!connection_->resolve(*response))
+        {
+            report("reply to no pending request");
+        }
+        co_return true;
+    }
+    if (auto* request = std::get_if<Request>(&*message))
+    {
+        if (request->method == "initialize" && phase_ == Phase::Uninitialized)
+        {
+            co_await initialize(std::move(*request));
+        }
+        else
+        {
+            enqueue(std::move(*request));
+        }
+        co_return true;
+    }
+    auto& notification = std::get<Notification>(*message);
+    if (notification.method == "exit")
+    {
+        co_return false;
+    }
+    if (notification.method == "$/cancelRequest")
+    {
+        cancel(notification.params);
+        co_return true;
+    }
+    enqueue(std::move(notification));
+    co_return true;
+}
+
+// Nothing else is read while initialize is being handled.
+asio::awaitable<void> Session::initialize(Request request)
+{
+    phase_ = Phase::Initializing;
+    auto handler = service_.requests.find(request.method);
+    Outcome outcome = std::unexpected(make_error(ErrorCode::MethodNotFound));
+    if (handler != service_.requests.end())
+    {
+        ++in_progress_;
+        try
+        {
+            outcome = co_await handler->second(std::move(request.params));
+        }
+        catch (const std::exception& failure)
+        {
+            report(std::string("initialize failed: ") + failure.what());
+            outcome = std::unexpected(make_error(ErrorCode::InternalError));
+        }
+        --in_progress_;
+    }
+    phase_ = outcome ? Phase::Running : Phase::Uninitialized;
+    respond(std::move(request.id), std::move(outcome));
+    idle_changed_.notify_all();
+}
+
+void Session::enqueue(Incoming message)
+{
+    queue_.push_back(std::move(message));
+    start_queued();
+}
+
+// A request still waiting to start is answered as cancelled; one in progress runs to its end.
+void Session::cancel(const nlohmann::json& params)
+{
+    if (phase_ != Phase::Running || !params.is_object() || !params.contains("id"))
+    {
+        return;
+    }
+    auto id = id_from_json(params["id"]);
+    if (!id)
+    {
+        return;
+    }
+    for (auto queued = queue_.begin(); queued != queue_.end(); ++queued)
+    {
+        auto* request = std::get_if<Request>(&*queued);
+        if (request != nullptr && request->id == *id)
+        {
+            respond(std::move(request->id), std::unexpected(make_error(ErrorCode::RequestCancelled)));
+            queue_.erase(queued);
+            idle_changed_.notify_all();
+            return;
+        }
+    }
+}
+
+void Session::start_queued()
+{
+    // A handler body starts inline and may finish inline, which calls back here: the outer loop goes on.
+    if (starting_)
+    {
+        return;
+    }
+    starting_ = true;
+    while (!queue_.empty() && in_progress_ < options_.max_in_progress)
+    {
+        auto message = std::move(queue_.front());
+        queue_.pop_front();
+        std::visit([this](auto& incoming) { start(std::move(incoming)); }, message);
+    }
+    starting_ = false;
+    idle_changed_.notify_all();
+}
+
+void Session::start(Request request)
+{
+    switch (phase_)
+    {
+    case Phase::Uninitialized:
+    case Phase::Initializing:
+        respond(std::move(request.id), std::unexpected(make_error(ErrorCode::ServerNotInitialized)));
+        return;
+    case Phase::ShutDown:
+        respond(std::move(request.id), std::unexpected(make_error(ErrorCode::InvalidRequest)));
+        return;
+    case Phase::Running:
+        break;
+    }
+    if (request.method == "initialize")
+    {
+        respond(std::move(request.id), std::unexpected(make_error(ErrorCode::InvalidRequest)));
+        return;
+    }
+    if (request.method == "shutdown")
+    {
+        phase_ = Phase::ShutDown;
+    }
+    auto handler = service_.requests.find(request.method);
+    if (handler == service_.requests.end())
+    {
+        Outcome outcome = std::unexpected(make_error(ErrorCode::MethodNotFound));
+        if (request.method == "shutdown")
+        {
+            outcome = nullptr;
+        }
+        respond(std::move(request.id), std::move(outcome));
+        return;
+    }
+    spawn(run_request(std::move(request), handler->second));
+}
+
+void Session::start(Notification notification)
+{
+    if (phase_ != Phase::Running)
+    {
+        return;
+    }
+    auto handler = service_.notifications.find(notification.method);
+    if (handler == service_.notifications.end())
+    {
+        return;
+    }
+    spawn(run_notification(std::move(notification), handler->second));
+}
+
+void Session::spawn(asio::awaitable<void> handler)
+{
+    ++in_progress_;
+    asio::co_spawn(
+        executor_,
+        std::move(handler),
+        [this](const std::exception_ptr&)
+        {
+            --in_progress_;
+            start_queued();
+        }
+    );
+}
+
+asio::awaitable<void> Session::run_request(Request request, const RequestHandler& handler)
+{
+    Outcome outcome = std::unexpected(make_error(ErrorCode::InternalError));
+    try
+    {
+        outcome = co_await handler(std::move(request.params));
+    }
+    catch (const std::exception& failure)
+    {
+        report(request.method + " failed: " + failure.what());
+    }
+    respond(std::move(request.id), std::move(outcome));
+}
+
+asio::awaitable<void> Session::run_notification(Notification notification, const NotificationHandler& handler)
+{
+    try
+    {
+        co_await handler(std::move(notification.params));
+    }
+    catch (const std::exception& failure)
+    {
+        report(notification.method + " failed: " + failure.what());
+    }
+}
+
+void Session::respond(Id id, Outcome outcome)
+{
+    connection_->post(Response{.id = std::move(id), .outcome = std::move(outcome)});
+}
+
+void Session::report(std::string_view line) const
+{
+    if (options_.report)
+    {
+        options_.report(line);
+        return;
+    }
+    std::cerr << "tarnwick_lsp: " << line << '\n';
+}
+
+} // namespace
+
+asio::awaitable<void> serve(Transport& transport, ServiceFactory make_service, ServeOptions options)
+{
+    auto executor = co_await asio::this_coro::executor;
+    Session session(executor, transport, make_service, std::move(options));
+    co_await session.run();
+}
+
+std::expected<void, std::string> serve_stdio(ServiceFactory make_service)
+{
+    // A client that goes away must not kill the server in the middle of a write.
+    std::signal(SIGPIPE, SIG_IGN);
+    int input = ::dup(STDIN_FILENO);
+    int output = ::dup(STDOUT_FILENO);
+    if (input < 0 || output < 0)
+    {
+        std::string message = std::string("cannot open standard input and output: ") + std::strerror(errno);
+        if (input >= 0)
+        {
+            ::close(input);
+        }
+        if (output >= 0)
+        {
+            ::close(output);
+        }
+        return std::unexpected(std::move(message));
+    }
+    asio::io_context context(1);
+    DescriptorTransport transport(context.get_executor(), input, output);
+    asio::co_spawn(context, serve(transport, std::move(make_service)), asio::detached);
+    context.run();
+    return {};
+}
+
+} // namespace tarnwick_lsp::protocol
