@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ostrel/token.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vorlen_lib::token::literal
+{
+
+// The canonical text of an integer literal in the notation it was written in: lower-case hexadecimal digits, no
+// superfluous leading zeros. A negative hexadecimal value prints as `0x-` and its magnitude, as the lexer reads it.
+std::string int_to_base_string(std::int64_t value, ostrel::token::LiteralBase base);
+
+// The canonical text of a float literal: the shortest digits that read back as the same value, positional for
+// decimal exponents from -5 to 9, scientific otherwise. None for an infinite or not-a-number value, which has no
+// spelling that reads back as a float.
+std::optional<std::string> float_text(double value);
+
+} // namespace vorlen_lib::token::literal

@@ -1,0 +1,199 @@
+#include "vorlen_lib/comment/wrap.hpp"
+
+#include "vorlen_lib/unicode.hpp"
+
+#include <vector>
+
+namespace vorlen_lib::comment::wrap
+{
+
+namespace
+{
+
+bool is_whitespace_at(std::string_view text, std::size_t offset, std::size_t& length)
+{
+    const unicode::Character character = unicode::decode(text, offset);
+    length = character.length;
+    return character.valid && unicode::is_whitespace(character.code_point);
+}
+
+// The lengths in characters of the words between white space.
+std::vector<std::size_t> word_lengths(std::string_view text)
+{
+    std::vector<std::size_t> lengths;
+    std::size_t current = 0;
+    for (std::size_t offset = 0; offset < text.size();)
+    {
+        std::size_t length = 0;
+        if (is_whitespace_at(text, offset, length))
+        {
+            if (current > 0)
+            {
+                lengths.push_back(current);
+            }
+            current = 0;
+        }
+        else
+        {
+            ++current;
+        }
+        offset += length;
+    }
+    if (current > 0)
+    {
+        lengths.push_back(current);
+    }
+    return lengths;
+}
+
+std::size_t greedy_lines(const std::vector<std::size_t>& words, std::size_t width)
+{
+    std::size_t lines = 1;
+    std::size_t line = words.front();
+    for (std::size_t i = 1; i < words.size(); ++i)
+    {
+        if (line + 1 + words[i] <= width)
+        {
+            line += 1 + words[i];
+        }
+        else
+        {
+            ++lines;
+            line = words[i];
+        }
+    }
+    return lines;
+}
+
+// The byte offset of the first white space at or after `offset`, or the text's end.
+std::size_t next_whitespace(std::string_view text, std::size_t offset)
+{
+    while (offset < text.size())
+    {
+        std::size_t length = 0;
+        if (is_whitespace_at(text, offset, length))
+        {
+            return offset;
+        }
+        offset += length;
+    }
+    return text.size();
+}
+
+} // namespace
+
+std::string_view normalize(std::string_view text)
+{
+    if (text.starts_with('\n'))
+    {
+        text.remove_prefix(1);
+    }
+    if (text.starts_with(' '))
+    {
+        text.remove_prefix(1);
+    }
+    return unicode::trim_end(text);
+}
+
+std::size_t balanced_wrap_columns(std::string_view text, std::size_t width)
+{
+    const std::vector<std::size_t> words = word_lengths(text);
+    if (words.empty())
+    {
+        return width;
+    }
+    std::size_t longest = 0;
+    for (const std::size_t word : words)
+    {
+        longest = word > longest ? word : longest;
+    }
+    if (longest >= width)
+    {
+        return width;
+    }
+    const std::size_t lines = greedy_lines(words, width);
+    if (lines < 2)
+    {
+        return width;
+    }
+    std::size_t low = longest;
+    std::size_t high = width;
+    while (low < high)
+    {
+        const std::size_t mid = low + (high - low) / 2;
+        if (greedy_lines(words, mid) > lines)
+        {
+            low = mid + 1;
+        }
+        else
+        {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+std::optional<std::string_view> TextWrapIter::next(std::size_t width)
+{
+    if (!rest_)
+    {
+        return std::nullopt;
+    }
+    const std::string_view rest = *rest_;
+
+    // The window: the first width + 1 characters; note its first line feed and its last white space.
+    std::size_t window_end = 0;
+    std::size_t characters = 0;
+    std::optional<std::size_t> line_feed;
+    std::optional<std::size_t> last_space;
+    while (window_end < rest.size() && characters <= width)
+    {
+        std::size_t length = 0;
+        if (is_whitespace_at(rest, window_end, length))
+        {
+            if (rest[window_end] == '\n' && !line_feed)
+            {
+                line_feed = window_end;
+            }
+            last_space = window_end;
+        }
+        window_end += length;
+        ++characters;
+    }
+    const bool longer_than_width = characters > width;
+
+    std::size_t line_end = rest.size();
+    if (line_feed)
+    {
+        line_end = *line_feed;
+    }
+    else if (longer_than_width)
+    {
+        // White space other than a blank that only leads the rest would end an empty line and leave the rest as
+        // it was; it then belongs to the line like any other character.
+        const bool only_leading = last_space == 0 && rest[0] != ' ';
+        line_end = last_space && !only_leading ? *last_space : next_whitespace(rest, window_end);
+    }
+
+    const std::string_view line = unicode::trim_end(rest.substr(0, line_end));
+    std::string_view after = rest.substr(line_end);
+    if (after.starts_with('\n'))
+    {
+        after.remove_prefix(1);
+    }
+    if (after.starts_with(' '))
+    {
+        after.remove_prefix(1);
+    }
+    if (after.empty() || after == " ")
+    {
+        rest_.reset();
+    }
+    else
+    {
+        rest_ = after;
+    }
+    return line;
+}
+
+} // namespace vorlen_lib::comment::wrap

@@ -1,0 +1,442 @@
+#include "vorlen_lib/token.hpp"
+
+#include "vorlen_lib/comment.hpp"
+#include "vorlen_lib/token/literal.hpp"
+
+#include <variant>
+
+namespace vorlen_lib::token
+{
+
+namespace
+{
+
+using ostrel::token::Comment;
+using ostrel::token::Token;
+using ostrel::token::TokenLine;
+using writer::Modes;
+using writer::Writer;
+
+bool has_comments(const std::optional<TokenLine>& line)
+{
+    return line && !line->comments.empty();
+}
+
+bool any_comments(std::span<const TokenLine> lines)
+{
+    for (const TokenLine& line : lines)
+    {
+        if (!line.comments.empty())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<Writer> run_single_line_list(Writer w, std::span<const Comment> comments)
+{
+    const Modes saved = w.modes;
+    w.modes.single_line = true;
+    for (const Comment& item : comments)
+    {
+        w.write_space();
+        std::optional<Writer> next = comment::comment(item)(std::move(w));
+        if (!next)
+        {
+            return std::nullopt;
+        }
+        w = std::move(*next);
+        w.write_space();
+    }
+    w.modes = saved;
+    return w;
+}
+
+template <comment::CommentRule (*Rule)(const Comment&)>
+std::optional<Writer> run_multi_line_list(Writer w, std::span<const Comment> comments)
+{
+    for (const Comment& item : comments)
+    {
+        std::optional<Writer> next = Rule(item)(std::move(w));
+        if (!next || !next->empty_line())
+        {
+            return std::nullopt;
+        }
+        w = std::move(*next);
+    }
+    return w;
+}
+
+template <std::optional<Writer> (*Multi)(Writer, std::span<const Comment>)>
+std::optional<Writer> run_alternative_list(Writer w, std::span<const Comment> comments)
+{
+    std::optional<Writer> single = run_single_line_list(w, comments);
+    if (single)
+    {
+        return single;
+    }
+    return Multi(std::move(w), comments);
+}
+
+constexpr auto run_comment_list = &run_alternative_list<&run_multi_line_list<&comment::comment>>;
+constexpr auto run_trailing_list = &run_alternative_list<&run_multi_line_list<&comment::comment_no_wrap>>;
+
+std::optional<Writer> run_before_lines(Writer w, std::span<const TokenLine> lines, bool fail_on_blank_line)
+{
+    std::size_t first_comment = 0;
+    while (first_comment < lines.size() && lines[first_comment].comments.empty())
+    {
+        ++first_comment;
+    }
+    if (first_comment > 0 && !w.is_at_output_start() && !w.is_at_block_start())
+    {
+        if (fail_on_blank_line || !w.write_new_line())
+        {
+            return std::nullopt;
+        }
+    }
+    bool after_comment = false;
+    for (std::size_t i = first_comment; i < lines.size(); ++i)
+    {
+        if (lines[i].comments.empty())
+        {
+            if (after_comment && !w.write_new_line())
+            {
+                return std::nullopt;
+            }
+            after_comment = false;
+            continue;
+        }
+        std::optional<Writer> next = run_comment_list(std::move(w), lines[i].comments);
+        if (!next || !next->empty_line())
+        {
+            return std::nullopt;
+        }
+        w = std::move(*next);
+        after_comment = true;
+    }
+    return w;
+}
+
+std::optional<Writer> run_before_lines_only(Writer w, std::span<const TokenLine> lines, bool)
+{
+    for (const TokenLine& line : lines)
+    {
+        if (line.comments.empty())
+        {
+            continue;
+        }
+        if (!w.empty_line())
+        {
+            return std::nullopt;
+        }
+        std::optional<Writer> next = run_comment_list(std::move(w), line.comments);
+        if (!next || !next->empty_line())
+        {
+            return std::nullopt;
+        }
+        w = std::move(*next);
+    }
+    return w;
+}
+
+// A float literal keeps its written text when its value is not finite: no canonical spelling reads back as it.
+bool write_float(Writer& w, const Token& t, double value)
+{
+    const std::optional<std::string> text = literal::float_text(value);
+    if (text)
+    {
+        return w.write(*text);
+    }
+    const std::string_view source = w.source();
+    if (t.range.start > t.range.end || t.range.end > source.size())
+    {
+        return false;
+    }
+    return w.write(source.substr(t.range.start, t.range.end - t.range.start));
+}
+
+bool write_string(Writer& w, const ostrel::token::StringToken& string)
+{
+    switch (string.kind)
+    {
+    case ostrel::token::StringKind::Plain:
+        return w.write("\"") && w.write(string.text) && w.write("\"");
+    case ostrel::token::StringKind::Verbatim:
+        return w.write("@\"") && w.write(string.text) && w.write("\"");
+    case ostrel::token::StringKind::Dollar:
+        return w.write("$\"") && w.write(string.text) && w.write("\"");
+    }
+    return false;
+}
+
+bool write_literal(Writer& w, const Token& t, const ostrel::token::LiteralToken& literal)
+{
+    struct Write
+    {
+        Writer& w;
+        const Token& t;
+
+        bool operator()(const ostrel::token::IntLiteral& integer) const
+        {
+            return w.write(literal::int_to_base_string(integer.value, integer.base));
+        }
+
+        bool operator()(const ostrel::token::CharLiteral& character) const
+        {
+            return w.write("'") && w.write(character.text) && w.write("'");
+        }
+
+        bool operator()(const ostrel::token::FloatLiteral& number) const
+        {
+            return write_float(w, t, number.value);
+        }
+
+        bool operator()(const ostrel::token::StringToken& string) const
+        {
+            return write_string(w, string);
+        }
+    };
+
+    return std::visit(Write{w, t}, literal);
+}
+
+std::optional<Writer> run_token_type(Writer w, const Token& t)
+{
+    struct Write
+    {
+        Writer& w;
+        const Token& t;
+
+        bool operator()(const ostrel::token::EmptyToken&) const
+        {
+            return true;
+        }
+
+        bool operator()(ostrel::token::TerminalToken terminal) const
+        {
+            return w.write(ostrel::token::as_str(terminal));
+        }
+
+        bool operator()(const ostrel::token::LiteralToken& literal) const
+        {
+            return write_literal(w, t, literal);
+        }
+
+        bool operator()(const ostrel::token::IdentifierToken& identifier) const
+        {
+            return w.write(identifier.text);
+        }
+    };
+
+    if (!std::visit(Write{w, t}, t.ty))
+    {
+        return std::nullopt;
+    }
+    return w;
+}
+
+// The token's same-line comments and its text: sharing the line when they fit, else the comments on lines of
+// their own.
+std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
+{
+    if (t.comments.empty())
+    {
+        return run_token_type(std::move(w), t);
+    }
+    const Modes saved = w.modes;
+    Writer shared = w;
+    shared.modes.single_line = true;
+    std::optional<Writer> inline_form = run_single_line_list(std::move(shared), t.comments);
+    if (inline_form)
+    {
+        inline_form = Writer::restored(run_token_type(std::move(*inline_form), t), saved);
+        if (inline_form)
+        {
+            return inline_form;
+        }
+    }
+    std::optional<Writer> lines = run_multi_line_list<&comment::comment>(std::move(w), t.comments);
+    if (!lines || !lines->empty_line())
+    {
+        return std::nullopt;
+    }
+    return run_token_type(std::move(*lines), t);
+}
+
+std::optional<Writer> run_without_trailing(Writer w, const Token& t)
+{
+    if (w.modes.single_line && any_comments(t.before_lines))
+    {
+        return std::nullopt;
+    }
+    const Modes saved = w.modes;
+    w.modes.single_line = false;
+    std::optional<Writer> before =
+        Writer::restored(run_before_lines(std::move(w), t.before_lines, saved.single_line), saved);
+    if (!before)
+    {
+        return std::nullopt;
+    }
+    return run_comments_and_text(std::move(*before), t);
+}
+
+std::optional<Writer> run_trailing(Writer w, const Token& t)
+{
+    if (!has_comments(t.new_line))
+    {
+        return w;
+    }
+    if (w.modes.single_line && !w.modes.allow_trailing)
+    {
+        return std::nullopt;
+    }
+    const Modes saved = w.modes;
+    if (saved.single_line)
+    {
+        w.modes.single_line = false;
+    }
+    w.write_space();
+    return Writer::restored(run_trailing_list(std::move(w), t.new_line->comments), saved);
+}
+
+std::optional<Writer> run_token(Writer w, const Token& t)
+{
+    std::optional<Writer> text = run_without_trailing(std::move(w), t);
+    if (!text)
+    {
+        return std::nullopt;
+    }
+    return run_trailing(std::move(*text), t);
+}
+
+std::optional<Writer> run_without_before_lines(Writer w, const Token& t)
+{
+    std::optional<Writer> text = run_comments_and_text(std::move(w), t);
+    if (!text)
+    {
+        return std::nullopt;
+    }
+    return run_trailing(std::move(*text), t);
+}
+
+std::optional<Writer> run_ignoring_blank_lines(Writer w, const Token& t)
+{
+    const Modes saved = w.modes;
+    w.modes.single_line = false;
+    for (const TokenLine& line : t.before_lines)
+    {
+        if (line.comments.empty())
+        {
+            continue;
+        }
+        std::optional<Writer> next = run_comment_list(std::move(w), line.comments);
+        if (!next || !next->empty_line())
+        {
+            return std::nullopt;
+        }
+        w = std::move(*next);
+    }
+    w.modes = saved;
+    return run_without_before_lines(std::move(w), t);
+}
+
+std::optional<Writer> run_discard(Writer w, const Token& t)
+{
+    if (w.modes.single_line && has_comments(t.new_line))
+    {
+        return std::nullopt;
+    }
+    std::optional<Writer> before = run_before_lines(std::move(w), t.before_lines, false);
+    if (!before)
+    {
+        return std::nullopt;
+    }
+    std::optional<Writer> same_line = run_comment_list(std::move(*before), t.comments);
+    if (!same_line || !has_comments(t.new_line))
+    {
+        return same_line;
+    }
+    same_line->write_space();
+    std::optional<Writer> trailing = run_trailing_list(std::move(*same_line), t.new_line->comments);
+    if (!trailing || !trailing->empty_line())
+    {
+        return std::nullopt;
+    }
+    return trailing;
+}
+
+} // namespace
+
+TokenRule token(const Token& t)
+{
+    return {&run_token, &t};
+}
+
+TokenRule token_without_trailing(const Token& t)
+{
+    return {&run_without_trailing, &t};
+}
+
+TokenRule token_trailing(const Token& t)
+{
+    return {&run_trailing, &t};
+}
+
+TokenRule token_without_before_lines(const Token& t)
+{
+    return {&run_without_before_lines, &t};
+}
+
+TokenRule token_ignoring_blank_lines(const Token& t)
+{
+    return {&run_ignoring_blank_lines, &t};
+}
+
+TokenRule discard_token(const Token& t)
+{
+    return {&run_discard, &t};
+}
+
+TokenRule token_type(const Token& t)
+{
+    return {&run_token_type, &t};
+}
+
+LinesRule token_before_lines(std::span<const TokenLine> lines, bool fail_on_blank_line)
+{
+    return {&run_before_lines, lines, fail_on_blank_line};
+}
+
+LinesRule token_before_lines_only(std::span<const TokenLine> lines)
+{
+    return {&run_before_lines_only, lines, false};
+}
+
+CommentListRule single_line_comment_list(std::span<const Comment> comments)
+{
+    return {&run_single_line_list, comments};
+}
+
+CommentListRule multi_line_comment_list(std::span<const Comment> comments)
+{
+    return {&run_multi_line_list<&comment::comment>, comments};
+}
+
+CommentListRule multi_line_comment_list_no_wrap(std::span<const Comment> comments)
+{
+    return {&run_multi_line_list<&comment::comment_no_wrap>, comments};
+}
+
+CommentListRule comment_list(std::span<const Comment> comments)
+{
+    return {run_comment_list, comments};
+}
+
+CommentListRule trailing_comment_list(std::span<const Comment> comments)
+{
+    return {run_trailing_list, comments};
+}
+
+} // namespace vorlen_lib::token
