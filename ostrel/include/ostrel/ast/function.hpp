@@ -72,9 +72,15 @@ struct FunctionCaptures
     const token::Token* close_token = nullptr;
 };
 
-// Everything of a function after `function` and its name.
+// Everything of a function after `function` and its name. Its members are defined where the statement tree is
+// complete, so that expressions holding a function need not see it.
 struct FunctionDefinition
 {
+    FunctionDefinition();
+    FunctionDefinition(FunctionDefinition&&) noexcept;
+    FunctionDefinition& operator=(FunctionDefinition&&) noexcept;
+    ~FunctionDefinition();
+
     std::optional<FunctionEnvironment> environment;
     const token::Token* open_token = nullptr;
     FunctionParams params;
