@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end of the test.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() / ("vorlen_test_" + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+    }
+
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    ~TempDir()
+    {
+        std::error_code ignored;
+        // Folders made read-only by a test must be writable again before their entries can go.
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+             it != std::filesystem::recursive_directory_iterator();
+             it.increment(ignored))
+        {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            {
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, ignored);
+            }
+        }
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+    const std::filesystem::path& path() const
+    {
+        return path_;
+    }
+
+    // Writes `text` to the file at `relative`, making its folders first.
+    std::filesystem::path write(const std::filesystem::path& relative, std::string_view text) const
+    {
+        std::filesystem::path file = path_ / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    std::filesystem::path make_dir(const std::filesystem::path& relative) const
+    {
+        std::filesystem::create_directories(path_ / relative);
+        return path_ / relative;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string read_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
