@@ -166,9 +166,9 @@ std::optional<std::expected<std::string, FrameError>> FrameReader::read_header()
     start_ += first == std::string_view::npos ? text.size() : first;
     text = pending();
     auto end = text.find(header_end);
-    if (end == std::string_view::npos)
+    if (end == std::string_view::npos || end > max_header_length)
     {
-        if (text.size() <= max_header_length)
+        if (end == std::string_view::npos && text.size() <= max_header_length)
         {
             return std::nullopt;
         }

@@ -1,0 +1,130 @@
+#include "tarnwick_lsp/protocol/message.hpp"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+namespace tarnwick_lsp::protocol
+{
+namespace
+{
+
+using nlohmann::json;
+
+TEST(Message, DecodesTheThreeKinds)
+{
+    auto request = decode(R"({"jsonrpc":"2.0","id":7,"method":"textDocument/hover","params":{"a":1}})");
+    ASSERT_TRUE(request.has_value());
+    const auto& r = std::get<Request>(*request);
+    EXPECT_EQ(r.id, Id{std::int64_t{7}});
+    EXPECT_EQ(r.method, "textDocument/hover");
+    EXPECT_EQ(r.params, json({{"a", 1}}));
+
+    auto notification = decode(R"({"jsonrpc":"2.0","method":"initialized","params":null})");
+    ASSERT_TRUE(notification.has_value());
+    EXPECT_EQ(std::get<Notification>(*notification).method, "initialized");
+    EXPECT_TRUE(std::get<Notification>(*notification).params.is_null());
+
+    auto success = decode(R"({"jsonrpc":"2.0","id":"x","result":null})");
+    ASSERT_TRUE(success.has_value());
+    EXPECT_EQ(std::get<Response>(*success).id, Id{std::string("x")});
+    EXPECT_EQ(std::get<Response>(*success).outcome, Outcome(json(nullptr)));
+
+    auto failure = decode(R"({"jsonrpc":"2.0","id":3,"error":{"code":-32000,"message":"no","data":[1]}})");
+    ASSERT_TRUE(failure.has_value());
+    ResponseError expected{.code = -32000, .message = "no", .data = json::array({1})};
+    EXPECT_EQ(std::get<Response>(*failure).outcome, Outcome(std::unexpected(expected)));
+}
+
+TEST(Message, RefusesWhatIsNotAMessage)
+{
+    struct Case
+    {
+        std::string_view body;
+        std::int64_t code;
+    };
+
+    const Case cases[] = {
+        {"", -32700},
+        {"{", -32700},
+        {"{\"jsonrpc\":\"2.0\",\"method\":\"a\"} trailing", -32700},
+        {"\xEF\xBB\xBF{\"jsonrpc\":\"2.0\",\"method\":\"a\"}", -32700},
+        {"{\"jsonrpc\":\"2.0\",\"method\":\"\xC3\"}", -32700},
+        {"{\"jsonrpc\":\"2.0\",\"method\":\"\xED\xA0\x80\"}", -32700},
+        {"{\"jsonrpc\":\"2.0\",\"method\":\"\xC0\xAF\"}", -32700},
+        {"null", -32600},
+        {"[]", -32600},
+        {R"({"method":"a"})", -32600},
+        {R"({"jsonrpc":2,"method":"a"})", -32600},
+        {R"({"jsonrpc":"2.0"})", -32600},
+        {R"({"jsonrpc":"2.0","method":null})", -32600},
+        {R"({"jsonrpc":"2.0","method":"a","params":"text"})", -32600},
+        {R"({"jsonrpc":"2.0","id":true,"method":"a"})", -32600},
+        {R"({"jsonrpc":"2.0","id":1.25,"method":"a"})", -32600},
+        {R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"a"})", -32600},
+        {R"({"jsonrpc":"2.0","id":1})", -32600},
+        {R"({"jsonrpc":"2.0","id":1,"result":1,"error":{"code":1,"message":"m"}})", -32600},
+        {R"({"jsonrpc":"2.0","id":1,"error":{"code":"1","message":"m"}})", -32600},
+        {R"({"jsonrpc":"2.0","id":1,"error":{"code":1}})", -32600},
+        {R"({"jsonrpc":"2.0","id":1,"error":"bad"})", -32600},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        auto message = decode(c.body);
+        ASSERT_FALSE(message.has_value());
+        EXPECT_EQ(message.error().code, c.code);
+        EXPECT_EQ(message.error().message, c.code == -32700 ? "Parse error" : "Invalid request");
+    }
+}
+
+TEST(Message, AcceptsValidUtf8AndExtremeIds)
+{
+    EXPECT_TRUE(decode("{\"jsonrpc\":\"2.0\",\"method\":\"\xF0\x9F\x98\x80 \xE2\x82\xAC \xC3\xA9\"}").has_value());
+    auto low = decode(R"({"jsonrpc":"2.0","id":-9223372036854775808,"method":"a"})");
+    ASSERT_TRUE(low.has_value());
+    EXPECT_EQ(std::get<Request>(*low).id, Id{std::numeric_limits<std::int64_t>::min()});
+    auto high = decode(R"({"jsonrpc":"2.0","id":9223372036854775807,"method":"a"})");
+    ASSERT_TRUE(high.has_value());
+    EXPECT_EQ(std::get<Request>(*high).id, Id{std::numeric_limits<std::int64_t>::max()});
+}
+
+TEST(Message, EncodesEachKind)
+{
+    EXPECT_EQ(
+        json::parse(encode(Request{.id = std::int64_t{1}, .method = "m", .params = json::object()})),
+        json({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "m"}, {"params", json::object()}})
+    );
+    EXPECT_EQ(
+        json::parse(encode(Notification{.method = "n", .params = nullptr})), json({{"jsonrpc", "2.0"}, {"method", "n"}})
+    );
+    EXPECT_EQ(
+        json::parse(encode(Response{.id = Id{}, .outcome = nullptr})),
+        json({{"jsonrpc", "2.0"}, {"id", nullptr}, {"result", nullptr}})
+    );
+    EXPECT_EQ(
+        json::parse(encode(Response{
+            .id = std::string("s"), .outcome = std::unexpected(make_error(ErrorCode::MethodNotFound))})),
+        json({{"jsonrpc", "2.0"}, {"id", "s"}, {"error", {{"code", -32601}, {"message", "Method not found"}}}})
+    );
+}
+
+TEST(Message, EncodingReplacesInvalidUtf8)
+{
+    auto text = encode(Notification{.method = "n", .params = json::array({std::string("a\xFF") + "b"})});
+    EXPECT_EQ(
+        json::parse(text)["params"][0],
+        "a\xEF\xBF\xBD"
+        "b"
+    );
+}
+
+TEST(Message, RendersErrors)
+{
+    EXPECT_EQ(render(make_error(ErrorCode::InternalError)), "Internal error: Internal error");
+    EXPECT_EQ(render(ResponseError{.code = -32001, .message = "busy", .data = {}}), "Server error: busy");
+    EXPECT_EQ(render(ResponseError{.code = 5, .message = "odd", .data = json("x")}), "Unknown error: odd (\"x\")");
+}
+
+} // namespace
+} // namespace tarnwick_lsp::protocol
