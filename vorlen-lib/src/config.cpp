@@ -93,7 +93,7 @@ std::string describe(const toml::node& node)
     case toml::node_type::array:
         return "sequence";
     case toml::node_type::string:
-        return "string " + debug_quoted(node.as_string()->get());
+        return fmt::format("string {}", debug_quoted(node.as_string()->get()));
     case toml::node_type::integer:
         return fmt::format("integer `{}`", node.as_integer()->get());
     case toml::node_type::floating_point:
@@ -287,7 +287,7 @@ std::expected<void, ConfigError> Format::set_indent(std::string_view style, std:
 {
     if (style == "tab")
     {
-        indent = "\t";
+        indent.assign(1, '\t');
     }
     else if (style.starts_with("space"))
     {

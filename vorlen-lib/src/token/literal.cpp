@@ -27,29 +27,39 @@ std::uint64_t magnitude(std::int64_t value)
 
 std::string positional(std::string_view digits, int exponent)
 {
+    std::string text;
     if (exponent < 0)
     {
-        return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + std::string(digits);
+        text.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+        return text;
     }
     const auto whole = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= whole)
     {
-        return std::string(digits) + std::string(whole - digits.size(), '0') + ".0";
+        text.append(digits).append(whole - digits.size(), '0').append(".0");
+        return text;
     }
-    return std::string(digits.substr(0, whole)) + "." + std::string(digits.substr(whole));
+    text.append(digits.substr(0, whole)).append(".").append(digits.substr(whole));
+    return text;
 }
 
 std::string scientific(std::string_view digits, int exponent)
 {
     std::string text(digits.substr(0, 1));
-    text += '.';
-    text += digits.size() > 1 ? digits.substr(1) : "0";
-    text += 'e';
+    text.append(".").append(digits.size() > 1 ? digits.substr(1) : "0").append("e");
     if (exponent < 0)
     {
-        text += '-';
+        text.append("-");
     }
-    text += std::to_string(exponent < 0 ? -exponent : exponent);
+    text.append(std::to_string(exponent < 0 ? -exponent : exponent));
+    return text;
+}
+
+// `prefix` followed by the digits of `value` in `base`.
+std::string prefixed(std::string_view prefix, std::uint64_t value, int base)
+{
+    std::string text(prefix);
+    text.append(digits_in_base(value, base));
     return text;
 }
 
@@ -60,11 +70,11 @@ std::string int_to_base_string(std::int64_t value, ostrel::token::LiteralBase ba
     switch (base)
     {
     case ostrel::token::LiteralBase::Decimal:
-        return (value < 0 ? "-" : "") + digits_in_base(magnitude(value), 10);
+        return prefixed(value < 0 ? "-" : "", magnitude(value), 10);
     case ostrel::token::LiteralBase::Octal:
-        return "0" + digits_in_base(static_cast<std::uint64_t>(value), 8);
+        return prefixed("0", static_cast<std::uint64_t>(value), 8);
     case ostrel::token::LiteralBase::Hexadecimal:
-        return (value < 0 ? "0x-" : "0x") + digits_in_base(magnitude(value), 16);
+        return prefixed(value < 0 ? "0x-" : "0x", magnitude(value), 16);
     }
     return {};
 }
@@ -75,38 +85,35 @@ std::optional<std::string> float_text(double value)
     {
         return std::nullopt;
     }
-    const std::string sign = std::signbit(value) ? "-" : "";
+    std::string text = std::signbit(value) ? "-" : "";
     if (value == 0.0)
     {
-        return sign + "0.0";
+        return text.append("0.0");
     }
     // Shortest round-trip digits as d.ddde±x.
     char buffer[64];
     const auto result =
         std::to_chars(std::begin(buffer), std::end(buffer), std::fabs(value), std::chars_format::scientific);
-    const std::string_view text(std::begin(buffer), result.ptr);
-    const std::size_t e = text.find('e');
-    std::string digits(text.substr(0, 1));
+    const std::string_view printed(std::begin(buffer), result.ptr);
+    const std::size_t e = printed.find('e');
+    std::string digits(printed.substr(0, 1));
     if (e > 1)
     {
-        digits += text.substr(2, e - 2);
+        digits.append(printed.substr(2, e - 2));
     }
     while (digits.size() > 1 && digits.back() == '0')
     {
         digits.pop_back();
     }
     int exponent = 0;
-    const std::string_view exponent_text = text.substr(e + 1);
+    const std::string_view exponent_text = printed.substr(e + 1);
     std::from_chars(
         exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
         exponent_text.data() + exponent_text.size(),
         exponent
     );
-    if (exponent >= -5 && exponent <= 9)
-    {
-        return sign + positional(digits, exponent);
-    }
-    return sign + scientific(digits, exponent);
+    text.append(exponent >= -5 && exponent <= 9 ? positional(digits, exponent) : scientific(digits, exponent));
+    return text;
 }
 
 } // namespace vorlen_lib::token::literal
