@@ -1,0 +1,152 @@
+#include "ostrel/parser/operator.hpp"
+
+#include "ostrel/parser/terminal.hpp"
+
+#include <array>
+#include <utility>
+
+namespace ostrel::parser::operator_
+{
+
+namespace
+{
+
+using ast::operator_::BinaryOperatorKind;
+using token::TerminalToken;
+
+constexpr std::array<std::pair<TerminalToken, BinaryOperatorKind>, 25> single_token_operators = {{
+    {TerminalToken::Assign, BinaryOperatorKind::Assign},
+    {TerminalToken::AddAssign, BinaryOperatorKind::AddAssign},
+    {TerminalToken::SubtractAssign, BinaryOperatorKind::SubtractAssign},
+    {TerminalToken::MultiplyAssign, BinaryOperatorKind::MultiplyAssign},
+    {TerminalToken::DivideAssign, BinaryOperatorKind::DivideAssign},
+    {TerminalToken::ModuloAssign, BinaryOperatorKind::ModuloAssign},
+    {TerminalToken::Add, BinaryOperatorKind::Add},
+    {TerminalToken::Subtract, BinaryOperatorKind::Subtract},
+    {TerminalToken::Multiply, BinaryOperatorKind::Multiply},
+    {TerminalToken::Divide, BinaryOperatorKind::Divide},
+    {TerminalToken::Modulo, BinaryOperatorKind::Modulo},
+    {TerminalToken::Equal, BinaryOperatorKind::Equal},
+    {TerminalToken::NotEqual, BinaryOperatorKind::NotEqual},
+    {TerminalToken::Less, BinaryOperatorKind::Less},
+    {TerminalToken::LessEqual, BinaryOperatorKind::LessEqual},
+    {TerminalToken::Greater, BinaryOperatorKind::Greater},
+    {TerminalToken::GreaterEqual, BinaryOperatorKind::GreaterEqual},
+    {TerminalToken::ThreeWay, BinaryOperatorKind::ThreeWay},
+    {TerminalToken::LogicalAnd, BinaryOperatorKind::LogicalAnd},
+    {TerminalToken::LogicalOr, BinaryOperatorKind::LogicalOr},
+    {TerminalToken::BitwiseAnd, BinaryOperatorKind::BitwiseAnd},
+    {TerminalToken::BitwiseOr, BinaryOperatorKind::BitwiseOr},
+    {TerminalToken::BitwiseXor, BinaryOperatorKind::BitwiseXor},
+    {TerminalToken::In, BinaryOperatorKind::In},
+    {TerminalToken::Instanceof, BinaryOperatorKind::Instanceof},
+}};
+
+constexpr std::array<std::pair<TerminalToken, ast::operator_::PrefixOperatorKind>, 8> prefix_operators = {{
+    {TerminalToken::Subtract, ast::operator_::PrefixOperatorKind::Negate},
+    {TerminalToken::Not, ast::operator_::PrefixOperatorKind::LogicalNot},
+    {TerminalToken::BitwiseNot, ast::operator_::PrefixOperatorKind::BitwiseNot},
+    {TerminalToken::Typeof, ast::operator_::PrefixOperatorKind::Typeof},
+    {TerminalToken::Clone, ast::operator_::PrefixOperatorKind::Clone},
+    {TerminalToken::Delete, ast::operator_::PrefixOperatorKind::Delete},
+    {TerminalToken::Increment, ast::operator_::PrefixOperatorKind::Increment},
+    {TerminalToken::Decrement, ast::operator_::PrefixOperatorKind::Decrement},
+}};
+
+constexpr std::array<std::pair<TerminalToken, ast::operator_::PostfixOperatorKind>, 2> postfix_operators = {{
+    {TerminalToken::Increment, ast::operator_::PostfixOperatorKind::Increment},
+    {TerminalToken::Decrement, ast::operator_::PostfixOperatorKind::Decrement},
+}};
+
+// The terminal of the next token, when it is one.
+std::optional<TerminalToken> next_terminal(const TokenList& list)
+{
+    const auto* item = list.next();
+    const auto* terminal = item == nullptr ? nullptr : std::get_if<TerminalToken>(&item->token.ty);
+    return terminal == nullptr ? std::nullopt : std::optional(*terminal);
+}
+
+// The operator a single token spells, from one of the tables above.
+template <class Kind, std::size_t N>
+std::optional<Kind> lookup(const std::array<std::pair<TerminalToken, Kind>, N>& table, const TokenList& list)
+{
+    const auto terminal = next_terminal(list);
+    if (!terminal)
+    {
+        return std::nullopt;
+    }
+    for (const auto& [spelling, kind] : table)
+    {
+        if (spelling == *terminal)
+        {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+// The operators written as two or three adjacent tokens, tried before the single tokens.
+std::optional<result::Parsed<ast::operator_::BinaryOperator>> compound_operator(const TokenList& list)
+{
+    constexpr std::array<std::pair<std::array<TerminalToken, 2>, BinaryOperatorKind>, 2> less_pairs = {{
+        {{TerminalToken::Less, TerminalToken::Subtract}, BinaryOperatorKind::NewSlot},
+        {{TerminalToken::Less, TerminalToken::Less}, BinaryOperatorKind::ShiftLeft},
+    }};
+    for (const auto& [tokens, kind] : less_pairs)
+    {
+        if (auto read = terminal::terminal2(list, tokens[0], tokens[1]))
+        {
+            return result::Parsed<ast::operator_::BinaryOperator>{
+                read->rest, {kind, read->value[0], read->value[1], nullptr}};
+        }
+    }
+    if (auto read = terminal::terminal3(list, TerminalToken::Greater, TerminalToken::Greater, TerminalToken::Greater))
+    {
+        return result::Parsed<ast::operator_::BinaryOperator>{
+            read->rest, {BinaryOperatorKind::UnsignedShiftRight, read->value[0], read->value[1], read->value[2]}};
+    }
+    if (auto read = terminal::terminal2(list, TerminalToken::Greater, TerminalToken::Greater))
+    {
+        return result::Parsed<ast::operator_::BinaryOperator>{
+            read->rest, {BinaryOperatorKind::ShiftRight, read->value[0], read->value[1], nullptr}};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+result::ParseResult<ast::operator_::BinaryOperator> binary_operator(const TokenList& list)
+{
+    if (auto compound = compound_operator(list))
+    {
+        return std::move(*compound);
+    }
+    const auto kind = lookup(single_token_operators, list);
+    if (!kind)
+    {
+        return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedBinaryOperator));
+    }
+    return result::success(list.advanced(1), ast::operator_::BinaryOperator{*kind, &list.next()->token});
+}
+
+result::ParseResult<ast::operator_::PrefixOperator> prefix_operator(const TokenList& list)
+{
+    const auto kind = lookup(prefix_operators, list);
+    if (!kind)
+    {
+        return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedPrefixOperator));
+    }
+    return result::success(list.advanced(1), ast::operator_::PrefixOperator{*kind, &list.next()->token});
+}
+
+result::ParseResult<ast::operator_::PostfixOperator> postfix_operator(const TokenList& list)
+{
+    const auto kind = lookup(postfix_operators, list);
+    if (!kind)
+    {
+        return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedPostfixOperator));
+    }
+    return result::success(list.advanced(1), ast::operator_::PostfixOperator{*kind, &list.next()->token});
+}
+
+} // namespace ostrel::parser::operator_
