@@ -103,6 +103,132 @@ TEST(TextWrap, TabFollowedByLongWordTerminates)
     EXPECT_EQ(line_comment(text, 20), "// " + text + "\n");
 }
 
+// The wrapping rules without the guard for white space that only leads the rest; none when they stop advancing.
+std::optional<std::vector<std::string>> unguarded_wrap_lines(std::string_view text, std::size_t width)
+{
+    const auto is_space = [](std::string_view rest, std::size_t at, std::size_t& length)
+    {
+        if (rest.substr(at).starts_with("\xC2\xA0"))
+        {
+            length = 2;
+            return true;
+        }
+        length = 1;
+        return rest[at] == ' ' || rest[at] == '\t' || rest[at] == '\n' || rest[at] == '\r';
+    };
+    const auto trim_end = [&is_space](std::string_view line)
+    {
+        for (;;)
+        {
+            if (line.ends_with("\xC2\xA0"))
+            {
+                line.remove_suffix(2);
+                continue;
+            }
+            std::size_t length = 0;
+            if (line.empty() || !is_space(line, line.size() - 1, length))
+            {
+                return line;
+            }
+            line.remove_suffix(1);
+        }
+    };
+    std::string_view rest = vorlen_lib::comment::wrap::normalize(text);
+    std::vector<std::string> lines;
+    for (;;)
+    {
+        std::size_t end = 0;
+        std::size_t characters = 0;
+        std::optional<std::size_t> line_feed;
+        std::optional<std::size_t> last_space;
+        while (end < rest.size() && characters <= width)
+        {
+            std::size_t length = 0;
+            if (is_space(rest, end, length))
+            {
+                if (rest[end] == '\n' && !line_feed)
+                {
+                    line_feed = end;
+                }
+                last_space = end;
+            }
+            end += length;
+            ++characters;
+        }
+        std::size_t line_end = rest.size();
+        if (line_feed)
+        {
+            line_end = *line_feed;
+        }
+        else if (characters > width)
+        {
+            if (last_space)
+            {
+                line_end = *last_space;
+            }
+            else
+            {
+                line_end = end;
+                std::size_t length = 0;
+                while (line_end < rest.size() && !is_space(rest, line_end, length))
+                {
+                    line_end += length;
+                }
+            }
+        }
+        lines.emplace_back(trim_end(rest.substr(0, line_end)));
+        std::string_view after = rest.substr(line_end);
+        if (after.starts_with('\n'))
+        {
+            after.remove_prefix(1);
+        }
+        if (after.starts_with(' '))
+        {
+            after.remove_prefix(1);
+        }
+        if (after.empty() || after == " ")
+        {
+            return lines;
+        }
+        if (after.size() == rest.size())
+        {
+            return std::nullopt;
+        }
+        rest = after;
+    }
+}
+
+TEST(TextWrap, GuardChangesOnlyInputsThatWouldLoop)
+{
+    const std::string_view pieces[] = {"a", "bb", " ", "\t", "\n", "\xC2\xA0", "\r", "ccccc"};
+    std::uint32_t state = 12345;
+    std::size_t looping = 0;
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::string text;
+        state = state * 1664525U + 1013904223U;
+        const std::size_t count = state % 12;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            state = state * 1664525U + 1013904223U;
+            text += pieces[(state >> 8) % std::size(pieces)];
+        }
+        const std::size_t width = (state >> 20) % 8;
+        SCOPED_TRACE(::testing::Message() << "width " << width << " text '" << text << "'");
+        const std::vector<std::string> lines = wrap_lines(text, width);
+        const auto reference = unguarded_wrap_lines(text, width);
+        if (reference)
+        {
+            EXPECT_EQ(lines, *reference);
+        }
+        else
+        {
+            ++looping;
+        }
+    }
+    EXPECT_GT(looping, 0U);
+}
+
 TEST(TextWrap, BalancedColumns)
 {
     struct Case
