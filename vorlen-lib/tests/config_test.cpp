@@ -44,7 +44,7 @@ protected:
     fs::path root_;
 };
 
-using Config = TempDir;
+using ConfigFiles = TempDir;
 
 std::string parse_message(std::string_view text)
 {
@@ -64,7 +64,7 @@ FileConfig indent_file(std::optional<std::string> style, std::optional<std::size
     return file;
 }
 
-TEST(Format, Defaults)
+TEST(FormatOptions, Defaults)
 {
     const Format format = Format::default_();
     EXPECT_EQ(format.indent, "\t");
@@ -78,7 +78,7 @@ TEST(Format, Defaults)
     EXPECT_EQ(format.indent_style(), "tab");
 }
 
-TEST(Format, SetIndent)
+TEST(FormatOptions, SetIndent)
 {
     struct Case
     {
@@ -124,7 +124,7 @@ TEST(Format, SetIndent)
     EXPECT_EQ(empty.indent_style(), "space");
 }
 
-TEST(ConfigError, Display)
+TEST(ConfigErrorDisplay, Display)
 {
     EXPECT_EQ(
         to_string(ConfigError{ConfigError::UnknownIndentStyle{"Tab"}}),
@@ -253,7 +253,7 @@ TEST(FileConfig, ApplyIndent)
     EXPECT_EQ(to_string(refused.error()), "unknown indent_style \"Tab\" (expected \"tab\" or \"space\")");
 }
 
-TEST_F(Config, FindWalksUpAndSkipsDirectories)
+TEST_F(ConfigFiles, FindWalksUpAndSkipsDirectories)
 {
     const fs::path file = write(".tarnwick.toml", "column_limit = 99\n");
     fs::create_directories(root_ / "a" / "b" / ".tarnwick.toml");
@@ -275,7 +275,7 @@ TEST_F(Config, FindWalksUpAndSkipsDirectories)
     EXPECT_EQ(*linked, root_ / "a" / ".tarnwick.toml");
 }
 
-TEST_F(Config, DiscoverWithoutFileGivesDefaults)
+TEST_F(ConfigFiles, DiscoverWithoutFileGivesDefaults)
 {
     // The temp folder's ancestors hold no configuration file on a clean machine.
     if (vorlen_lib::config::find(root_))
@@ -287,7 +287,7 @@ TEST_F(Config, DiscoverWithoutFileGivesDefaults)
     EXPECT_EQ(*discovered, Format::default_());
 }
 
-TEST_F(Config, DiscoverPassesErrorsOn)
+TEST_F(ConfigFiles, DiscoverPassesErrorsOn)
 {
     write("bad/.tarnwick.toml", "indent_style = \"Tab\"\n");
     const auto style = vorlen_lib::config::discover(root_ / "bad");
@@ -302,7 +302,7 @@ TEST_F(Config, DiscoverPassesErrorsOn)
     );
 }
 
-TEST_F(Config, ReadFailures)
+TEST_F(ConfigFiles, ReadFailures)
 {
     const fs::path missing = root_ / "missing.toml";
     const auto gone = FileConfig::read(missing);

@@ -56,7 +56,7 @@ bool is_subsequence(std::string_view needle, std::string_view haystack)
 
 // Every token of every corpus file printed with the token rules, line by line as in the source: the run
 // finishes, and the text of every comment comes out in order.
-TEST(Corpus, TokenRulesKeepEveryComment)
+TEST(TokenRulesCorpus, TokenRulesKeepEveryComment)
 {
     const fs::path root = TARNWICK_CORPUS_DIR;
     ASSERT_TRUE(fs::is_directory(root)) << root;
