@@ -70,8 +70,7 @@ struct SwitchCase
 };
 
 // A `for` initializer: an expression, or a definition such as `local i = 0`.
-struct ForDefinition
-    : std::variant<std::unique_ptr<expression::Expression>, variable::VarDefinitionStatement>
+struct ForDefinition : std::variant<std::unique_ptr<expression::Expression>, variable::VarDefinitionStatement>
 {
     using variant::variant;
 };

@@ -1,0 +1,388 @@
+#include "ostrel/parser/statement.hpp"
+
+#include "ostrel/ast/ast.hpp"
+#include "ostrel/parser/combinator.hpp"
+#include "ostrel/parser/expression.hpp"
+#include "ostrel/parser/memo.hpp"
+#include "ostrel/parser/nesting.hpp"
+#include "ostrel/parser/terminal.hpp"
+#include "ostrel/parser/type.hpp"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace ostrel::parser::statement
+{
+
+namespace
+{
+
+using ast_statement::Statement;
+using ast_statement::StatementType;
+using context::ContextType;
+using error::ParseErrorKind;
+using result::ParseResult;
+using token::TerminalToken;
+
+// A statement without `;` stands when its list ends, its last token ends a line or is `}`, or the
+// end-of-input token follows.
+bool stands_alone(const TokenList& after)
+{
+    if (after.is_ended())
+    {
+        return true;
+    }
+    if (after.index > 0)
+    {
+        const auto& last = after.tokens[after.index - 1].token;
+        if (last.new_line || token::is_terminal(last.ty, TerminalToken::CloseBrace))
+        {
+            return true;
+        }
+    }
+    return std::holds_alternative<token::EmptyToken>(after.next()->token.ty);
+}
+
+template <class T> ParseResult<StatementType> as_statement_type(ParseResult<T>&& read)
+{
+    return result::map_val(std::move(read), [](T value) { return StatementType(std::move(value)); });
+}
+
+template <auto parser> ParseResult<StatementType> statement_form(const TokenList& list)
+{
+    return as_statement_type(parser(list));
+}
+
+using StatementForm = ParseResult<StatementType> (*)(const TokenList&);
+
+struct KeywordForm
+{
+    TerminalToken keyword;
+    StatementForm parse;
+};
+
+// The statements recognised by their first token, in the order they are tried.
+constexpr std::array keyword_forms{
+    KeywordForm{TerminalToken::OpenBrace, statement_form<block_statement>},
+    KeywordForm{TerminalToken::If, statement_form<if_statement>},
+    KeywordForm{TerminalToken::While, statement_form<while_statement>},
+    KeywordForm{TerminalToken::Do, statement_form<do_while_statement>},
+    KeywordForm{TerminalToken::Switch, statement_form<switch_statement>},
+    KeywordForm{TerminalToken::For, statement_form<for_statement>},
+    KeywordForm{TerminalToken::Foreach, statement_form<foreach_statement>},
+    KeywordForm{TerminalToken::Try, statement_form<try_catch_statement>},
+    KeywordForm{TerminalToken::Break, statement_form<break_statement>},
+    KeywordForm{TerminalToken::Continue, statement_form<continue_statement>},
+    KeywordForm{TerminalToken::Return, statement_form<return_statement>},
+    KeywordForm{TerminalToken::Yield, statement_form<yield_statement>},
+    KeywordForm{TerminalToken::Throw, statement_form<throw_statement>},
+    KeywordForm{TerminalToken::Const, statement_form<const_definition_statement>},
+    KeywordForm{TerminalToken::Class, statement_form<class_definition_statement>},
+    KeywordForm{TerminalToken::Enum, statement_form<enum_definition_statement>},
+    KeywordForm{TerminalToken::Function, statement_form<void_function_definition_statement>},
+    KeywordForm{TerminalToken::Struct, statement_form<struct_definition_statement>},
+    KeywordForm{TerminalToken::Typedef, statement_form<type_definition_statement>},
+    KeywordForm{TerminalToken::Thread, statement_form<thread_statement>},
+    KeywordForm{TerminalToken::DelayThread, statement_form<delay_thread_statement>},
+    KeywordForm{TerminalToken::WaitThread, statement_form<wait_thread_statement>},
+    KeywordForm{TerminalToken::WaitThreadSolo, statement_form<wait_thread_solo_statement>},
+    KeywordForm{TerminalToken::Wait, statement_form<wait_statement>},
+    KeywordForm{TerminalToken::Global, statement_form<global_statement>},
+    KeywordForm{TerminalToken::GlobalizeAllFunctions, statement_form<globalize_all_functions_statement>},
+    KeywordForm{TerminalToken::Untyped, statement_form<untyped_statement>},
+};
+
+// Every form but the first token's one fails at that token without committing, so only the form
+// that the first token names is tried before the expression statement.
+ParseResult<StatementType> keyword_statement(const TokenList& start)
+{
+    const auto* next = start.next();
+    if (next != nullptr)
+    {
+        if (const auto* terminal = std::get_if<TerminalToken>(&next->token.ty))
+        {
+            for (const auto& form : keyword_forms)
+            {
+                if (form.keyword == *terminal)
+                {
+                    auto read = form.parse(start);
+                    if (read || read.error().is_fatal)
+                    {
+                        return read;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    return statement_form<expression_statement>(start);
+}
+
+// A type, then a function definition on the same line or a variable definition.
+ParseResult<StatementType> typed_statement(const TokenList& start)
+{
+    auto type = result::not_definite(type_::type_(start));
+    if (!type)
+    {
+        return result::failure(std::move(type.error()));
+    }
+    const auto& after = type->rest;
+    if (token_list::next_is(after, TerminalToken::Function))
+    {
+        if (token_list::previous_ends_line(after))
+        {
+            return result::failure(result::illegal_line_break(after));
+        }
+        return result::with_context_from(
+            as_statement_type(typed_function_definition_statement(after, std::move(type->value))),
+            ContextType::FunctionDefinition,
+            start
+        );
+    }
+    return result::with_context_from(
+        as_statement_type(typed_var_definition_statement(after, std::move(type->value))),
+        ContextType::VarDefinition,
+        start
+    );
+}
+
+ParseResult<StatementType> remembered_typed_statement(const TokenList& start)
+{
+    if (memo::failed_before(start, memo::Attempt::TypedStatement))
+    {
+        return result::failure(terminal::error(start, ParseErrorKind::ExpectedType));
+    }
+    auto read = typed_statement(start);
+    if (!read && !read.error().is_fatal)
+    {
+        memo::record_failure(start, memo::Attempt::TypedStatement);
+    }
+    return read;
+}
+
+ParseResult<StatementType> statement_type_at(const TokenList& start)
+{
+    if (token_list::next_is(start, TerminalToken::Semicolon))
+    {
+        return result::success(start, StatementType(ast_statement::EmptyStatement{}));
+    }
+    if (auto end = terminal::empty(start))
+    {
+        return result::success(end->rest, StatementType(ast_statement::EmptyStatement{end->value}));
+    }
+    auto read = result::or_try(remembered_typed_statement(start), [&] { return keyword_statement(start); });
+    read = result::with_context_from(std::move(read), ContextType::Statement, start);
+    return result::or_error(std::move(read), [&] { return terminal::error(start, ParseErrorKind::ExpectedStatement); });
+}
+
+// `keyword` alone.
+template <class Record> ParseResult<Record> keyword_only(const TokenList& list, TerminalToken keyword)
+{
+    return result::map_val(terminal::terminal(list, keyword), [](const token::Token* token) { return Record{token}; });
+}
+
+// `keyword expression`: everything after the keyword is fatal and named by `type`.
+template <class Record>
+ParseResult<Record> keyword_with_value(const TokenList& list, TerminalToken keyword, ContextType type)
+{
+    auto read = result::determines(
+        terminal::terminal(list, keyword),
+        [](const TokenList& rest, const token::Token* token)
+        {
+            return result::map_val(
+                expression::expression(rest, 0),
+                [token](auto value) {
+                    return Record{token, std::move(value)};
+                }
+            );
+        }
+    );
+    return result::with_context_from(std::move(read), type, list);
+}
+
+// `keyword expression?`, with no value when the keyword ends its line.
+template <class Record>
+ParseResult<Record> keyword_with_optional_value(const TokenList& list, TerminalToken keyword, ContextType type)
+{
+    auto read = result::determines(
+        terminal::terminal(list, keyword),
+        [](const TokenList& rest, const token::Token* token) -> ParseResult<Record>
+        {
+            if (token_list::previous_ends_line(rest))
+            {
+                return result::success(rest, Record{token, nullptr});
+            }
+            auto value = result::maybe(expression::expression(rest, 0), rest);
+            if (!value)
+            {
+                return result::failure(std::move(value.error()));
+            }
+            auto owned = value->value ? std::move(*value->value) : nullptr;
+            return result::success(value->rest, Record{token, std::move(owned)});
+        }
+    );
+    return result::with_context_from(std::move(read), type, list);
+}
+
+} // namespace
+
+ParseResult<Statement> statement(const TokenList& list)
+{
+    if (auto semicolon = terminal::terminal(list, TerminalToken::Semicolon))
+    {
+        return result::success(semicolon->rest, Statement{ast_statement::EmptyStatement{}, semicolon->value});
+    }
+    auto read = statement_type(list);
+    if (!read)
+    {
+        return result::failure(std::move(read.error()));
+    }
+    const auto& after = read->rest;
+    if (auto semicolon = terminal::terminal(after, TerminalToken::Semicolon))
+    {
+        return result::success(semicolon->rest, Statement{std::move(read->value), semicolon->value});
+    }
+    if (!stands_alone(after))
+    {
+        auto failure = terminal::error_before(after, {ParseErrorKind::ExpectedEndOfStatement});
+        error::with_context(failure, ContextType::Statement, {list.index, after.index + 1}, false);
+        return result::failure(std::move(failure));
+    }
+    return result::success(after, Statement{std::move(read->value), nullptr});
+}
+
+ParseResult<Statement> inner_statement(const TokenList& list)
+{
+    if (auto semicolon = terminal::terminal(list, TerminalToken::Semicolon))
+    {
+        return result::success(semicolon->rest, Statement{ast_statement::EmptyStatement{}, semicolon->value});
+    }
+    auto read = statement_type(list);
+    if (!read)
+    {
+        return result::failure(std::move(read.error()));
+    }
+    auto semicolon = terminal::terminal(read->rest, TerminalToken::Semicolon);
+    if (!semicolon)
+    {
+        return result::success(read->rest, Statement{std::move(read->value), nullptr});
+    }
+    return result::success(semicolon->rest, Statement{std::move(read->value), semicolon->value});
+}
+
+ParseResult<StatementType> statement_type(const TokenList& list)
+{
+    return nesting::nested(list, statement_type_at);
+}
+
+ParseResult<ast_statement::BreakStatement> break_statement(const TokenList& list)
+{
+    return keyword_only<ast_statement::BreakStatement>(list, TerminalToken::Break);
+}
+
+ParseResult<ast_statement::ContinueStatement> continue_statement(const TokenList& list)
+{
+    return keyword_only<ast_statement::ContinueStatement>(list, TerminalToken::Continue);
+}
+
+ParseResult<ast_statement::GlobalizeAllFunctionsStatement> globalize_all_functions_statement(const TokenList& list)
+{
+    return keyword_only<ast_statement::GlobalizeAllFunctionsStatement>(list, TerminalToken::GlobalizeAllFunctions);
+}
+
+ParseResult<ast_statement::UntypedStatement> untyped_statement(const TokenList& list)
+{
+    return keyword_only<ast_statement::UntypedStatement>(list, TerminalToken::Untyped);
+}
+
+ParseResult<ast_statement::ReturnStatement> return_statement(const TokenList& list)
+{
+    return keyword_with_optional_value<ast_statement::ReturnStatement>(
+        list, TerminalToken::Return, ContextType::ReturnStatement
+    );
+}
+
+ParseResult<ast_statement::YieldStatement> yield_statement(const TokenList& list)
+{
+    return keyword_with_optional_value<ast_statement::YieldStatement>(
+        list, TerminalToken::Yield, ContextType::YieldStatement
+    );
+}
+
+ParseResult<ast_statement::ThrowStatement> throw_statement(const TokenList& list)
+{
+    return keyword_with_value<ast_statement::ThrowStatement>(list, TerminalToken::Throw, ContextType::ThrowStatement);
+}
+
+ParseResult<ast_statement::ThreadStatement> thread_statement(const TokenList& list)
+{
+    return keyword_with_value<ast_statement::ThreadStatement>(
+        list, TerminalToken::Thread, ContextType::ThreadStatement
+    );
+}
+
+ParseResult<ast_statement::WaitThreadStatement> wait_thread_statement(const TokenList& list)
+{
+    return keyword_with_value<ast_statement::WaitThreadStatement>(
+        list, TerminalToken::WaitThread, ContextType::WaitThreadStatement
+    );
+}
+
+ParseResult<ast_statement::WaitThreadSoloStatement> wait_thread_solo_statement(const TokenList& list)
+{
+    return keyword_with_value<ast_statement::WaitThreadSoloStatement>(
+        list, TerminalToken::WaitThreadSolo, ContextType::WaitThreadSoloStatement
+    );
+}
+
+ParseResult<ast_statement::WaitStatement> wait_statement(const TokenList& list)
+{
+    return keyword_with_value<ast_statement::WaitStatement>(list, TerminalToken::Wait, ContextType::WaitStatement);
+}
+
+ParseResult<ast_statement::DelayThreadStatement> delay_thread_statement(const TokenList& list)
+{
+    auto read = result::determines(
+        terminal::terminal(list, TerminalToken::DelayThread),
+        [](const TokenList& rest, const token::Token* keyword) -> ParseResult<ast_statement::DelayThreadStatement>
+        {
+            auto duration = combinator::opens(
+                terminal::terminal(rest, TerminalToken::OpenBracket),
+                ContextType::Span,
+                [](const TokenList& inside) { return expression::expression(inside, 0); },
+                TerminalToken::CloseBracket
+            );
+            if (!duration)
+            {
+                return result::failure(std::move(duration.error()));
+            }
+            auto value = expression::expression(duration->rest, 0);
+            if (!value)
+            {
+                return result::failure(std::move(value.error()));
+            }
+            return result::success(
+                value->rest,
+                ast_statement::DelayThreadStatement{
+                    keyword,
+                    duration->value.open,
+                    std::move(duration->value.value),
+                    duration->value.close,
+                    std::move(value->value),
+                }
+            );
+        }
+    );
+    return result::with_context_from(std::move(read), ContextType::DelayThreadStatement, list);
+}
+
+ParseResult<ast_statement::ExpressionStatement> expression_statement(const TokenList& list)
+{
+    auto read = result::with_context_from(expression::expression(list, 0), ContextType::Expression, list);
+    return result::map_val(
+        std::move(read), [](auto value) { return ast_statement::ExpressionStatement{std::move(value)}; }
+    );
+}
+
+} // namespace ostrel::parser::statement
