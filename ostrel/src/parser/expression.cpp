@@ -67,22 +67,43 @@ private:
 
 // The value alternatives.
 
-bool may_start_type(const token::Token& token)
+// Whether a type read from `list` could be followed by `function`: it begins a type, and when it is a
+// single name, the token after it continues the type or is `function`. Every other value is no
+// function literal, so the type need not be read.
+bool may_precede_function(const TokenList& list)
 {
-    if (std::holds_alternative<token::IdentifierToken>(token.ty))
+    const auto& first = list.next()->token;
+    if (token::is_terminal(first.ty, TerminalToken::Local) ||
+        token::is_terminal(first.ty, TerminalToken::FunctionRef) || token::is_terminal(first.ty, TerminalToken::Struct))
     {
         return true;
     }
-    return token::is_terminal(token.ty, TerminalToken::Local) ||
-           token::is_terminal(token.ty, TerminalToken::FunctionRef) ||
-           token::is_terminal(token.ty, TerminalToken::Struct);
+    if (!std::holds_alternative<token::IdentifierToken>(first.ty))
+    {
+        return false;
+    }
+    const auto after = list.advanced(1);
+    for (const auto t :
+         {TerminalToken::Function,
+          TerminalToken::OpenSquare,
+          TerminalToken::Less,
+          TerminalToken::FunctionRef,
+          TerminalToken::BitwiseAnd,
+          TerminalToken::OrNull})
+    {
+        if (token_list::next_is(after, t))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The optional return type of a function literal: a type that does not end its line and is followed by
 // `function`. Null when there is none; a nesting error when the type hit the bound.
 result::ParseResult<std::optional<ast::type_::Type>> return_type_before_function(const TokenList& list)
 {
-    if (!may_start_type(list.next()->token) || memo::failed_before(list, memo::Attempt::FunctionLiteral))
+    if (!may_precede_function(list) || memo::failed_before(list, memo::Attempt::FunctionLiteral))
     {
         return result::success(list, std::optional<ast::type_::Type>());
     }
@@ -408,6 +429,10 @@ ParseResult<ExpressionPtr> value(const TokenList& list)
     if (first == nullptr)
     {
         return result::failure(terminal::error(list, ParseErrorKind::ExpectedValue));
+    }
+    if (!token::is_terminal(first->token.ty, TerminalToken::Function) && !may_precede_function(list))
+    {
+        return value_after_function_literal(list, first->token);
     }
     auto read =
         result::or_try(boxed(function_literal(list)), [&] { return value_after_function_literal(list, first->token); });

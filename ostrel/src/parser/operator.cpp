@@ -117,9 +117,13 @@ std::optional<result::Parsed<ast::operator_::BinaryOperator>> compound_operator(
 
 result::ParseResult<ast::operator_::BinaryOperator> binary_operator(const TokenList& list)
 {
-    if (auto compound = compound_operator(list))
+    const auto first = next_terminal(list);
+    if (first == TerminalToken::Less || first == TerminalToken::Greater)
     {
-        return std::move(*compound);
+        if (auto compound = compound_operator(list))
+        {
+            return std::move(*compound);
+        }
     }
     const auto kind = lookup(single_token_operators, list);
     if (!kind)
