@@ -289,26 +289,26 @@ std::string render_help(const CLI::App& app, std::string_view description, bool 
         }
         rows.push_back({option_label(*option), option->get_description()});
     }
+    // Longer labels get their help text on a line of its own.
+    constexpr std::size_t max_width = 30;
     std::size_t width = files_label.size();
     for (const Row& row : rows)
     {
-        width = std::max(width, row.label.size());
+        if (row.label.size() <= max_width)
+        {
+            width = std::max(width, row.label.size());
+        }
     }
+    auto padding = [width](std::string_view label)
+    { return label.size() <= width ? std::string(width - label.size(), ' ') : "\n" + std::string(width + 2, ' '); };
 
     std::string text = fmt::format("{}\n\n{}\n", description, usage_line(styled_output));
     text += styled("Arguments:", bold_underline, styled_output) + "\n";
-    text += fmt::format(
-        "  {}{}  {}\n\n",
-        styled(files_label, bold, styled_output),
-        std::string(width - files_label.size(), ' '),
-        files_help
-    );
+    text += fmt::format("  {}{}  {}\n\n", styled(files_label, bold, styled_output), padding(files_label), files_help);
     text += styled("Options:", bold_underline, styled_output) + "\n";
     for (const Row& row : rows)
     {
-        text += fmt::format(
-            "  {}{}  {}\n", styled(row.label, bold, styled_output), std::string(width - row.label.size(), ' '), row.help
-        );
+        text += fmt::format("  {}{}  {}\n", styled(row.label, bold, styled_output), padding(row.label), row.help);
     }
     return text;
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "vorlen/arguments.hpp"
+#include "vorlen/file_walk.hpp"
+#include "vorlen_lib/config.hpp"
+
+#include <cstddef>
+#include <cstdio>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vorlen::run
+{
+
+// The status of a run that failed, or that found files which would change.
+inline constexpr int failure_status = 1;
+
+// Formats one source text: the formatted text, or the message that tells why it cannot be formatted.
+using Formatter =
+    std::function<std::expected<std::string, std::string>(std::string_view, const vorlen_lib::config::Format&)>;
+
+// The streams a run reads and writes, and whether output and errors go to a terminal that takes styles.
+struct Streams
+{
+    std::FILE* in = nullptr;
+    std::FILE* out = nullptr;
+    std::FILE* err = nullptr;
+    bool out_styled = false;
+    bool err_styled = false;
+};
+
+// The result of reading and formatting one file.
+struct FileOutcome
+{
+    struct Formatted
+    {
+        std::string source;
+        std::string formatted;
+    };
+
+    // The content is not valid UTF-8.
+    struct NotUtf8
+    {
+    };
+
+    struct ReadFailed
+    {
+        std::string message;
+    };
+
+    struct FormatFailed
+    {
+        std::string message;
+    };
+
+    std::variant<Formatted, NotUtf8, ReadFailed, FormatFailed> kind;
+};
+
+// Reads the file whole and formats it with its own copy of `format`; never writes or prints.
+FileOutcome format_file(
+    const std::filesystem::path& path, const vorlen_lib::config::Format& format, const Formatter& formatter
+);
+
+// Formats every file of the list on `workers` threads, then handles the outcomes in list order: progress, messages,
+// formatted text or diffs, in-place writing, the summary. Returns the exit status.
+int run_files(
+    const arguments::Args& args,
+    const vorlen_lib::config::Format& format,
+    const file_walk::FileList& list,
+    const Formatter& formatter,
+    const Streams& streams,
+    std::size_t workers
+);
+
+// Formats standard input once, naming it by --stdin-filename or "<stdin>". Returns the exit status.
+int run_stdin(
+    const arguments::Args& args,
+    const vorlen_lib::config::Format& format,
+    const Formatter& formatter,
+    const Streams& streams
+);
+
+} // namespace vorlen::run

@@ -1,0 +1,309 @@
+#include "vorlen/run.hpp"
+
+#include "vorlen/diff/unified.hpp"
+#include "vorlen/file_io.hpp"
+#include "vorlen/pool.hpp"
+#include "vorlen_lib/unicode.hpp"
+
+#include <cerrno>
+#include <fmt/format.h>
+#include <span>
+#include <system_error>
+
+namespace vorlen::run
+{
+
+namespace
+{
+
+using file_walk::FileEntry;
+using vorlen_lib::config::Format;
+
+// One line on standard error. A failure to write it is not reported anywhere else.
+void message(const Streams& streams, std::string_view text)
+{
+    std::string line = fmt::format("{}\n", text);
+    if (std::fwrite(line.data(), 1, line.size(), streams.err) == line.size())
+    {
+        std::fflush(streams.err);
+    }
+}
+
+// Writes `text` to standard output and flushes it, so a failed write is seen at once. A failure is reported
+// as "<stdout>: {error}", except a reader that went away, which ends the run quietly.
+bool emit(const Streams& streams, std::string_view text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), streams.out) == text.size() && std::fflush(streams.out) == 0)
+    {
+        return true;
+    }
+    const std::error_code error(errno != 0 ? errno : EIO, std::system_category());
+    if (error != std::errc::broken_pipe)
+    {
+        message(streams, fmt::format("<stdout>: {}", error.message()));
+    }
+    return false;
+}
+
+// Which switches are on, as the run reads them.
+struct Mode
+{
+    bool check = false;
+    bool inplace = false;
+    bool diff = false;
+
+    bool is_on() const
+    {
+        return check || inplace || diff;
+    }
+
+    // Changes are reported as changes that would be made, and make the run fail.
+    bool has_would_wording() const
+    {
+        return check || (diff && !inplace);
+    }
+};
+
+struct Tally
+{
+    bool failed = false;
+    std::size_t changed = 0;
+    std::size_t unchanged = 0;
+};
+
+std::string counted(std::size_t count)
+{
+    return fmt::format("{} {}", count, count == 1 ? "file" : "files");
+}
+
+// The summary line, or nothing when no file was counted.
+std::string summary(const Tally& tally, const Mode& mode)
+{
+    const std::string_view verb = mode.has_would_wording() ? "would be reformatted" : "reformatted";
+    if (tally.changed > 0 && tally.unchanged > 0)
+    {
+        return fmt::format("{} {}, {} left unchanged.", counted(tally.changed), verb, counted(tally.unchanged));
+    }
+    if (tally.changed > 0)
+    {
+        return fmt::format("{} {}.", counted(tally.changed), verb);
+    }
+    if (tally.unchanged > 0)
+    {
+        return fmt::format("{} left unchanged.", counted(tally.unchanged));
+    }
+    return {};
+}
+
+// Handles a file that was formatted; false when standard output failed and the run must stop.
+bool handle_formatted(
+    const FileEntry& entry, const FileOutcome::Formatted& result, const Mode& mode, const Streams& streams, Tally& tally
+)
+{
+    if (!mode.is_on())
+    {
+        return emit(streams, result.formatted);
+    }
+    if (result.formatted == result.source)
+    {
+        ++tally.unchanged;
+        return true;
+    }
+    if (mode.diff &&
+        !emit(streams, diff::unified::render(entry.display, result.source, result.formatted, streams.out_styled)))
+    {
+        return false;
+    }
+    if (mode.check)
+    {
+        message(streams, fmt::format("{}: would reformat", entry.display));
+    }
+    else if (mode.inplace)
+    {
+        std::expected<void, std::error_code> written = file_io::replace_file(entry.path, result.formatted);
+        if (!written)
+        {
+            message(streams, fmt::format("{}: {}", entry.display, written.error().message()));
+            tally.failed = true;
+            return true;
+        }
+    }
+    ++tally.changed;
+    return true;
+}
+
+// Handles one file's outcome; false when standard output failed and the run must stop.
+bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode, const Streams& streams, Tally& tally)
+{
+    struct Visit
+    {
+        const FileEntry& entry;
+        const Mode& mode;
+        const Streams& streams;
+        Tally& tally;
+
+        bool operator()(const FileOutcome::Formatted& result) const
+        {
+            return handle_formatted(entry, result, mode, streams, tally);
+        }
+
+        bool operator()(const FileOutcome::NotUtf8&) const
+        {
+            message(streams, fmt::format("{}: skipping (not valid UTF-8)", entry.display));
+            return true;
+        }
+
+        bool operator()(const FileOutcome::ReadFailed& failure) const
+        {
+            return fail(failure.message);
+        }
+
+        bool operator()(const FileOutcome::FormatFailed& failure) const
+        {
+            return fail(failure.message);
+        }
+
+        bool fail(std::string_view text) const
+        {
+            message(streams, fmt::format("{}: {}", entry.display, text));
+            tally.failed = true;
+            return true;
+        }
+    };
+
+    return std::visit(Visit{entry, mode, streams, tally}, outcome.kind);
+}
+
+// All of the stream's bytes, or the error that stopped the reading.
+std::expected<std::string, std::error_code> read_all(std::FILE* in)
+{
+    std::string text;
+    char buffer[65536];
+    for (;;)
+    {
+        errno = 0;
+        const std::size_t count = std::fread(buffer, 1, sizeof buffer, in);
+        text.append(buffer, count);
+        if (count < sizeof buffer)
+        {
+            if (std::ferror(in))
+            {
+                return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::system_category()));
+            }
+            return text;
+        }
+    }
+}
+
+} // namespace
+
+FileOutcome format_file(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
+{
+    std::expected<std::string, std::error_code> source = file_io::read_file(path);
+    if (!source)
+    {
+        return {FileOutcome::ReadFailed{source.error().message()}};
+    }
+    if (!vorlen_lib::unicode::is_valid_utf8(*source))
+    {
+        return {FileOutcome::NotUtf8{}};
+    }
+    std::expected<std::string, std::string> formatted = formatter(*source, format);
+    if (!formatted)
+    {
+        return {FileOutcome::FormatFailed{std::move(formatted.error())}};
+    }
+    return {FileOutcome::Formatted{std::move(*source), std::move(*formatted)}};
+}
+
+int run_files(
+    const arguments::Args& args,
+    const Format& format,
+    const file_walk::FileList& list,
+    const Formatter& formatter,
+    const Streams& streams,
+    std::size_t workers
+)
+{
+    const Mode mode{args.check, args.inplace, args.diff};
+    for (const std::string& text : list.messages)
+    {
+        message(streams, text);
+    }
+    const std::size_t count = list.entries.size();
+    const bool progress = !args.quiet && (args.verbose || (mode.is_on() && count >= 2));
+
+    const std::vector<FileOutcome> outcomes = pool::parallel_map(
+        std::span<const FileEntry>(list.entries),
+        [&format, &formatter](const FileEntry& entry) { return format_file(entry.path, format, formatter); },
+        workers
+    );
+
+    Tally tally{.failed = list.failed};
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (progress)
+        {
+            message(streams, fmt::format("[{}/{}] {}", i + 1, count, list.entries[i].display));
+        }
+        if (!handle(list.entries[i], outcomes[i], mode, streams, tally))
+        {
+            return failure_status;
+        }
+    }
+
+    if (mode.is_on() && !args.quiet)
+    {
+        if (std::string line = summary(tally, mode); !line.empty())
+        {
+            message(streams, line);
+        }
+    }
+    return tally.failed || (mode.has_would_wording() && tally.changed > 0) ? failure_status : 0;
+}
+
+int run_stdin(const arguments::Args& args, const Format& format, const Formatter& formatter, const Streams& streams)
+{
+    const std::string name = args.stdin_filename.value_or("<stdin>");
+    std::expected<std::string, std::error_code> source = read_all(streams.in);
+    if (!source)
+    {
+        message(streams, fmt::format("Failed to read stdin: {}", source.error().message()));
+        return failure_status;
+    }
+    if (!vorlen_lib::unicode::is_valid_utf8(*source))
+    {
+        message(streams, "Failed to read stdin: stream did not contain valid UTF-8");
+        return failure_status;
+    }
+    std::expected<std::string, std::string> formatted = formatter(*source, format);
+    if (!formatted)
+    {
+        message(streams, fmt::format("{}: {}", name, formatted.error()));
+        return failure_status;
+    }
+
+    const bool changed = *formatted != *source;
+    if (args.diff)
+    {
+        if (!changed)
+        {
+            return 0;
+        }
+        emit(streams, diff::unified::render(name, *source, *formatted, streams.out_styled));
+        return failure_status;
+    }
+    if (args.check)
+    {
+        if (!changed)
+        {
+            return 0;
+        }
+        message(streams, fmt::format("{}: would reformat", name));
+        return failure_status;
+    }
+    return emit(streams, *formatted) ? 0 : failure_status;
+}
+
+} // namespace vorlen::run
