@@ -318,6 +318,11 @@ TEST(ParserExpression, Errors)
         {"f(a b c d ;)", ParseErrorKind::ExpectedValue, 6, ContextType::ArgumentList},
         {"a > > b", ParseErrorKind::ExpectedValue, 2, ContextType::Expression},
         {"f() { 5 }", ParseErrorKind::ExpectedTableSlot, 4, ContextType::TableLiteral},
+        {"function x", ParseErrorKind::ExpectedTerminal, 1, ContextType::FunctionLiteral},
+        {"int function x", ParseErrorKind::ExpectedTerminal, 2, ContextType::FunctionLiteral},
+        {"class x", ParseErrorKind::ExpectedTerminal, 1, ContextType::ClassLiteral},
+        {"@(a b c) 1", ParseErrorKind::ExpectedTerminal, 4, ContextType::ParameterList},
+        {"@(a) ", ParseErrorKind::ExpectedValue, 4, ContextType::LambdaLiteral},
     });
 }
 
