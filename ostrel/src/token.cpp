@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <fmt/format.h>
 
 namespace ostrel::token
 {
@@ -88,7 +89,7 @@ std::string to_string(const TokenType& type)
 
         std::string operator()(TerminalToken terminal) const
         {
-            return "`" + std::string(as_str(terminal)) + "`";
+            return fmt::format("`{}`", as_str(terminal));
         }
 
         std::string operator()(const LiteralToken& literal) const
@@ -98,7 +99,7 @@ std::string to_string(const TokenType& type)
 
         std::string operator()(const IdentifierToken& identifier) const
         {
-            return "`" + std::string(identifier.text) + "`";
+            return fmt::format("`{}`", identifier.text);
         }
     };
 

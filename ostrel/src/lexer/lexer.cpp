@@ -13,40 +13,41 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
     TokenIter iter(source, dialect);
     std::vector<TokenItem> items;
     // Real scripts hold roughly one token for every five to eight bytes.
-    items.reserve(source.size() / 8 + 1);
+    items.reserve(source.size() / 6 + 1);
     std::vector<delimiter::Layer> layers;
+    token::Token token;
     for (;;)
     {
-        TokenStep step = iter.next();
-        if (auto* failure = std::get_if<error::LexerError>(&step))
+        const Step step = iter.next(token);
+        if (step == Step::Error)
         {
-            return std::unexpected(std::move(*failure));
+            return std::unexpected(iter.error());
         }
-        auto* token = std::get_if<token::Token>(&step);
-        if (token == nullptr)
+        if (step == Step::End)
         {
             break;
         }
-        if (const auto closer = delimiter::closer_for(token->ty))
+        const std::size_t index = items.size();
+        if (const auto closer = delimiter::closer_for(token.ty))
         {
-            layers.push_back({*closer, items.size()});
+            layers.push_back({*closer, index});
         }
-        else if (delimiter::is_closer(token->ty))
+        else if (delimiter::is_closer(token.ty))
         {
             if (layers.empty())
             {
-                return std::unexpected(error::LexerError{error::UnexpectedCloser{token->ty}, token->range});
+                return std::unexpected(error::LexerError{error::UnexpectedCloser{token.ty}, token.range});
             }
             const delimiter::Layer top = layers.back();
-            if (!token::is_terminal(token->ty, top.expected))
+            if (!token::is_terminal(token.ty, top.expected))
             {
-                error::MismatchedDelimiter mismatch{items[top.open_index].token.ty, token->ty, top.expected};
-                return std::unexpected(error::LexerError{std::move(mismatch), token->range});
+                error::MismatchedDelimiter mismatch{items[top.open_index].token.ty, token.ty, top.expected};
+                return std::unexpected(error::LexerError{std::move(mismatch), token.range});
             }
-            items[top.open_index].closer_index = items.size();
+            items[top.open_index].closer_index = index;
             layers.pop_back();
         }
-        items.push_back({std::move(*token), std::nullopt});
+        items.push_back({std::move(token), std::nullopt});
     }
     if (!layers.empty())
     {

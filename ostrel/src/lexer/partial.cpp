@@ -199,19 +199,18 @@ PartialTokenization tokenize_partial_with_error_limit(std::string_view source, D
 {
     TokenIter iter(source, dialect);
     PartialTokenizer tokenizer(limit);
+    token::Token token;
     for (;;)
     {
-        TokenStep step = iter.next();
-        if (auto* failure = std::get_if<error::LexerError>(&step))
+        switch (iter.next(token))
         {
-            tokenizer.on_error(std::move(*failure));
-        }
-        else if (auto* token = std::get_if<token::Token>(&step))
-        {
-            tokenizer.on_token(std::move(*token));
-        }
-        else
-        {
+        case Step::Token:
+            tokenizer.on_token(std::move(token));
+            break;
+        case Step::Error:
+            tokenizer.on_error(iter.error());
+            break;
+        case Step::End:
             return std::move(tokenizer).finish();
         }
     }

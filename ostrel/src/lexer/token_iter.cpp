@@ -13,23 +13,27 @@ TokenIter::TokenIter(std::string_view source, Dialect dialect)
 {
 }
 
-token::Token TokenIter::take_pending()
+Step TokenIter::give_pending(token::Token& token)
 {
-    token::Token token = std::move(*pending_);
-    pending_.reset();
-    return token;
+    token = std::move(pending_);
+    has_pending_ = false;
+    return Step::Token;
 }
 
-TokenStep TokenIter::next()
+Step TokenIter::next(token::Token& token)
 {
-    if (saved_error_)
+    if (has_saved_error_)
     {
-        const error::LexerError error = *saved_error_;
-        saved_error_.reset();
-        return error;
+        has_saved_error_ = false;
+        return Step::Error;
     }
     while (pos_ < source_.size())
     {
+        // Blanks and tabs are by far the most common white space; the scanner handles the rest.
+        while (pos_ < source_.size() && (source_[pos_] == ' ' || source_[pos_] == '\t'))
+        {
+            ++pos_;
+        }
         pos_ = scanner::skip_whitespace(source_, pos_);
         if (pos_ == source_.size())
         {
@@ -39,73 +43,84 @@ TokenStep TokenIter::next()
         {
             ++pos_;
             token::TokenLine line{std::exchange(line_comments_, {})};
-            if (pending_)
+            if (has_pending_)
             {
-                token::Token token = take_pending();
+                give_pending(token);
                 token.new_line = std::move(line);
-                return token;
+                return Step::Token;
             }
             lines_.push_back(std::move(line));
             continue;
         }
-        if (const auto comment = scanner::scan_comment(source_, pos_))
+        const char first = source_[pos_];
+        if (const auto comment = first == '/' || first == '#' ? scanner::scan_comment(source_, pos_) : std::nullopt)
         {
             line_comments_.push_back(comment->comment);
             pos_ = comment->end;
             continue;
         }
-        auto scan = scanner::scan_token(source_, pos_, dialect_);
-        if (const auto* failure = std::get_if<error::LexerError>(&scan))
+        // The held token ends without a line break: the next one follows it on the same line. It is given
+        // before the scanner overwrites the slot, or before the error the scanner may find.
+        const bool gives_pending = has_pending_;
+        if (gives_pending)
         {
-            return recover_error(*failure);
+            give_pending(token);
         }
-        auto& scanned = std::get<scanner::ScannedToken>(scan);
-        token::Token token{
-            std::move(scanned.ty),
-            {pos_, scanned.end},
-            std::exchange(lines_, {}),
-            std::exchange(line_comments_, {}),
-            std::nullopt,
-        };
-        pos_ = scanned.end;
-        if (pending_)
+        const auto scanned = scanner::scan_token(source_, pos_, dialect_, pending_.ty);
+        if (!scanned)
         {
-            // The held token ends without a line break: this one follows it on the same line.
-            std::swap(token, *pending_);
-            return token;
+            return recover_error(scanned.error(), gives_pending);
         }
-        pending_ = std::move(token);
+        pending_.range = {pos_, *scanned};
+        // Most tokens have no comments or lines before them: skip the vector moves then.
+        if (!lines_.empty() || !pending_.before_lines.empty())
+        {
+            pending_.before_lines = std::exchange(lines_, {});
+        }
+        if (!line_comments_.empty() || !pending_.comments.empty())
+        {
+            pending_.comments = std::exchange(line_comments_, {});
+        }
+        pending_.new_line.reset();
+        has_pending_ = true;
+        pos_ = *scanned;
+        if (gives_pending)
+        {
+            return Step::Token;
+        }
     }
-    if (pending_)
+    if (has_pending_)
     {
-        return take_pending();
+        return give_pending(token);
     }
     if (!line_comments_.empty() || !lines_.empty())
     {
-        return token::Token{
+        token = token::Token{
             token::EmptyToken{},
             {source_.size(), source_.size()},
             std::exchange(lines_, {}),
             std::exchange(line_comments_, {}),
             std::nullopt,
         };
+        return Step::Token;
     }
-    return EndOfTokens{};
+    return Step::End;
 }
 
-TokenStep TokenIter::recover_error(const error::LexerError& error)
+Step TokenIter::recover_error(const error::LexerError& error, bool gave_pending)
 {
     // A string that spans lines resumes at its line feed, so the line break is still seen; the other token
     // errors resume after their range (one character, or the end of the input).
     pos_ = std::holds_alternative<error::StringSpansLines>(error.ty) ? error.range.start : error.range.end;
     lines_.clear();
     line_comments_.clear();
-    if (pending_)
+    error_ = error;
+    if (gave_pending)
     {
-        saved_error_ = error;
-        return take_pending();
+        has_saved_error_ = true;
+        return Step::Token;
     }
-    return error;
+    return Step::Error;
 }
 
 } // namespace ostrel::lexer

@@ -1,6 +1,6 @@
 #include "../scanner.hpp"
 
-#include <unordered_map>
+#include <array>
 
 namespace ostrel::lexer::scanner
 {
@@ -8,52 +8,135 @@ namespace ostrel::lexer::scanner
 namespace
 {
 
-bool is_identifier_start(char c)
+constexpr std::array<bool, 256> identifier_bytes = []
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+    std::array<bool, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+    {
+        bytes[static_cast<std::size_t>(c)] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    }
+    return bytes;
+}();
 
 bool is_identifier_continue(char c)
 {
-    return is_identifier_start(c) || (c >= '0' && c <= '9');
+    return identifier_bytes[static_cast<unsigned char>(c)];
 }
 
-// Built on first use (thread-safe as a function-local static) and only read afterwards.
-const std::unordered_map<std::string_view, token::TerminalToken>& keyword_table()
+bool is_identifier_start(char c)
 {
-    static const auto table = []
+    return (c < '0' || c > '9') && is_identifier_continue(c);
+}
+
+// Open addressing over a small power-of-two table; a keyword's slot is found from its length and its first
+// and last bytes, which is cheaper than hashing every byte of every identifier.
+class KeywordTable
+{
+public:
+    KeywordTable()
     {
-        std::unordered_map<std::string_view, token::TerminalToken> words;
         for (std::size_t i = 0; i < token::first_symbol; ++i)
         {
             const auto terminal = static_cast<token::TerminalToken>(i);
-            words.emplace(token::as_str(terminal), terminal);
+            const std::string_view word = token::as_str(terminal);
+            std::size_t slot = slot_of(word);
+            while (!slots_[slot].word.empty())
+            {
+                slot = (slot + 1) % slot_count;
+            }
+            slots_[slot] = {word, terminal};
         }
-        return words;
-    }();
+    }
+
+    std::optional<token::TerminalToken> find(std::string_view text) const
+    {
+        // Every keyword is 2 to 23 lower-case letters and underscores.
+        if (text.size() < 2 || text.size() > 23 || text[0] < 'a' || text[0] > 'z')
+        {
+            return std::nullopt;
+        }
+        for (std::size_t slot = slot_of(text);; slot = (slot + 1) % slot_count)
+        {
+            const Slot& entry = slots_[slot];
+            if (entry.word.empty())
+            {
+                return std::nullopt;
+            }
+            if (is_same_word(entry.word, text))
+            {
+                return entry.terminal;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t slot_count = 256;
+
+    struct Slot
+    {
+        std::string_view word;
+        token::TerminalToken terminal = token::TerminalToken::Break;
+    };
+
+    // Keywords are short: a plain loop beats a call to memcmp.
+    static bool is_same_word(std::string_view word, std::string_view text)
+    {
+        if (word.size() != text.size())
+        {
+            return false;
+        }
+        for (std::size_t i = 0; i < word.size(); ++i)
+        {
+            if (word[i] != text[i])
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static std::size_t slot_of(std::string_view text)
+    {
+        const auto first = static_cast<unsigned char>(text.front());
+        const auto last = static_cast<unsigned char>(text.back());
+        return (first * 7U + last * 31U + text.size() * 13U) % slot_count;
+    }
+
+    std::array<Slot, slot_count> slots_{};
+};
+
+// Built on first use (thread-safe as a function-local static) and only read afterwards.
+const KeywordTable& keyword_table()
+{
+    static const KeywordTable table;
     return table;
 }
 
 } // namespace
 
-std::optional<ScannedToken> scan_identifier(std::string_view source, std::size_t pos, Dialect dialect)
+std::size_t identifier_end(std::string_view source, std::size_t pos)
 {
     if (!is_identifier_start(source[pos]))
     {
-        return std::nullopt;
+        return pos;
     }
     std::size_t end = pos + 1;
     while (end < source.size() && is_identifier_continue(source[end]))
     {
         ++end;
     }
-    const std::string_view text = source.substr(pos, end - pos);
-    const auto& keywords = keyword_table();
-    if (const auto found = keywords.find(text); found != keywords.end() && token::is_supported(found->second, dialect))
+    return end;
+}
+
+std::optional<token::TerminalToken> find_keyword(std::string_view text, Dialect dialect)
+{
+    const auto keyword = keyword_table().find(text);
+    if (keyword && token::is_supported(*keyword, dialect))
     {
-        return ScannedToken{found->second, end};
+        return keyword;
     }
-    return ScannedToken{token::IdentifierToken{text}, end};
+    return std::nullopt;
 }
 
 } // namespace ostrel::lexer::scanner

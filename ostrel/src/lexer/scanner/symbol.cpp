@@ -40,7 +40,7 @@ constexpr SymbolIndex symbol_index = build_index();
 
 } // namespace
 
-std::optional<ScannedToken> scan_symbol(std::string_view source, std::size_t pos)
+std::optional<token::TerminalToken> scan_symbol(std::string_view source, std::size_t pos)
 {
     const auto first = static_cast<std::uint8_t>(source[pos]);
     const std::string_view rest = source.substr(pos);
@@ -49,8 +49,7 @@ std::optional<ScannedToken> scan_symbol(std::string_view source, std::size_t pos
         const std::size_t symbol = symbol_index.symbols[first][i];
         if (rest.starts_with(symbol_texts[symbol]))
         {
-            const auto terminal = static_cast<token::TerminalToken>(token::first_symbol + symbol);
-            return ScannedToken{terminal, pos + symbol_texts[symbol].size()};
+            return static_cast<token::TerminalToken>(token::first_symbol + symbol);
         }
     }
     return std::nullopt;
