@@ -89,6 +89,22 @@ TEST(Message, AcceptsValidUtf8AndExtremeIds)
     EXPECT_EQ(std::get<Request>(*high).id, Id{std::numeric_limits<std::int64_t>::max()});
 }
 
+TEST(Message, RefusesDeepNesting)
+{
+    auto nested = [](std::size_t depth)
+    { return R"({"jsonrpc":"2.0","method":"a","params":)" + std::string(depth, '[') + std::string(depth, ']') + "}"; };
+    EXPECT_TRUE(decode(nested(max_nesting_depth - 1)).has_value());
+    auto too_deep = decode(nested(max_nesting_depth));
+    ASSERT_FALSE(too_deep.has_value());
+    EXPECT_EQ(too_deep.error().code, -32700);
+    auto far_too_deep = decode(nested(5'000'000));
+    ASSERT_FALSE(far_too_deep.has_value());
+    EXPECT_EQ(far_too_deep.error().code, -32700);
+    // Brackets inside strings do not count.
+    auto in_string = R"({"jsonrpc":"2.0","method":"a","params":[")" + std::string(1000, '[') + R"(\"\\"]})";
+    EXPECT_TRUE(decode(in_string).has_value());
+}
+
 TEST(Message, EncodesEachKind)
 {
     EXPECT_EQ(

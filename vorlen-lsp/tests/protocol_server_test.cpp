@@ -96,6 +96,13 @@ std::vector<Case> lifecycle_cases()
                                R"("]})"),
          {initialize_result, parse_error()},
          {"initialize"}},
+        {"deeply nested JSON",
+         framing::frame(
+             R"({"jsonrpc":"2.0","id":1,"method":"echo","params":)" + std::string(100000, '[') +
+             std::string(100000, ']') + "}"
+         ) + init,
+         {parse_error(), initialize_result},
+         {"initialize"}},
         {"JSON that is not a message",
          framing::frame("[1,2]") + framing::frame("42") + framing::frame(R"({"jsonrpc":"2.0"})") +
              framing::frame(R"({"id":1,"method":"echo"})") +

@@ -75,6 +75,46 @@ bool is_valid_utf8(std::string_view text)
     return true;
 }
 
+// Whether arrays and objects nest deeper than `limit` anywhere in the text (strings are skipped). The
+// JSON values copy and compare themselves recursively, so deeper input could overflow the stack.
+bool nests_deeper_than(std::string_view text, std::size_t limit)
+{
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        char c = text[i];
+        if (in_string)
+        {
+            if (c == '\\')
+            {
+                ++i;
+            }
+            else if (c == '"')
+            {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"')
+        {
+            in_string = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+            {
+                return true;
+            }
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+        {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // Params must be structured; an explicit null counts as absent.
 bool has_valid_params(const json& object)
 {
@@ -171,7 +211,7 @@ std::optional<Id> id_from_json(const nlohmann::json& value)
 std::expected<Message, ResponseError> decode(std::string_view body)
 {
     // The JSON reader skips a byte-order mark, but a body with one is not JSON text.
-    if (!is_valid_utf8(body) || body.starts_with("\xEF\xBB\xBF"))
+    if (!is_valid_utf8(body) || body.starts_with("\xEF\xBB\xBF") || nests_deeper_than(body, max_nesting_depth))
     {
         return std::unexpected(make_error(ErrorCode::ParseError));
     }

@@ -17,6 +17,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <system_error>
 #include <unistd.h>
 
 namespace tarnwick_lsp::protocol
@@ -389,10 +390,18 @@ std::expected<void, std::string> serve_stdio(ServiceFactory make_service)
         }
         return std::unexpected(std::move(message));
     }
-    asio::io_context context(1);
-    DescriptorTransport transport(context.get_executor(), input, output);
-    asio::co_spawn(context, serve(transport, std::move(make_service)), asio::detached);
-    context.run();
+    // Asio reports a descriptor it cannot register by throwing.
+    try
+    {
+        asio::io_context context(1);
+        DescriptorTransport transport(context.get_executor(), input, output);
+        asio::co_spawn(context, serve(transport, std::move(make_service)), asio::detached);
+        context.run();
+    }
+    catch (const std::system_error& failure)
+    {
+        return std::unexpected(std::string("cannot serve standard input and output: ") + failure.what());
+    }
     return {};
 }
 

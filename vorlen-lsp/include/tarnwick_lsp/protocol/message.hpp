@@ -39,6 +39,9 @@ struct Response
 
 using Message = std::variant<Request, Notification, Response>;
 
+// Arrays and objects nested deeper than this are refused as a parse error.
+inline constexpr std::size_t max_nesting_depth = 256;
+
 // The message in a frame's body. Text that is not JSON (also invalid UTF-8 or a leading byte-order mark)
 // gives the parse error; JSON that is not a JSON-RPC 2.0 message gives the invalid-request error.
 std::expected<Message, ResponseError> decode(std::string_view body);
