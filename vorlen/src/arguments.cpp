@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
+#include <limits>
 #include <string_view>
 
 namespace vorlen::arguments
@@ -108,9 +109,11 @@ CLI::Option* add_switch(CLI::App& app, const char* names, bool& field, const cha
     return app.add_flag(names, field, help)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
-void add_value(CLI::App& app, const char* name, std::optional<std::string>& field, const char* type, const char* help)
+CLI::Option* add_value(
+    CLI::App& app, const char* name, std::optional<std::string>& field, const char* type, const char* help
+)
 {
-    app.add_option(name, field, help)->type_name(type)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    return app.add_option(name, field, help)->type_name(type)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
 void add_layout_flag(
@@ -143,11 +146,11 @@ void define(CLI::App& app, Raw& raw)
         add_switch(app, "-v,--verbose", args.verbose, "Show per-file progress for all modes, including single files");
     quiet->excludes(verbose);
 
-    add_value(app, "--column-limit", raw.column_limit, "N", "Column limit (overrides config file)");
-    app.get_option("--column-limit")->check(size_validator(std::numeric_limits<std::size_t>::max()));
+    add_value(app, "--column-limit", raw.column_limit, "N", "Column limit (overrides config file)")
+        ->check(size_validator(std::numeric_limits<std::size_t>::max()));
     add_value(app, "--indent-style", args.indent_style, "STYLE", "Indent style: tab or space (overrides config file)");
-    add_value(app, "--indent-width", raw.indent_width, "N", "Columns per indent level (overrides config file)");
-    app.get_option("--indent-width")->check(size_validator(vorlen_lib::config::max_indent_width));
+    add_value(app, "--indent-width", raw.indent_width, "N", "Columns per indent level (overrides config file)")
+        ->check(size_validator(vorlen_lib::config::max_indent_width));
 
     add_layout_flag(
         app,

@@ -64,8 +64,12 @@ int run(
         arguments::parse(argv, {.out = streams.out_styled, .err = streams.err_styled});
     if (!args)
     {
-        const bool written = write_stop(args.error(), streams);
-        return written || args.error().status != 0 ? args.error().status : run::failure_status;
+        // Help or version that could not be written is a failure too.
+        if (!write_stop(args.error(), streams) && args.error().status == 0)
+        {
+            return run::failure_status;
+        }
+        return args.error().status;
     }
 
     std::expected<vorlen_lib::config::Format, std::string> format =

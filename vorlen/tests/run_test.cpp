@@ -307,11 +307,15 @@ TEST(Run, FailedStandardOutputStopsTheRun)
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "[1/2] a.nut\n<stdout>: No space left on device\n");
     }
-    std::FILE* full = std::fopen("/dev/full", "w");
-    Result result = run_program(sources.dir.path(), {}, "x\n", 4, full);
-    std::fclose(full);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "<stdout>: No space left on device\n");
+    // Standard input, and help or version, fail alike.
+    for (std::vector<const char*> words : std::vector<std::vector<const char*>>{{}, {"-d"}, {"-V"}, {"-h"}})
+    {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        Result result = run_program(sources.dir.path(), words, "x\n", 4, full);
+        std::fclose(full);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "<stdout>: No space left on device\n");
+    }
 }
 
 TEST(Run, ClosedPipeEndsTheRunQuietly)
