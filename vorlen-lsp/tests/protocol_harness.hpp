@@ -182,7 +182,7 @@ using Events = std::vector<std::string>;
 
 // A service whose handlers record what they do in `events`:
 // `echo` answers its params, `slow` asks the client `test/block` and answers the reply, `notify` sends
-// `test/note` first, `fail` answers an error, `throw` throws, and `test/record` records its params.
+// `test/note` first, `fail` answers an error, `throw` and `throw_other` throw, and `test/record` records its params.
 inline ServiceFactory test_service(std::shared_ptr<Events> events)
 {
     return [events](Client client)
@@ -222,6 +222,11 @@ inline ServiceFactory test_service(std::shared_ptr<Events> events)
         service.requests["throw"] = [](json) -> asio::awaitable<Outcome>
         {
             throw std::runtime_error("boom");
+            co_return nullptr;
+        };
+        service.requests["throw_other"] = [](json) -> asio::awaitable<Outcome>
+        {
+            throw 7;
             co_return nullptr;
         };
         service.notifications["test/record"] = [events](json params) -> asio::awaitable<void>

@@ -143,8 +143,11 @@ std::vector<Case> lifecycle_cases()
          {initialize_result, parse_error()},
          {"initialize"}},
         {"handler errors",
-         framed_all({initialize_request, request(1, "fail"), request(2, "throw")}),
-         {initialize_result, error(1, -32602, "bad position"), error(2, -32603, "Internal error")},
+         framed_all({initialize_request, request(1, "fail"), request(2, "throw"), request(3, "throw_other")}),
+         {initialize_result,
+          error(1, -32602, "bad position"),
+          error(2, -32603, "Internal error"),
+          error(3, -32603, "Internal error")},
          {"initialize"}},
         {"string and null ids",
          init + framing::frame(R"({"jsonrpc":"2.0","id":"a","method":"echo","params":[1]})") +

@@ -36,6 +36,24 @@ enum class Phase
 
 using Incoming = std::variant<Request, Notification>;
 
+// The text of the exception being handled. A handler that throws answers an internal error instead of
+// ending the server.
+std::string describe_current_exception()
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& failure)
+    {
+        return failure.what();
+    }
+    catch (...)
+    {
+        return "unknown exception";
+    }
+}
+
 // The state of one served connection. Lives on the frame of `serve`, which outlasts every handler.
 class Session
 {
@@ -195,9 +213,9 @@ asio::awaitable<void> Session::initialize(Request request)
         {
             outcome = co_await handler->second(std::move(request.params));
         }
-        catch (const std::exception& failure)
+        catch (...)
         {
-            report(std::string("initialize failed: ") + failure.what());
+            report("initialize failed: " + describe_current_exception());
             outcome = std::unexpected(make_error(ErrorCode::InternalError));
         }
         --in_progress_;
@@ -328,9 +346,9 @@ asio::awaitable<void> Session::run_request(Request request, const RequestHandler
     {
         outcome = co_await handler(std::move(request.params));
     }
-    catch (const std::exception& failure)
+    catch (...)
     {
-        report(request.method + " failed: " + failure.what());
+        report(request.method + " failed: " + describe_current_exception());
     }
     respond(std::move(request.id), std::move(outcome));
 }
@@ -341,9 +359,9 @@ asio::awaitable<void> Session::run_notification(Notification notification, const
     {
         co_await handler(std::move(notification.params));
     }
-    catch (const std::exception& failure)
+    catch (...)
     {
-        report(notification.method + " failed: " + failure.what());
+        report(notification.method + " failed: " + describe_current_exception());
     }
 }
 
