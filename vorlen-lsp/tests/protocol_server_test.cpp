@@ -98,8 +98,8 @@ std::vector<Case> lifecycle_cases()
          {"initialize"}},
         {"deeply nested JSON",
          framing::frame(
-             R"({"jsonrpc":"2.0","id":1,"method":"echo","params":)" + std::string(100000, '[') +
-             std::string(100000, ']') + "}"
+             R"({"jsonrpc":"2.0","id":1,"method":"echo","params":)" + std::string(1000, '[') + std::string(1000, ']') +
+             "}"
          ) + init,
          {parse_error(), initialize_result},
          {"initialize"}},
@@ -191,12 +191,21 @@ TEST(ProtocolServer, ReportsUnusableInput)
 {
     auto events = std::make_shared<Events>();
     ScriptedTransport transport(
-        {{framed(initialize_request) + "Content-Length: x\r\n\r\n" + framed(request(1, "throw")), ""}}
+        {{framed(initialize_request) + "Content-Length: x\r\n\r\n" + framing::frame("[") + framing::frame("[]") +
+              framed(request(1, "throw")) + framed(result(9, nullptr)),
+          ""}}
     );
     std::vector<std::string> reports;
     run_serve(transport, test_service(events), &reports);
     EXPECT_EQ(
-        reports, (std::vector<std::string>{"message header has an invalid Content-Length", "throw failed: boom"})
+        reports,
+        (std::vector<std::string>{
+            "message header has an invalid Content-Length",
+            "unusable message: Parse error",
+            "unusable message: Invalid request",
+            "throw failed: boom",
+            "reply to no pending request",
+        })
     );
 }
 

@@ -163,6 +163,7 @@ asio::awaitable<bool> Session::accept(std::string body)
     auto message = decode(body);
     if (!message)
     {
+        report("unusable message: " + message.error().message);
         respond(Id{}, std::unexpected(std::move(message.error())));
         co_return true;
     }
