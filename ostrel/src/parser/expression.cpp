@@ -430,12 +430,13 @@ ParseResult<ExpressionPtr> value(const TokenList& list)
     {
         return result::failure(terminal::error(list, ParseErrorKind::ExpectedValue));
     }
-    if (!token::is_terminal(first->token.ty, TerminalToken::Function) && !may_precede_function(list))
-    {
-        return value_after_function_literal(list, first->token);
-    }
-    auto read =
-        result::or_try(boxed(function_literal(list)), [&] { return value_after_function_literal(list, first->token); });
+    const bool may_be_function =
+        token::is_terminal(first->token.ty, TerminalToken::Function) || may_precede_function(list);
+    auto read = may_be_function ? result::or_try(
+                                      boxed(function_literal(list)),
+                                      [&] { return value_after_function_literal(list, first->token); }
+                                  )
+                                : value_after_function_literal(list, first->token);
     return result::or_error(std::move(read), [&] { return terminal::error(list, ParseErrorKind::ExpectedValue); });
 }
 

@@ -66,23 +66,30 @@ std::optional<TerminalToken> next_terminal(const TokenList& list)
     return terminal == nullptr ? std::nullopt : std::optional(*terminal);
 }
 
-// The operator a single token spells, from one of the tables above.
+// One of the tables above, indexed by terminal.
 template <class Kind, std::size_t N>
-std::optional<Kind> lookup(const std::array<std::pair<TerminalToken, Kind>, N>& table, const TokenList& list)
+constexpr std::array<std::optional<Kind>, token::terminal_count> by_terminal(
+    const std::array<std::pair<TerminalToken, Kind>, N>& table
+)
 {
-    const auto terminal = next_terminal(list);
-    if (!terminal)
-    {
-        return std::nullopt;
-    }
+    std::array<std::optional<Kind>, token::terminal_count> indexed{};
     for (const auto& [spelling, kind] : table)
     {
-        if (spelling == *terminal)
-        {
-            return kind;
-        }
+        indexed[static_cast<std::size_t>(spelling)] = kind;
     }
-    return std::nullopt;
+    return indexed;
+}
+
+constexpr auto binary_by_terminal = by_terminal(single_token_operators);
+constexpr auto prefix_by_terminal = by_terminal(prefix_operators);
+constexpr auto postfix_by_terminal = by_terminal(postfix_operators);
+
+// The operator the next token spells, from one of the indexed tables.
+template <class Kind>
+std::optional<Kind> lookup(const std::array<std::optional<Kind>, token::terminal_count>& table, const TokenList& list)
+{
+    const auto terminal = next_terminal(list);
+    return terminal ? table[static_cast<std::size_t>(*terminal)] : std::nullopt;
 }
 
 // The operators written as two or three adjacent tokens, tried before the single tokens.
@@ -125,7 +132,7 @@ result::ParseResult<ast::operator_::BinaryOperator> binary_operator(const TokenL
             return std::move(*compound);
         }
     }
-    const auto kind = lookup(single_token_operators, list);
+    const auto kind = lookup(binary_by_terminal, list);
     if (!kind)
     {
         return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedBinaryOperator));
@@ -135,7 +142,7 @@ result::ParseResult<ast::operator_::BinaryOperator> binary_operator(const TokenL
 
 result::ParseResult<ast::operator_::PrefixOperator> prefix_operator(const TokenList& list)
 {
-    const auto kind = lookup(prefix_operators, list);
+    const auto kind = lookup(prefix_by_terminal, list);
     if (!kind)
     {
         return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedPrefixOperator));
@@ -145,7 +152,7 @@ result::ParseResult<ast::operator_::PrefixOperator> prefix_operator(const TokenL
 
 result::ParseResult<ast::operator_::PostfixOperator> postfix_operator(const TokenList& list)
 {
-    const auto kind = lookup(postfix_operators, list);
+    const auto kind = lookup(postfix_by_terminal, list);
     if (!kind)
     {
         return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedPostfixOperator));

@@ -85,19 +85,9 @@ std::optional<result::Parsed<TokenPtr>> empty(const token_list::TokenList& list)
     return result::Parsed<TokenPtr>{list.advanced(1), &item->token};
 }
 
-error::ParseError error(const token_list::TokenList& list, error::ParseErrorType ty)
-{
-    return error::ParseError{list.index, std::nullopt, ty, !list.is_ended(), false};
-}
-
 error::ParseError error_before(const token_list::TokenList& list, error::ParseErrorType ty)
 {
     return error::ParseError{list.index, std::nullopt, ty, false, false};
-}
-
-error::ParseError error(const token_list::TokenList& list, error::ParseErrorKind kind)
-{
-    return error(list, error::ParseErrorType{kind, {}});
 }
 
 } // namespace ostrel::parser::terminal

@@ -49,16 +49,4 @@ std::pair<TokenList, TokenList> split_at(const TokenList& list, std::size_t inde
     return {before, after};
 }
 
-bool next_is(const TokenList& list, token::TerminalToken terminal)
-{
-    const auto* item = list.next();
-    return item != nullptr && token::is_terminal(item->token.ty, terminal);
-}
-
-bool previous_ends_line(const TokenList& list)
-{
-    const auto* item = list.previous();
-    return item != nullptr && item->token.new_line.has_value();
-}
-
 } // namespace ostrel::parser::token_list

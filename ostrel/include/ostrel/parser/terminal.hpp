@@ -29,12 +29,18 @@ result::ParseResult<std::array<TokenPtr, 3>> terminal3(
 std::optional<result::Parsed<TokenPtr>> empty(const token_list::TokenList& list);
 
 // The error `ty` at the next token.
-error::ParseError error(const token_list::TokenList& list, error::ParseErrorType ty);
+inline error::ParseError error(const token_list::TokenList& list, error::ParseErrorType ty)
+{
+    return error::ParseError{list.index, std::nullopt, ty, !list.is_ended(), false};
+}
 
 // The error `ty` marked right after the previous token.
 error::ParseError error_before(const token_list::TokenList& list, error::ParseErrorType ty);
 
 // The error `kind` (one without terminals) at the next token.
-error::ParseError error(const token_list::TokenList& list, error::ParseErrorKind kind);
+inline error::ParseError error(const token_list::TokenList& list, error::ParseErrorKind kind)
+{
+    return error(list, error::ParseErrorType{kind, {}});
+}
 
 } // namespace ostrel::parser::terminal

@@ -68,9 +68,17 @@ TokenList at(std::span<const lexer::TokenItem> tokens, std::size_t index, Dialec
 std::pair<TokenList, TokenList> split_at(const TokenList& list, std::size_t index);
 
 // True when the next token is the terminal.
-bool next_is(const TokenList& list, token::TerminalToken terminal);
+inline bool next_is(const TokenList& list, token::TerminalToken terminal)
+{
+    const auto* item = list.next();
+    return item != nullptr && token::is_terminal(item->token.ty, terminal);
+}
 
 // True when the token just consumed ends its line.
-bool previous_ends_line(const TokenList& list);
+inline bool previous_ends_line(const TokenList& list)
+{
+    const auto* item = list.previous();
+    return item != nullptr && item->token.new_line.has_value();
+}
 
 } // namespace ostrel::parser::token_list
