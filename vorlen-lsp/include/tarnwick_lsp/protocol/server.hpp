@@ -23,8 +23,17 @@ struct ServeOptions
 
 // Serves one connection: reads framed messages from the transport, routes them to the service's
 // handlers and writes responses and the server's own messages. Returns after `exit` or the end of the
-// input, once the handlers in progress have finished and the output is flushed. The transport must
-// outlive the call; everything runs on the executor's one thread.
+// input, once the handlers in progress and those already read have finished and the output is flushed.
+// The transport must outlive the call; everything runs on the executor's one thread.
+//
+// The framework answers by itself: requests before `initialize` has succeeded with "Server not
+// initialized", requests after `shutdown` and a second `initialize` with "Invalid request", requests
+// without a handler with "Method not found" (`shutdown` without one with null), input that is not JSON
+// with "Parse error" and JSON that is not a message with "Invalid request" (both with a null id), and
+// a `$/cancelRequest` for a request not yet started with "Request cancelled". Notifications before
+// initialization, after `shutdown` or without a handler are dropped. Nothing else is read while the
+// `initialize` handler runs, so it must not wait for a client reply. Handlers start in arrival order,
+// each running inline until its first wait.
 asio::awaitable<void> serve(Transport& transport, ServiceFactory make_service, ServeOptions options = {});
 
 // Serves standard input and output on the calling thread until serving ends.
