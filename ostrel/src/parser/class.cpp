@@ -1,5 +1,6 @@
 #include "ostrel/parser/class.hpp"
 
+#include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/expression.hpp"
@@ -95,13 +96,8 @@ ParseResult<ast_class::ClassMember> class_member(const TokenList& list)
     {
         return result::failure(std::move(table.error()));
     }
-    auto at = table->rest;
-    const token::Token* static_token = nullptr;
-    if (auto read = terminal::terminal(at, TerminalToken::Static))
-    {
-        static_token = read->value;
-        at = read->rest;
-    }
+    const auto static_token = optional_token::read(table->rest, TerminalToken::Static);
+    const auto& at = static_token.rest;
     auto member = result::or_error(
         slot::slot(at), [&] { return terminal::error(at, error::ParseErrorKind::ExpectedClassMember); }
     );
@@ -109,15 +105,10 @@ ParseResult<ast_class::ClassMember> class_member(const TokenList& list)
     {
         return result::failure(std::move(member.error()));
     }
-    const token::Token* semicolon = nullptr;
-    auto rest = member->rest;
-    if (auto read = terminal::terminal(rest, TerminalToken::Semicolon))
-    {
-        semicolon = read->value;
-        rest = read->rest;
-    }
+    const auto semicolon = optional_token::read(member->rest, TerminalToken::Semicolon);
     return result::success(
-        rest, ast_class::ClassMember{std::move(table->value), static_token, std::move(member->value), semicolon}
+        semicolon.rest,
+        ast_class::ClassMember{std::move(table->value), static_token.value, std::move(member->value), semicolon.value}
     );
 }
 

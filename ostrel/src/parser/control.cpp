@@ -1,6 +1,7 @@
 #include "ostrel/parser/control.hpp"
 
 #include "governed.hpp"
+#include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/expression.hpp"
@@ -331,14 +332,9 @@ ParseResult<ast::control::IfStatementType> if_statement_type(const TokenList& li
     {
         return result::failure(std::move(body.error()));
     }
-    auto look = body->rest;
-    const token::Token* semicolon = nullptr;
-    if (auto read = terminal::terminal(look, TerminalToken::Semicolon))
-    {
-        semicolon = read->value;
-        look = read->rest;
-    }
-    auto else_token = terminal::terminal(look, TerminalToken::Else);
+    // A `;` between the body and `else` belongs to the body.
+    const auto semicolon = optional_token::read(body->rest, TerminalToken::Semicolon);
+    auto else_token = terminal::terminal(semicolon.rest, TerminalToken::Else);
     if (!else_token)
     {
         return result::success(
@@ -355,7 +351,8 @@ ParseResult<ast::control::IfStatementType> if_statement_type(const TokenList& li
     return result::success(
         else_body->rest,
         ast::control::IfStatementType(ast::control::Else{
-            std::make_unique<ast::statement::Statement>(ast::statement::Statement{std::move(body->value), semicolon}),
+            std::make_unique<ast::statement::Statement>(ast::statement::Statement{
+                std::move(body->value), semicolon.value}),
             else_token->value,
             std::make_unique<ast::statement::StatementType>(std::move(else_body->value)),
         })

@@ -1,5 +1,6 @@
 #include "ostrel/parser/enum.hpp"
 
+#include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/parser/identifier.hpp"
 #include "ostrel/parser/terminal.hpp"
@@ -21,14 +22,8 @@ result::ParseResult<ast::enum_::EnumEntry> enum_entry(const TokenList& list)
             {
                 return result::failure(std::move(initializer.error()));
             }
-            auto after = initializer->rest;
-            const token::Token* comma = nullptr;
-            if (auto read = terminal::terminal(after, token::TerminalToken::Comma))
-            {
-                comma = read->value;
-                after = read->rest;
-            }
-            return result::success(after, ast::enum_::EnumEntry{name, std::move(initializer->value), comma});
+            const auto comma = optional_token::read(initializer->rest, token::TerminalToken::Comma);
+            return result::success(comma.rest, ast::enum_::EnumEntry{name, std::move(initializer->value), comma.value});
         }
     );
 }

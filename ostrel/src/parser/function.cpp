@@ -1,6 +1,7 @@
 #include "ostrel/parser/function.hpp"
 
 #include "governed.hpp"
+#include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/expression.hpp"
@@ -236,12 +237,8 @@ ParseResult<ast_function::CallArgument> call_argument(const TokenList& list)
     {
         return result::failure(std::move(argument.error()));
     }
-    auto comma = terminal::terminal(argument->rest, TerminalToken::Comma);
-    if (!comma)
-    {
-        return result::success(argument->rest, ast_function::CallArgument{std::move(argument->value), nullptr});
-    }
-    return result::success(comma->rest, ast_function::CallArgument{std::move(argument->value), comma->value});
+    const auto comma = optional_token::read(argument->rest, TerminalToken::Comma);
+    return result::success(comma.rest, ast_function::CallArgument{std::move(argument->value), comma.value});
 }
 
 ParseResult<ast_function::FunctionRefParam> function_ref_param(const TokenList& list)

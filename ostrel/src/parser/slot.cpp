@@ -1,5 +1,6 @@
 #include "ostrel/parser/slot.hpp"
 
+#include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/expression.hpp"
@@ -32,16 +33,10 @@ ParseResult<ast::variable::VarInitializer> required_initializer(const TokenList&
 // `function`? `constructor` function_definition
 ParseResult<ast_slot::Slot> constructor_slot(const TokenList& list)
 {
-    const token::Token* function_token = nullptr;
-    auto at = list;
-    if (auto read = terminal::terminal(list, TerminalToken::Function))
-    {
-        function_token = read->value;
-        at = read->rest;
-    }
+    const auto function_token = optional_token::read(list, TerminalToken::Function);
     auto read = result::determines(
-        terminal::terminal(at, TerminalToken::Constructor),
-        [function_token](const TokenList& rest, const token::Token* constructor_token)
+        terminal::terminal(function_token.rest, TerminalToken::Constructor),
+        [function_token = function_token.value](const TokenList& rest, const token::Token* constructor_token)
         {
             return result::map_val(
                 function::function_definition(rest),

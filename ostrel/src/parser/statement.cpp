@@ -1,5 +1,6 @@
 #include "ostrel/parser/statement.hpp"
 
+#include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/expression.hpp"
@@ -147,14 +148,28 @@ ParseResult<StatementType> typed_statement(const TokenList& start)
     );
 }
 
+// Only a name, `local`, `functionref` or `struct` can begin a type.
+bool may_start_type(const TokenList& start)
+{
+    if (start.is_ended())
+    {
+        return false;
+    }
+    const auto& ty = start.next()->token.ty;
+    return std::holds_alternative<token::IdentifierToken>(ty) || token::is_terminal(ty, TerminalToken::Local) ||
+           token::is_terminal(ty, TerminalToken::FunctionRef) || token::is_terminal(ty, TerminalToken::Struct);
+}
+
+// A failed typed stage is read again as an expression; remembering the failures that read into brackets keeps
+// nested bodies from being read twice at every level.
 ParseResult<StatementType> remembered_typed_statement(const TokenList& start)
 {
-    if (memo::failed_before(start, memo::Attempt::TypedStatement))
+    if (!may_start_type(start) || memo::failed_before(start, memo::Attempt::TypedStatement))
     {
         return result::failure(terminal::error(start, ParseErrorKind::ExpectedType));
     }
     auto read = typed_statement(start);
-    if (!read && !read.error().is_fatal)
+    if (!read && !read.error().is_fatal && read.error().token_index > start.index + 2)
     {
         memo::record_failure(start, memo::Attempt::TypedStatement);
     }
@@ -229,9 +244,9 @@ ParseResult<Record> keyword_with_optional_value(const TokenList& list, TerminalT
 
 ParseResult<Statement> statement(const TokenList& list)
 {
-    if (auto semicolon = terminal::terminal(list, TerminalToken::Semicolon))
+    if (token_list::next_is(list, TerminalToken::Semicolon))
     {
-        return result::success(semicolon->rest, Statement{ast_statement::EmptyStatement{}, semicolon->value});
+        return inner_statement(list);
     }
     auto read = statement_type(list);
     if (!read)
@@ -239,9 +254,9 @@ ParseResult<Statement> statement(const TokenList& list)
         return result::failure(std::move(read.error()));
     }
     const auto& after = read->rest;
-    if (auto semicolon = terminal::terminal(after, TerminalToken::Semicolon))
+    if (const auto semicolon = optional_token::read(after, TerminalToken::Semicolon); semicolon.value != nullptr)
     {
-        return result::success(semicolon->rest, Statement{std::move(read->value), semicolon->value});
+        return result::success(semicolon.rest, Statement{std::move(read->value), semicolon.value});
     }
     if (!stands_alone(after))
     {
@@ -254,21 +269,17 @@ ParseResult<Statement> statement(const TokenList& list)
 
 ParseResult<Statement> inner_statement(const TokenList& list)
 {
-    if (auto semicolon = terminal::terminal(list, TerminalToken::Semicolon))
+    if (const auto semicolon = optional_token::read(list, TerminalToken::Semicolon); semicolon.value != nullptr)
     {
-        return result::success(semicolon->rest, Statement{ast_statement::EmptyStatement{}, semicolon->value});
+        return result::success(semicolon.rest, Statement{ast_statement::EmptyStatement{}, semicolon.value});
     }
     auto read = statement_type(list);
     if (!read)
     {
         return result::failure(std::move(read.error()));
     }
-    auto semicolon = terminal::terminal(read->rest, TerminalToken::Semicolon);
-    if (!semicolon)
-    {
-        return result::success(read->rest, Statement{std::move(read->value), nullptr});
-    }
-    return result::success(semicolon->rest, Statement{std::move(read->value), semicolon->value});
+    const auto semicolon = optional_token::read(read->rest, TerminalToken::Semicolon);
+    return result::success(semicolon.rest, Statement{std::move(read->value), semicolon.value});
 }
 
 ParseResult<StatementType> statement_type(const TokenList& list)

@@ -1,5 +1,6 @@
 #include "ostrel/parser/struct.hpp"
 
+#include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/identifier.hpp"
@@ -50,15 +51,10 @@ ParseResult<ast_struct::StructProperty> struct_property(const TokenList& list)
             {
                 return result::failure(std::move(initializer.error()));
             }
-            auto after = initializer->rest;
-            const token::Token* comma = nullptr;
-            if (auto read_comma = terminal::terminal(after, TerminalToken::Comma))
-            {
-                comma = read_comma->value;
-                after = read_comma->rest;
-            }
+            const auto comma = optional_token::read(initializer->rest, TerminalToken::Comma);
             return result::success(
-                after, ast_struct::StructProperty{std::move(type), name->value, std::move(initializer->value), comma}
+                comma.rest,
+                ast_struct::StructProperty{std::move(type), name->value, std::move(initializer->value), comma.value}
             );
         }
     );

@@ -1,0 +1,110 @@
+#include "ostrel/ast/ast.hpp"
+#include "ostrel/lexer/lexer.hpp"
+#include "ostrel/parser/parse.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+struct Script
+{
+    std::string text;
+    std::vector<ostrel::lexer::TokenItem> tokens;
+};
+
+// Every script of the corpus that tokenizes, read and tokenized once.
+const std::vector<Script>& scripts()
+{
+    static const std::vector<Script> all = []
+    {
+        std::vector<fs::path> paths;
+        if (fs::is_directory(TARNWICK_CORPUS_DIR))
+        {
+            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+            {
+                const auto extension = entry.path().extension();
+                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
+                {
+                    paths.push_back(entry.path());
+                }
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        std::vector<Script> read;
+        read.reserve(paths.size());
+        for (const fs::path& path : paths)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream content;
+            content << in.rdbuf();
+            read.push_back({content.str(), {}});
+            auto tokens = ostrel::lexer::tokenize(read.back().text, ostrel::Dialect::Extended);
+            if (tokens)
+            {
+                read.back().tokens = std::move(*tokens);
+            }
+            else
+            {
+                read.pop_back();
+            }
+        }
+        return read;
+    }();
+    return all;
+}
+
+std::int64_t script_bytes()
+{
+    std::int64_t bytes = 0;
+    for (const Script& script : scripts())
+    {
+        bytes += static_cast<std::int64_t>(script.text.size());
+    }
+    return bytes;
+}
+
+// Parses every tokenized corpus file as a whole program once per iteration (tokenizing not included).
+void parse_corpus(benchmark::State& state)
+{
+    const auto& all = scripts();
+    for (auto _ : state)
+    {
+        for (const Script& script : all)
+        {
+            auto program = ostrel::parser::parse(script.tokens, ostrel::Dialect::Extended);
+            benchmark::DoNotOptimize(program);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * script_bytes());
+}
+
+BENCHMARK(parse_corpus)->Unit(benchmark::kMillisecond);
+
+// The same statement by statement, as the language server's analysis parses.
+void parse_partial_corpus(benchmark::State& state)
+{
+    const auto& all = scripts();
+    for (auto _ : state)
+    {
+        for (const Script& script : all)
+        {
+            auto parsed = ostrel::parser::parse_partial(script.tokens, ostrel::Dialect::Extended);
+            benchmark::DoNotOptimize(parsed);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * script_bytes());
+}
+
+BENCHMARK(parse_partial_corpus)->Unit(benchmark::kMillisecond);
+
+} // namespace
