@@ -28,6 +28,12 @@ NodeRule<ast::VectorExpression> vector_expression(const ast::VectorExpression& v
 // `expect type( value )`.
 NodeRule<ast::ExpectExpression> expect_expression(const ast::ExpectExpression& value);
 
+// The first token the expression prints (the outermost `(` of nested parentheses).
+const ostrel::token::Token& first_token(const ast::Expression& value);
+
+// The token prints a minus sign first (`-`, `--`, a negative number), which must not follow another `-`.
+bool starts_with_minus(const ostrel::token::Token& t);
+
 // ` = value` after a name already printed: defaults, definitions, struct fields, enum entries.
 NodeRule<ostrel::ast::variable::VarInitializer> initializer(const ostrel::ast::variable::VarInitializer& value);
 

@@ -11,20 +11,33 @@ namespace vorlen_lib::table
 using combinators::node_rule::NodeRule;
 
 // A table literal (or an attribute table `</ ... />`): on one line when it fits, else one slot per line.
-NodeRule<ostrel::ast::expression::TableExpression> table_expression(const ostrel::ast::expression::TableExpression& table);
+NodeRule<ostrel::ast::expression::TableExpression> table_expression(
+    const ostrel::ast::expression::TableExpression& table
+);
 
 // The one-line form; the caller puts it in single-line mode.
-NodeRule<ostrel::ast::expression::TableExpression>
-table_expression_single_line(const ostrel::ast::expression::TableExpression& table);
+NodeRule<ostrel::ast::expression::TableExpression> table_expression_single_line(
+    const ostrel::ast::expression::TableExpression& table
+);
 
 // One slot per line, one level deeper; commas added between slots.
-NodeRule<ostrel::ast::expression::TableExpression>
-table_expression_multi_line(const ostrel::ast::expression::TableExpression& table);
+NodeRule<ostrel::ast::expression::TableExpression> table_expression_multi_line(
+    const ostrel::ast::expression::TableExpression& table
+);
 
 // One slot without its comma.
 NodeRule<ostrel::ast::table::TableSlot> table_slot_content(const ostrel::ast::table::TableSlot& slot);
 
-// A property, computed property, constructor or function slot, as in tables and class bodies.
-NodeRule<ostrel::ast::slot::Slot> slot(const ostrel::ast::slot::Slot& slot);
+// A property, computed property, constructor or function slot, as in tables and class bodies; `end_semicolon` is
+// handed to the function definition of a function or constructor slot (see `function::function_definition`).
+struct SlotRule
+{
+    const ostrel::ast::slot::Slot* node = nullptr;
+    const ostrel::token::Token* end_semicolon = nullptr;
+
+    std::optional<writer::Writer> operator()(writer::Writer w) const;
+};
+
+SlotRule slot(const ostrel::ast::slot::Slot& slot, const ostrel::token::Token* end_semicolon = nullptr);
 
 } // namespace vorlen_lib::table

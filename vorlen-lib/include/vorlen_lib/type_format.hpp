@@ -16,7 +16,8 @@ combinators::node_rule::NodeRule<ostrel::ast::type_::Type> type_format(const ost
 combinators::node_rule::NodeRule<FunctionRefParams> function_ref_params(const FunctionRefParams& params);
 
 // `type name = value`, the name and the default value where written.
-combinators::node_rule::NodeRule<ostrel::ast::function::FunctionRefParam>
-function_ref_param(const ostrel::ast::function::FunctionRefParam& param);
+combinators::node_rule::NodeRule<ostrel::ast::function::FunctionRefParam> function_ref_param(
+    const ostrel::ast::function::FunctionRefParam& param
+);
 
 } // namespace vorlen_lib::type_format

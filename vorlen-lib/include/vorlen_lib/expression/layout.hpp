@@ -78,9 +78,8 @@ template <combinators::formatter::Formatter F> auto bracketed_single_line(F inne
     return [inner = std::move(inner), &close](Writer w) -> std::optional<Writer>
     {
         std::optional<Writer> line =
-            combinators::writer::single_line(combinators::base::pair(inner, token::token_without_trailing(close)))(
-                std::move(w)
-            );
+            combinators::writer::single_line(combinators::base::pair(inner, token::token_without_trailing(close))
+            )(std::move(w));
         if (!line)
         {
             return std::nullopt;

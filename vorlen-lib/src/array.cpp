@@ -1,0 +1,154 @@
+#include "vorlen_lib/array.hpp"
+
+#include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/layout.hpp"
+
+namespace vorlen_lib::array
+{
+
+namespace
+{
+
+using combinators::base::alt;
+using combinators::base::pair;
+using combinators::writer::empty_line;
+using combinators::writer::indented;
+using expression::expression;
+using expression::layout::CommaOrText;
+using expression::layout::DroppedToken;
+using ostrel::token::TerminalToken;
+using ostrel::token::Token;
+using writer::Writer;
+
+using Result = std::optional<Writer>;
+
+// On the next line, an element starting with one of these would continue the element before it (a call, an
+// index, a subtraction, a comparison), so the comma between them must stay.
+bool continues_previous(const ostrel::ast::expression::Expression& next)
+{
+    const Token& first = expression::first_token(next);
+    return ostrel::token::is_terminal(first.ty, TerminalToken::OpenBracket) ||
+           ostrel::token::is_terminal(first.ty, TerminalToken::OpenSquare) ||
+           ostrel::token::is_terminal(first.ty, TerminalToken::Less) || expression::starts_with_minus(first);
+}
+
+Result comma_if(Writer w, bool print, const Token* comma)
+{
+    if (print)
+    {
+        return CommaOrText{comma}(std::move(w));
+    }
+    return DroppedToken{comma}(std::move(w));
+}
+
+Result run_array(Writer w, const ArrayExpression& array)
+{
+    if (array.values.empty() && array.ellipsis_token == nullptr)
+    {
+        return pair(token::token(*array.open_token), token::token(*array.close_token))(std::move(w));
+    }
+    return alt(array_expression_single_line(array), array_expression_multi_line(array))(std::move(w));
+}
+
+Result run_array_content_single_line(Writer w, const ArrayExpression& array)
+{
+    const config::Format& format = w.format();
+    const bool trailing = array.ellipsis_token != nullptr || format.array_singleline_trailing_commas;
+    Result out = token::token(*array.open_token)(std::move(w));
+    if (out && format.array_spaces)
+    {
+        out->write_space();
+    }
+    for (std::size_t i = 0; i < array.values.size() && out; ++i)
+    {
+        const ostrel::ast::table::ArrayValue& item = array.values[i];
+        out = expression(*item.value)(std::move(*out));
+        if (!out)
+        {
+            return std::nullopt;
+        }
+        const bool last = i + 1 == array.values.size();
+        out = comma_if(std::move(*out), !last || trailing, item.comma_token);
+        if (out && !last)
+        {
+            out->write_space();
+        }
+    }
+    if (out && array.ellipsis_token != nullptr)
+    {
+        out->write_space();
+        out = token::token(*array.ellipsis_token)(std::move(*out));
+    }
+    if (out && format.array_spaces)
+    {
+        out->write_space();
+    }
+    return out;
+}
+
+Result run_array_single_line(Writer w, const ArrayExpression& array)
+{
+    const ArrayExpression& node = array;
+    return expression::layout::bracketed_single_line(
+        [&node](Writer at) { return run_array_content_single_line(std::move(at), node); }, *array.close_token
+    )(std::move(w));
+}
+
+Result run_array_elements_multi_line(Writer w, const ArrayExpression& array)
+{
+    const config::Format& format = w.format();
+    const bool between = format.array_multiline_commas || format.array_multiline_trailing_commas;
+    const bool after_last = array.ellipsis_token != nullptr || format.array_multiline_trailing_commas;
+    Result out = std::move(w);
+    for (std::size_t i = 0; i < array.values.size(); ++i)
+    {
+        const ostrel::ast::table::ArrayValue& item = array.values[i];
+        out = pair(empty_line, expression(*item.value))(std::move(*out));
+        if (!out)
+        {
+            return std::nullopt;
+        }
+        const bool last = i + 1 == array.values.size();
+        const bool print = last ? after_last : between || continues_previous(*array.values[i + 1].value);
+        out = comma_if(std::move(*out), print, item.comma_token);
+        if (!out)
+        {
+            return std::nullopt;
+        }
+    }
+    if (array.ellipsis_token != nullptr)
+    {
+        out = pair(empty_line, token::token(*array.ellipsis_token))(std::move(*out));
+    }
+    return out;
+}
+
+Result run_array_multi_line(Writer w, const ArrayExpression& array)
+{
+    const ArrayExpression& node = array;
+    return combinators::base::tuple(
+        token::token(*array.open_token),
+        indented([&node](Writer at) { return run_array_elements_multi_line(std::move(at), node); }),
+        empty_line,
+        token::token(*array.close_token)
+    )(std::move(w));
+}
+
+} // namespace
+
+NodeRule<ArrayExpression> array_expression(const ArrayExpression& array)
+{
+    return {&run_array, &array};
+}
+
+NodeRule<ArrayExpression> array_expression_single_line(const ArrayExpression& array)
+{
+    return {&run_array_single_line, &array};
+}
+
+NodeRule<ArrayExpression> array_expression_multi_line(const ArrayExpression& array)
+{
+    return {&run_array_multi_line, &array};
+}
+
+} // namespace vorlen_lib::array

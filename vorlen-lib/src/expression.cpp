@@ -1,0 +1,643 @@
+#include "vorlen_lib/expression.hpp"
+
+#include "vorlen_lib/array.hpp"
+#include "vorlen_lib/call.hpp"
+#include "vorlen_lib/definition.hpp"
+#include "vorlen_lib/expression/layout.hpp"
+#include "vorlen_lib/function.hpp"
+#include "vorlen_lib/operator.hpp"
+#include "vorlen_lib/table.hpp"
+#include "vorlen_lib/type_format.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+#include <vector>
+
+namespace vorlen_lib::expression
+{
+
+namespace
+{
+
+using combinators::base::alt;
+using combinators::base::pair;
+using combinators::base::tuple;
+using combinators::writer::allow_trailing;
+using combinators::writer::definitely_multi_line;
+using combinators::writer::empty_line;
+using combinators::writer::indented;
+using combinators::writer::single_line;
+using combinators::writer::space;
+using layout::bracket_space;
+using layout::bracketed_single_line;
+using ostrel::token::Token;
+using writer::Writer;
+
+using Result = std::optional<Writer>;
+
+// `alt(single_line(pair(head, first)), pair(head, second))`. In single-line mode both forms print `head` the same
+// way, so it is printed once: a long chain of such forms would otherwise be printed twice at every level.
+template <class Head, class First, class Second>
+Result shared_head_alt(Writer w, const Head& head, const First& first, const Second& second)
+{
+    if (!w.modes.single_line)
+    {
+        return alt(single_line(pair(head, first)), pair(head, second))(std::move(w));
+    }
+    Result printed = head(std::move(w));
+    if (!printed)
+    {
+        return std::nullopt;
+    }
+    return alt(first, second)(std::move(*printed));
+}
+
+const Token* first_token_of(const ast::Expression& value);
+
+struct FirstToken
+{
+    const Token* operator()(const ast::ParensExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    const Token* operator()(const ast::LiteralExpression& e) const
+    {
+        return e.token;
+    }
+
+    const Token* operator()(const ast::VarExpression& e) const
+    {
+        return e.name.token;
+    }
+
+    const Token* operator()(const ast::RootVarExpression& e) const
+    {
+        return e.root_token;
+    }
+
+    const Token* operator()(const ast::IndexExpression& e) const
+    {
+        return first_token_of(*e.base);
+    }
+
+    const Token* operator()(const ast::PropertyExpression& e) const
+    {
+        return first_token_of(*e.base);
+    }
+
+    const Token* operator()(const ast::TernaryExpression& e) const
+    {
+        return first_token_of(*e.condition);
+    }
+
+    const Token* operator()(const ast::BinaryExpression& e) const
+    {
+        return first_token_of(*e.left);
+    }
+
+    const Token* operator()(const ast::PrefixExpression& e) const
+    {
+        return e.operator_.token;
+    }
+
+    const Token* operator()(const ast::PostfixExpression& e) const
+    {
+        return first_token_of(*e.value);
+    }
+
+    const Token* operator()(const ast::CommaExpression& e) const
+    {
+        return e.values.items.empty() ? first_token_of(*e.values.last_item)
+                                      : first_token_of(e.values.items.front().first);
+    }
+
+    const Token* operator()(const ast::TableExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    const Token* operator()(const ast::ClassExpression& e) const
+    {
+        return e.class_token;
+    }
+
+    const Token* operator()(const ast::ArrayExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    // A return type starts with a name or `local`, never with a sign.
+    const Token* operator()(const ast::FunctionExpression& e) const
+    {
+        return e.function_token;
+    }
+
+    const Token* operator()(const ast::LambdaExpression& e) const
+    {
+        return e.at_token;
+    }
+
+    const Token* operator()(const ast::CallExpression& e) const
+    {
+        return first_token_of(*e.function);
+    }
+
+    const Token* operator()(const ast::DelegateExpression& e) const
+    {
+        return e.delegate_token;
+    }
+
+    const Token* operator()(const ast::VectorExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    const Token* operator()(const ast::ExpectExpression& e) const
+    {
+        return e.expect_token;
+    }
+};
+
+const Token* first_token_of(const ast::Expression& value)
+{
+    return std::visit(FirstToken{}, value);
+}
+
+// A number glued to `.name` would read back as (part of) a float literal: `1.x`, `1.5.x`.
+bool is_number_literal(const ast::Expression& value)
+{
+    const auto* literal = std::get_if<ast::LiteralExpression>(&value);
+    return literal != nullptr && (std::holds_alternative<ostrel::token::IntLiteral>(literal->literal) ||
+                                  std::holds_alternative<ostrel::token::FloatLiteral>(literal->literal));
+}
+
+const Token& method_token(const ostrel::ast::identifier::MethodIdentifier& name)
+{
+    if (const auto* id = std::get_if<ostrel::ast::identifier::Identifier>(&name))
+    {
+        return *id->token;
+    }
+    return *std::get<ostrel::ast::identifier::ConstructorKeyword>(name).token;
+}
+
+// A blank only where the base would otherwise glue to the dot.
+struct BlankBeforeDot
+{
+    bool needed = false;
+
+    Result operator()(Writer w) const
+    {
+        if (needed)
+        {
+            w.write_space();
+        }
+        return w;
+    }
+};
+
+Result run_expression(Writer w, const ast::Expression& value)
+{
+    const auto* parens = std::get_if<ast::ParensExpression>(&value);
+    if (parens == nullptr)
+    {
+        return expression_without_parens(value)(std::move(w));
+    }
+    std::vector<const ast::ParensExpression*> outer;
+    while (const auto* inner = std::get_if<ast::ParensExpression>(parens->value.get()))
+    {
+        outer.push_back(parens);
+        parens = inner;
+    }
+    Result out = std::move(w);
+    for (const ast::ParensExpression* pair_ : outer)
+    {
+        out = token::discard_token(*pair_->open_token)(std::move(*out));
+        if (!out)
+        {
+            return std::nullopt;
+        }
+    }
+    out = parens_expression(*parens)(std::move(*out));
+    for (auto it = outer.rbegin(); it != outer.rend() && out; ++it)
+    {
+        out = token::discard_token(*(*it)->close_token)(std::move(*out));
+    }
+    return out;
+}
+
+Result run_parens(Writer w, const ast::ParensExpression& e)
+{
+    return alt(
+        bracketed_single_line(
+            tuple(token::token(*e.open_token), bracket_space(), expression(*e.value), bracket_space()), *e.close_token
+        ),
+        tuple(
+            token::token(*e.open_token),
+            indented(pair(empty_line, expression(*e.value))),
+            empty_line,
+            token::token(*e.close_token)
+        )
+    )(std::move(w));
+}
+
+Result run_property(Writer w, const ast::PropertyExpression& e)
+{
+    const Token& name = method_token(e.property);
+    const BlankBeforeDot blank{is_number_literal(*e.base)};
+    const auto glued = [&](Writer at) -> Result
+    {
+        Result line =
+            single_line(tuple(blank, token::token(*e.dot_token), token::token_without_trailing(name)))(std::move(at));
+        if (!line)
+        {
+            return std::nullopt;
+        }
+        return std::move(*line).with_allow_newlines(token::token_trailing(name));
+    };
+    return shared_head_alt(
+        std::move(w),
+        expression(*e.base),
+        tuple(blank, token::token(*e.dot_token), token::token(name)),
+        alt(glued, indented(tuple(empty_line, token::token(*e.dot_token), token::token(name))))
+    );
+}
+
+Result run_index(Writer w, const ast::IndexExpression& e)
+{
+    return pair(
+        expression(*e.base),
+        alt(single_line(
+                tuple(token::token(*e.open_token), space, expression(*e.index), space, token::token(*e.close_token))
+            ),
+            tuple(
+                token::token(*e.open_token),
+                indented(pair(empty_line, expression(*e.index))),
+                empty_line,
+                token::token(*e.close_token)
+            ))
+    )(std::move(w));
+}
+
+Result run_ternary(Writer w, const ast::TernaryExpression& e)
+{
+    return shared_head_alt(
+        std::move(w),
+        expression(*e.condition),
+        tuple(
+            space,
+            token::token(*e.question_token),
+            space,
+            expression(*e.true_value),
+            space,
+            token::token(*e.colon_token),
+            space,
+            expression(*e.false_value)
+        ),
+        indented(tuple(
+            empty_line,
+            token::token(*e.question_token),
+            space,
+            expression(*e.true_value),
+            empty_line,
+            token::token(*e.colon_token),
+            space,
+            expression(*e.false_value)
+        ))
+    );
+}
+
+// left, then the operator and right on its last line, else the operator there and right on the next line one
+// level deeper, else both on the next line.
+Result run_binary_multi_line(Writer w, const ast::BinaryExpression& e)
+{
+    Result left = expression(*e.left)(std::move(w));
+    if (!left)
+    {
+        return std::nullopt;
+    }
+    const auto op = operator_::binary_operator(e.operator_);
+    return alt(
+        single_line(tuple(space, op, space, allow_trailing(expression(*e.right)))),
+        alt(pair(single_line(pair(space, op)), indented(pair(empty_line, expression(*e.right)))),
+            indented(tuple(empty_line, op, space, expression(*e.right))))
+    )(std::move(*left));
+}
+
+Result run_binary(Writer w, const ast::BinaryExpression& e)
+{
+    const auto op = operator_::binary_operator(e.operator_);
+    const ast::BinaryExpression& node = e;
+    return alt(
+        single_line(tuple(expression(*e.left), space, op, space, allow_trailing(expression(*e.right)))),
+        definitely_multi_line([&node](Writer at) { return run_binary_multi_line(std::move(at), node); })
+    )(std::move(w));
+}
+
+Result run_prefix(Writer w, const ast::PrefixExpression& e)
+{
+    using Kind = ostrel::ast::operator_::PrefixOperatorKind;
+    Result out = operator_::prefix_operator(e.operator_)(std::move(w));
+    if (!out)
+    {
+        return std::nullopt;
+    }
+    switch (e.operator_.kind)
+    {
+    case Kind::Typeof:
+    case Kind::Clone:
+    case Kind::Delete:
+        out->write_space();
+        break;
+    // `- -a` must not become `--a`.
+    case Kind::Negate:
+        if (starts_with_minus(*first_token_of(*e.value)))
+        {
+            out->write_space();
+        }
+        break;
+    case Kind::LogicalNot:
+    case Kind::BitwiseNot:
+    case Kind::Increment:
+    case Kind::Decrement:
+        break;
+    }
+    return expression(*e.value)(std::move(*out));
+}
+
+Result run_comma(Writer w, const ast::CommaExpression& e)
+{
+    Result out = std::move(w);
+    for (const auto& [item, comma] : e.values.items)
+    {
+        out = tuple(expression(item), token::token(*comma), space)(std::move(*out));
+        if (!out)
+        {
+            return std::nullopt;
+        }
+    }
+    return expression(*e.values.last_item)(std::move(*out));
+}
+
+Result run_function_expression(Writer w, const ast::FunctionExpression& e)
+{
+    Result out = std::move(w);
+    if (e.return_type)
+    {
+        out = pair(type_format::type_format(*e.return_type), space)(std::move(*out));
+        if (!out)
+        {
+            return std::nullopt;
+        }
+    }
+    return pair(token::token(*e.function_token), function::function_definition(e.definition))(std::move(*out));
+}
+
+Result run_vector(Writer w, const ast::VectorExpression& e)
+{
+    return alt(
+        vector_expression(e),
+        tuple(
+            token::token(*e.open_token),
+            indented(tuple(
+                empty_line,
+                expression(*e.x),
+                token::token(*e.first_comma_token),
+                empty_line,
+                expression(*e.y),
+                token::token(*e.second_comma_token),
+                empty_line,
+                expression(*e.z)
+            )),
+            empty_line,
+            token::token(*e.close_token)
+        )
+    )(std::move(w));
+}
+
+Result run_vector_single_line(Writer w, const ast::VectorExpression& e)
+{
+    return bracketed_single_line(
+        tuple(
+            token::token(*e.open_token),
+            space,
+            expression(*e.x),
+            token::token(*e.first_comma_token),
+            space,
+            expression(*e.y),
+            token::token(*e.second_comma_token),
+            space,
+            expression(*e.z),
+            space
+        ),
+        *e.close_token
+    )(std::move(w));
+}
+
+Result run_expect(Writer w, const ast::ExpectExpression& e)
+{
+    return tuple(
+        token::token(*e.expect_token),
+        space,
+        type_format::type_format(e.type_),
+        token::token(*e.open_token),
+        bracket_space(),
+        expression(*e.value),
+        bracket_space(),
+        token::token(*e.close_token)
+    )(std::move(w));
+}
+
+struct Layout
+{
+    Writer& w;
+
+    Result operator()(const ast::ParensExpression&) const
+    {
+        std::fputs("internal error: entered unreachable code: Parens should be handled in `expression`\n", stderr);
+        std::abort();
+    }
+
+    Result operator()(const ast::LiteralExpression& e) const
+    {
+        return token::token(*e.token)(std::move(w));
+    }
+
+    Result operator()(const ast::VarExpression& e) const
+    {
+        return token::token(*e.name.token)(std::move(w));
+    }
+
+    Result operator()(const ast::RootVarExpression& e) const
+    {
+        return pair(token::token(*e.root_token), token::token(*e.name.token))(std::move(w));
+    }
+
+    Result operator()(const ast::IndexExpression& e) const
+    {
+        return run_index(std::move(w), e);
+    }
+
+    Result operator()(const ast::PropertyExpression& e) const
+    {
+        return property_expression(e)(std::move(w));
+    }
+
+    Result operator()(const ast::TernaryExpression& e) const
+    {
+        return run_ternary(std::move(w), e);
+    }
+
+    Result operator()(const ast::BinaryExpression& e) const
+    {
+        return run_binary(std::move(w), e);
+    }
+
+    Result operator()(const ast::PrefixExpression& e) const
+    {
+        return run_prefix(std::move(w), e);
+    }
+
+    Result operator()(const ast::PostfixExpression& e) const
+    {
+        return pair(expression(*e.value), operator_::postfix_operator(e.operator_))(std::move(w));
+    }
+
+    Result operator()(const ast::CommaExpression& e) const
+    {
+        return run_comma(std::move(w), e);
+    }
+
+    Result operator()(const ast::TableExpression& e) const
+    {
+        return table::table_expression(e)(std::move(w));
+    }
+
+    Result operator()(const ast::ClassExpression& e) const
+    {
+        return tuple(token::token(*e.class_token), space, definition::class_definition(e.definition))(std::move(w));
+    }
+
+    Result operator()(const ast::ArrayExpression& e) const
+    {
+        return array::array_expression(e)(std::move(w));
+    }
+
+    Result operator()(const ast::FunctionExpression& e) const
+    {
+        return run_function_expression(std::move(w), e);
+    }
+
+    Result operator()(const ast::LambdaExpression& e) const
+    {
+        return function::lambda_expression(e)(std::move(w));
+    }
+
+    Result operator()(const ast::CallExpression& e) const
+    {
+        return call::call_expression(e)(std::move(w));
+    }
+
+    Result operator()(const ast::DelegateExpression& e) const
+    {
+        return tuple(
+            token::token(*e.delegate_token),
+            space,
+            expression(*e.parent),
+            space,
+            token::token(*e.colon_token),
+            space,
+            expression(*e.value)
+        )(std::move(w));
+    }
+
+    Result operator()(const ast::VectorExpression& e) const
+    {
+        return run_vector(std::move(w), e);
+    }
+
+    Result operator()(const ast::ExpectExpression& e) const
+    {
+        return expect_expression(e)(std::move(w));
+    }
+};
+
+Result run_expression_without_parens(Writer w, const ast::Expression& value)
+{
+    return std::visit(Layout{w}, value);
+}
+
+Result run_initializer(Writer w, const ostrel::ast::variable::VarInitializer& value)
+{
+    return tuple(space, token::token(*value.assign_token), space, expression(*value.value))(std::move(w));
+}
+
+} // namespace
+
+bool starts_with_minus(const Token& t)
+{
+    using ostrel::token::TerminalToken;
+    if (ostrel::token::is_terminal(t.ty, TerminalToken::Subtract) ||
+        ostrel::token::is_terminal(t.ty, TerminalToken::Decrement))
+    {
+        return true;
+    }
+    const auto* literal = std::get_if<ostrel::token::LiteralToken>(&t.ty);
+    if (literal == nullptr)
+    {
+        return false;
+    }
+    if (const auto* integer = std::get_if<ostrel::token::IntLiteral>(literal))
+    {
+        return integer->base == ostrel::token::LiteralBase::Decimal && integer->value < 0;
+    }
+    if (const auto* real = std::get_if<ostrel::token::FloatLiteral>(literal))
+    {
+        return std::signbit(real->value) && !std::isnan(real->value);
+    }
+    return false;
+}
+
+const Token& first_token(const ast::Expression& value)
+{
+    return *first_token_of(value);
+}
+
+NodeRule<ast::Expression> expression(const ast::Expression& value)
+{
+    return {&run_expression, &value};
+}
+
+NodeRule<ast::Expression> expression_without_parens(const ast::Expression& value)
+{
+    return {&run_expression_without_parens, &value};
+}
+
+NodeRule<ast::ParensExpression> parens_expression(const ast::ParensExpression& value)
+{
+    return {&run_parens, &value};
+}
+
+NodeRule<ast::PropertyExpression> property_expression(const ast::PropertyExpression& value)
+{
+    return {&run_property, &value};
+}
+
+NodeRule<ast::VectorExpression> vector_expression(const ast::VectorExpression& value)
+{
+    return {&run_vector_single_line, &value};
+}
+
+NodeRule<ast::ExpectExpression> expect_expression(const ast::ExpectExpression& value)
+{
+    return {&run_expect, &value};
+}
+
+NodeRule<ostrel::ast::variable::VarInitializer> initializer(const ostrel::ast::variable::VarInitializer& value)
+{
+    return {&run_initializer, &value};
+}
+
+} // namespace vorlen_lib::expression
