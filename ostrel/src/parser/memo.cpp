@@ -10,7 +10,7 @@ namespace
 
 Key key_of(const token_list::TokenList& list, Attempt attempt)
 {
-    return Key{list.index, list.tokens.size(), attempt};
+    return Key{list.tokens.data(), list.index, list.tokens.size(), attempt};
 }
 
 } // namespace

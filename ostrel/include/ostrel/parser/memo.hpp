@@ -20,6 +20,8 @@ enum class Attempt : std::uint8_t
 
 struct Key
 {
+    // The token list the attempt read, the position and where the list it saw ended.
+    const void* tokens = nullptr;
     std::size_t index = 0;
     std::size_t end = 0;
     Attempt attempt = Attempt::FunctionLiteral;
@@ -31,7 +33,8 @@ struct KeyHash
 {
     std::size_t operator()(const Key& key) const
     {
-        return (key.index * 31 + key.end) * 4 + static_cast<std::size_t>(key.attempt);
+        const auto list = reinterpret_cast<std::uintptr_t>(key.tokens);
+        return ((list * 31 + key.index) * 31 + key.end) * 4 + static_cast<std::size_t>(key.attempt);
     }
 };
 
