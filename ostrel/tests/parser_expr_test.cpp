@@ -368,3 +368,34 @@ TEST(ParserExpression, TokensRoundTrip)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ParserExpression, StandardDialectReadsDialectKeywordsAsNames)
+{
+    struct Case
+    {
+        std::string_view source;
+        std::string_view tree;
+    };
+
+    const Case cases[] = {
+        {"expect(x)", "(call expect x)"},
+        {"wait + thread", "(+ wait thread)"},
+        {"local function() {}", "(function local)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const auto lexed = lex(c.source, ostrel::Dialect::Standard);
+        const auto read = ostrel::parser::expression::expression(
+            ostrel::parser::token_list::make(lexed.tokens, ostrel::Dialect::Standard), 0
+        );
+        ASSERT_TRUE(read.has_value()) << ostrel::parser::error::message(read.error().ty);
+        EXPECT_EQ(Printer(lexed.source).expression(*read->value), c.tree);
+        EXPECT_TRUE(read->rest.is_ended());
+    }
+}
+
+} // namespace
