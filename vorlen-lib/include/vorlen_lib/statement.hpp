@@ -41,7 +41,15 @@ StatementListRule statement_list(std::span<const ast::Statement> statements);
 
 // A governed body held as a bare statement kind: a block on the next line at the same level, any other statement
 // on the next line one level deeper, an empty body as its `;` there.
-StatementTypeRule statement_type_body(
+struct StatementBodyRule
+{
+    const ast::StatementType* node = nullptr;
+    const ostrel::token::Token* end_semicolon = nullptr;
+
+    std::optional<writer::Writer> operator()(writer::Writer w) const;
+};
+
+StatementBodyRule statement_type_body(
     const ast::StatementType& body, const ostrel::token::Token* end_semicolon = nullptr
 );
 

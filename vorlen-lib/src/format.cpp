@@ -1,0 +1,117 @@
+#include "vorlen_lib/format.hpp"
+
+#include "ostrel/ast/ast.hpp"
+#include "ostrel/lexer/error.hpp"
+#include "ostrel/parser/error_report.hpp"
+#include "ostrel/parser/parse.hpp"
+#include "vorlen_lib/disabled.hpp"
+#include "vorlen_lib/statement.hpp"
+#include "vorlen_lib/unicode.hpp"
+#include "vorlen_lib/writer.hpp"
+
+#include <memory>
+
+namespace vorlen_lib
+{
+
+namespace
+{
+
+constexpr std::string_view could_not_fit = "Formatting failed: could not fit output within column limit";
+
+bool is_marker_like(const ostrel::token::Comment& comment)
+{
+    return comment.kind == ostrel::token::CommentKind::SingleLine &&
+           (comment.text.find("fmt: off") != std::string_view::npos ||
+            comment.text.find("fmt: on") != std::string_view::npos);
+}
+
+bool is_marker_line(const ostrel::token::TokenLine& line)
+{
+    if (line.comments.size() != 1 || line.comments.front().kind != ostrel::token::CommentKind::SingleLine)
+    {
+        return false;
+    }
+    const std::string_view text = unicode::trim_end(line.comments.front().text);
+    return text == " fmt: off" || text == " fmt: on";
+}
+
+// Every line comment that could print as a marker line is a marker comment alone on its line in the source: then
+// the formatted text's marker lines are those comments, each printed alone on its line as written.
+bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
+{
+    for (const ostrel::lexer::TokenItem& item : tokens)
+    {
+        const ostrel::token::Token& t = item.token;
+        for (const ostrel::token::TokenLine& line : t.before_lines)
+        {
+            for (const ostrel::token::Comment& comment : line.comments)
+            {
+                if (is_marker_like(comment) && !is_marker_line(line))
+                {
+                    return false;
+                }
+            }
+        }
+        for (const ostrel::token::Comment& comment : t.comments)
+        {
+            if (is_marker_like(comment))
+            {
+                return false;
+            }
+        }
+        if (t.new_line)
+        {
+            for (const ostrel::token::Comment& comment : t.new_line->comments)
+            {
+                if (is_marker_like(comment))
+                {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::expected<std::string, std::string> format_source(std::string_view source, config::Format format)
+{
+    std::string input(source);
+    if (input.empty() || input.back() != '\n')
+    {
+        input.push_back('\n');
+    }
+
+    auto tokens = ostrel::lexer::tokenize(input, ostrel::Dialect::Extended);
+    if (!tokens)
+    {
+        return std::unexpected(ostrel::lexer::error::render_report(tokens.error(), input, "Lexer error"));
+    }
+    auto program = ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
+    if (!program)
+    {
+        return std::unexpected(ostrel::parser::error::render_report({program.error(), input, *tokens, "Parse error"}));
+    }
+
+    const std::optional<writer::Writer> written = statement::statement_list(program->statements
+    )(writer::Writer(std::make_shared<const config::Format>(std::move(format)), input));
+    if (!written)
+    {
+        return std::unexpected(std::string(could_not_fit));
+    }
+    std::string output = written->text();
+    if (output.empty() || output.back() != '\n')
+    {
+        output.push_back('\n');
+    }
+    return disabled::restore_disabled_regions(input, std::move(output), markers_are_own_lines(*tokens));
+}
+
+std::expected<std::string, std::string> format_source_default(std::string_view source)
+{
+    return format_source(source, config::Format::default_());
+}
+
+} // namespace vorlen_lib
