@@ -12,8 +12,9 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
 {
     TokenIter iter(source, dialect);
     std::vector<TokenItem> items;
-    // Real scripts hold roughly one token for every five to eight bytes.
-    items.reserve(source.size() / 6 + 1);
+    // Real scripts hold one token for every four to eight bytes. Reserving for the dense end avoids moving the
+    // list; pages never written are never touched.
+    items.reserve(source.size() / 4 + 1);
     std::vector<delimiter::Layer> layers;
     token::Token token;
     for (;;)

@@ -38,6 +38,23 @@ constexpr SymbolIndex build_index()
 
 constexpr SymbolIndex symbol_index = build_index();
 
+// Symbols are at most three bytes, whose first byte already matched: a plain loop beats a call to memcmp.
+bool starts_with_symbol(std::string_view rest, std::string_view symbol)
+{
+    if (rest.size() < symbol.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 1; i < symbol.size(); ++i)
+    {
+        if (rest[i] != symbol[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<token::TerminalToken> scan_symbol(std::string_view source, std::size_t pos)
@@ -47,7 +64,7 @@ std::optional<token::TerminalToken> scan_symbol(std::string_view source, std::si
     for (std::size_t i = 0; i < symbol_index.counts[first]; ++i)
     {
         const std::size_t symbol = symbol_index.symbols[first][i];
-        if (rest.starts_with(symbol_texts[symbol]))
+        if (starts_with_symbol(rest, symbol_texts[symbol]))
         {
             return static_cast<token::TerminalToken>(token::first_symbol + symbol);
         }
