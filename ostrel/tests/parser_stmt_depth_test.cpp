@@ -71,4 +71,30 @@ TEST(ParserStmtDepth, NestingWithinTheBoundParses)
     }
 }
 
+// Headers whose typed parts are tried in two ways are read once per level: nested thirty deep, they still parse.
+TEST(ParserStmtDepth, NestedTypedAttemptsAreNotReadTwice)
+{
+    const DeepCase cases[] = {
+        {"expression statements", "x"},
+        {"foreach headers", "x"},
+        {"for initializers", "x"},
+    };
+    const std::string_view wrappers[][2] = {
+        {"a[function() { ", " }] = 1"},
+        {"foreach (a[function() { ", " }] b in y) {}"},
+        {"for (a[function() { ", " }] = 1;;) {}"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        std::string text = cases[i].text;
+        for (int level = 0; level < 30; ++level)
+        {
+            text = std::string(wrappers[i][0]) + text + std::string(wrappers[i][1]);
+        }
+        const auto source = lex(text);
+        EXPECT_TRUE(parser::parse(source->tokens, ostrel::Dialect::Extended).has_value());
+    }
+}
+
 } // namespace

@@ -97,12 +97,7 @@ ParseResult<ForHeader> for_header(const TokenList& list)
 
 ParseResult<ForeachHeader> foreach_header(const TokenList& list)
 {
-    auto index = result::maybe(control::foreach_index(list), list);
-    if (!index)
-    {
-        return result::failure(std::move(index.error()));
-    }
-    auto value = control::foreach_value(index->rest);
+    auto [index, value] = control::foreach_index_and_value(list);
     if (!value)
     {
         return result::failure(std::move(value.error()));
@@ -113,7 +108,7 @@ ParseResult<ForeachHeader> foreach_header(const TokenList& list)
         return result::failure(std::move(iterable.error()));
     }
     return result::success(
-        iterable->rest, ForeachHeader{std::move(index->value), std::move(value->value), std::move(iterable->value)}
+        iterable->rest, ForeachHeader{std::move(index), std::move(value->value), std::move(iterable->value)}
     );
 }
 
@@ -416,23 +411,17 @@ ParseResult<std::pair<ast::identifier::Identifier, const token::Token*>> name_th
 
 } // namespace
 
-ParseResult<ast::control::ForeachIndex> foreach_index(const TokenList& list)
+namespace
 {
-    auto untyped = result::map_val(
-        name_then(list, TerminalToken::Comma),
-        [](auto parts) {
-            return ast::control::ForeachIndex{std::nullopt, parts.first, parts.second};
-        }
-    );
-    return result::or_try(std::move(untyped), [&] { return typed_foreach_index(list); });
-}
 
-ParseResult<ast::control::ForeachIndex> typed_foreach_index(const TokenList& list)
+using TypeRead = ParseResult<ast::type_::Type>;
+
+// `Type name ,` after the type read at the index's position; the type is taken only on success.
+ParseResult<ast::control::ForeachIndex> typed_index_after(TypeRead& type)
 {
-    auto type = type_::type_(list);
     if (!type)
     {
-        return result::failure(std::move(type.error()));
+        return result::failure(type.error());
     }
     auto rest = name_then(type->rest, TerminalToken::Comma);
     if (!rest)
@@ -444,23 +433,14 @@ ParseResult<ast::control::ForeachIndex> typed_foreach_index(const TokenList& lis
     );
 }
 
-ParseResult<ForeachValue> foreach_value(const TokenList& list)
+// `Type name in` after the type read at the value's position; committed by the name.
+ParseResult<ForeachValue> typed_value_after(TypeRead& type)
 {
-    auto untyped = result::map_val(
-        name_then(list, TerminalToken::In),
-        [](auto parts) {
-            return ForeachValue{std::nullopt, parts.first, parts.second};
-        }
-    );
-    return result::or_try(std::move(untyped), [&] { return typed_foreach_value(list); });
-}
-
-ParseResult<ForeachValue> typed_foreach_value(const TokenList& list)
-{
-    auto type = result::not_definite(type_::type_(list));
     if (!type)
     {
-        return result::failure(std::move(type.error()));
+        auto failure = type.error();
+        error::set_fatal(failure, false);
+        return result::failure(std::move(failure));
     }
     auto name = identifier::identifier(type->rest);
     if (!name)
@@ -473,6 +453,77 @@ ParseResult<ForeachValue> typed_foreach_value(const TokenList& list)
         return result::failure(std::move(in.error()));
     }
     return result::success(in->rest, ForeachValue{std::move(type->value), name->value, in->value});
+}
+
+ParseResult<ast::control::ForeachIndex> untyped_index(const TokenList& list)
+{
+    return result::map_val(
+        name_then(list, TerminalToken::Comma),
+        [](auto parts) {
+            return ast::control::ForeachIndex{std::nullopt, parts.first, parts.second};
+        }
+    );
+}
+
+ParseResult<ForeachValue> untyped_value(const TokenList& list)
+{
+    return result::map_val(
+        name_then(list, TerminalToken::In),
+        [](auto parts) {
+            return ForeachValue{std::nullopt, parts.first, parts.second};
+        }
+    );
+}
+
+} // namespace
+
+ParseResult<ast::control::ForeachIndex> foreach_index(const TokenList& list)
+{
+    return result::or_try(untyped_index(list), [&] { return typed_foreach_index(list); });
+}
+
+ParseResult<ast::control::ForeachIndex> typed_foreach_index(const TokenList& list)
+{
+    auto type = type_::type_(list);
+    return typed_index_after(type);
+}
+
+ParseResult<ForeachValue> foreach_value(const TokenList& list)
+{
+    return result::or_try(untyped_value(list), [&] { return typed_foreach_value(list); });
+}
+
+ParseResult<ForeachValue> typed_foreach_value(const TokenList& list)
+{
+    auto type = type_::type_(list);
+    return typed_value_after(type);
+}
+
+std::pair<std::optional<ast::control::ForeachIndex>, ParseResult<ForeachValue>> foreach_index_and_value(
+    const TokenList& list
+)
+{
+    // Without an index, the typed index and the typed value begin with the same type: it is read once, so that
+    // nested headers are not read twice at every level.
+    std::optional<TypeRead> type_at_start;
+    auto type_at = [&]() -> TypeRead&
+    {
+        if (!type_at_start)
+        {
+            type_at_start.emplace(type_::type_(list));
+        }
+        return *type_at_start;
+    };
+    auto index = result::or_try(untyped_index(list), [&] { return typed_index_after(type_at()); });
+    if (index)
+    {
+        return {std::move(index->value), foreach_value(index->rest)};
+    }
+    if (index.error().is_fatal)
+    {
+        return {std::nullopt, result::failure(std::move(index.error()))};
+    }
+    return {std::nullopt, result::or_try(untyped_value(list), [&] { return typed_value_after(type_at()); })};
 }
 
 } // namespace ostrel::parser::control

@@ -6,6 +6,7 @@
 #include "ostrel/parser/token_list.hpp"
 
 #include <optional>
+#include <utility>
 
 namespace ostrel::parser::control
 {
@@ -40,6 +41,11 @@ result::ParseResult<ForeachValue> foreach_value(const TokenList& list);
 
 // typed_foreach_value := Type identifier 'in'
 result::ParseResult<ForeachValue> typed_foreach_value(const TokenList& list);
+
+// foreach_index? foreach_value: the optional index and the value of a `foreach` header.
+std::pair<std::optional<ast::control::ForeachIndex>, result::ParseResult<ForeachValue>> foreach_index_and_value(
+    const TokenList& list
+);
 
 // switch_case := switch_case_condition ':' statement*
 result::ParseResult<ast::control::SwitchCase> switch_case(const TokenList& list);
