@@ -318,6 +318,12 @@ TEST(ParserExpression, Errors)
         {"f(a b c d ;)", ParseErrorKind::ExpectedValue, 6, ContextType::ArgumentList},
         {"a > > b", ParseErrorKind::ExpectedValue, 2, ContextType::Expression},
         {"f() { 5 }", ParseErrorKind::ExpectedTableSlot, 4, ContextType::TableLiteral},
+        {"a ?", ParseErrorKind::ExpectedValue, 2, ContextType::Expression},
+        {"a ? b :", ParseErrorKind::ExpectedValue, 4, ContextType::Expression},
+        {"()", ParseErrorKind::ExpectedValue, 1, ContextType::Expression},
+        {"a[]", ParseErrorKind::ExpectedValue, 2, ContextType::Expression},
+        {"-", ParseErrorKind::ExpectedValue, 1, std::nullopt},
+        {"delegate a :", ParseErrorKind::ExpectedValue, 3, std::nullopt},
         {"function x", ParseErrorKind::ExpectedTerminal, 1, ContextType::FunctionLiteral},
         {"int function x", ParseErrorKind::ExpectedTerminal, 2, ContextType::FunctionLiteral},
         {"class x", ParseErrorKind::ExpectedTerminal, 1, ContextType::ClassLiteral},
@@ -341,6 +347,7 @@ TEST(ParserExpression, TokensRoundTrip)
         "expect table<string, array<int>,> ornull&(x)",
         "@(a) a",
         "int[3] functionref(int, string) ornull function() {}",
+        "class {}",
     };
     for (const auto source : sources)
     {
@@ -355,7 +362,11 @@ TEST(ParserExpression, TokensRoundTrip)
         {
             expected.push_back(&item.token);
         }
-        if (source.ends_with("{}"))
+        if (source.starts_with("class"))
+        {
+            expected.resize(expected.size() - 2);
+        }
+        else if (source.ends_with("{}"))
         {
             expected.resize(expected.size() - 4);
         }
