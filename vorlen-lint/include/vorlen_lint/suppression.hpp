@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ostrel/token.hpp"
+#include "vorlen_lint/analysis.hpp"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vorlen_lint
+{
+
+// The `// nolint: code, code` comments held by the tokens, each with the line it covers: its own line when it
+// trails code, else the next line that holds code. `text` is the text the tokens were made from.
+std::vector<Suppression> lint_suppressions(std::string_view text, std::span<const ostrel::token::Token* const> tokens);
+
+} // namespace vorlen_lint

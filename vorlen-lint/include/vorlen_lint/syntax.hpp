@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ostrel/ast/expression.hpp"
+#include "ostrel/ast/statement.hpp"
+
+#include <optional>
+#include <string_view>
+
+// Small questions about syntax-tree nodes that several rules ask.
+namespace vorlen_lint::syntax
+{
+
+// The expression inside any number of parentheses.
+const ostrel::ast::expression::Expression& unparenthesized(const ostrel::ast::expression::Expression& expression);
+
+// The name the callee calls: `f`, `::f`, `a.b.f` give "f"; anything else gives none.
+std::optional<std::string_view> called_name(const ostrel::ast::expression::Expression& callee);
+
+// The text of a plain or verbatim string literal, parentheses looked through; none for anything else.
+std::optional<std::string_view> string_literal_text(const ostrel::ast::expression::Expression& expression);
+
+// The name of a variable expression, parentheses looked through.
+std::optional<std::string_view> variable_name(const ostrel::ast::expression::Expression& expression);
+
+// `x.find(...)` on any object, parentheses looked through.
+bool is_find_call(const ostrel::ast::expression::Expression& expression);
+
+// The property access that is a call's callee (not looked through parentheses); null for other callees.
+const ostrel::ast::expression::PropertyExpression* method_callee(const ostrel::ast::expression::CallExpression& call);
+
+// The last `::`-separated name of a function definition statement.
+std::string_view own_name(const ostrel::ast::statement::FunctionDefinitionStatement& definition);
+
+} // namespace vorlen_lint::syntax

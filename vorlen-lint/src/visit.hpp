@@ -1,0 +1,20 @@
+#pragma once
+
+#include <concepts>
+#include <type_traits>
+
+namespace vorlen_lint::visit
+{
+
+// The visitor of several lambdas, one per node kind.
+template <class... F> struct Overloaded : F...
+{
+    using F::operator()...;
+};
+
+// A lambda parameter constrained to the listed node kinds: a variant kind that no lambda names fails to
+// compile, as a `switch` without `default:` would warn.
+template <class T, class... Kinds>
+concept OneOf = (std::same_as<std::remove_cvref_t<T>, Kinds> || ...);
+
+} // namespace vorlen_lint::visit
