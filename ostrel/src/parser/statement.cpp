@@ -94,27 +94,30 @@ constexpr std::array keyword_forms{
     KeywordForm{TerminalToken::Untyped, statement_form<untyped_statement>},
 };
 
+// The form each first token names, or null.
+constexpr auto form_by_terminal = []
+{
+    std::array<StatementForm, token::terminal_count> forms{};
+    for (const auto& form : keyword_forms)
+    {
+        forms[static_cast<std::size_t>(form.keyword)] = form.parse;
+    }
+    return forms;
+}();
+
 // Every form but the first token's one fails at that token without committing, so only the form
 // that the first token names is tried before the expression statement.
 ParseResult<StatementType> keyword_statement(const TokenList& start)
 {
     const auto* next = start.next();
-    if (next != nullptr)
+    const auto* terminal = next != nullptr ? std::get_if<TerminalToken>(&next->token.ty) : nullptr;
+    const auto form = terminal != nullptr ? form_by_terminal[static_cast<std::size_t>(*terminal)] : nullptr;
+    if (form != nullptr)
     {
-        if (const auto* terminal = std::get_if<TerminalToken>(&next->token.ty))
+        auto read = form(start);
+        if (read || read.error().is_fatal)
         {
-            for (const auto& form : keyword_forms)
-            {
-                if (form.keyword == *terminal)
-                {
-                    auto read = form.parse(start);
-                    if (read || read.error().is_fatal)
-                    {
-                        return read;
-                    }
-                    break;
-                }
-            }
+            return read;
         }
     }
     return statement_form<expression_statement>(start);
@@ -160,8 +163,8 @@ bool may_start_type(const TokenList& start)
            token::is_terminal(ty, TerminalToken::FunctionRef) || token::is_terminal(ty, TerminalToken::Struct);
 }
 
-// A failed typed stage is read again as an expression; remembering the failures that read into brackets keeps
-// nested bodies from being read twice at every level.
+// A failed typed stage is read again as an expression; remembering the failures that got past the first tokens
+// keeps nested bodies from being read twice at every level.
 ParseResult<StatementType> remembered_typed_statement(const TokenList& start)
 {
     if (!may_start_type(start) || memo::failed_before(start, memo::Attempt::TypedStatement))
