@@ -126,7 +126,8 @@ result::ParseResult<std::optional<ast::type_::Type>> return_type_before_function
 }
 
 // function_literal := type? 'function' function_definition
-ParseResult<ast_expression::FunctionExpression> function_literal(const TokenList& list)
+// Kept out of line: its locals are large and most values never reach it.
+[[gnu::noinline]] ParseResult<ast_expression::FunctionExpression> function_literal(const TokenList& list)
 {
     auto return_type = return_type_before_function(list);
     if (!return_type)
@@ -661,7 +662,8 @@ error::ParseError nesting_too_deep(const TokenList& list)
     return failure;
 }
 
-ParseResult<ExpressionPtr> expression_at(const TokenList& list, std::uint8_t min)
+// Kept out of line so that the callers of `expression` in this file do not take on its frame.
+[[gnu::noinline]] ParseResult<ExpressionPtr> expression_at(const TokenList& list, std::uint8_t min)
 {
     auto first = value(list);
     if (!first)
