@@ -1,4 +1,5 @@
 #include "lint_test_support.hpp"
+#include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
 
