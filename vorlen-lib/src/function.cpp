@@ -18,7 +18,6 @@ using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::indented;
 using combinators::writer::space;
-using combinators::writer::tag;
 using expression::expression;
 using expression::layout::bracket_space;
 using expression::layout::OptionalToken;
@@ -71,7 +70,7 @@ Result run_captures(Writer w, const ast::FunctionCaptures& captures)
     return token::token(*captures.close_token)(std::move(*out));
 }
 
-Result run_body(Writer w, const ostrel::ast::statement::StatementType& body, const Token* end_semicolon)
+Result run_body(Writer w, const ostrel::ast::statement::StatementType& body)
 {
     if (const auto* block = std::get_if<ostrel::ast::statement::BlockStatement>(&body))
     {
@@ -83,12 +82,7 @@ Result run_body(Writer w, const ostrel::ast::statement::StatementType& body, con
         {
             return token::token(*empty->token)(std::move(w));
         }
-        // Without its `;` the next statement would become the body.
-        if (end_semicolon != nullptr)
-        {
-            return indented(pair(empty_line, token::token(*end_semicolon)))(std::move(w));
-        }
-        return indented(pair(empty_line, tag(";")))(std::move(w));
+        return w;
     }
     return indented(pair(empty_line, statement::statement_type(body)))(std::move(w));
 }
@@ -181,11 +175,8 @@ Result run_lambda(Writer w, const ostrel::ast::expression::LambdaExpression& lam
     return pair(space, expression(*lambda.value))(std::move(*out));
 }
 
-} // namespace
-
-std::optional<Writer> FunctionDefinitionRule::operator()(Writer w) const
+Result run_function_definition(Writer w, const ast::FunctionDefinition& definition)
 {
-    const ast::FunctionDefinition& definition = *node;
     Result out = std::move(w);
     if (definition.environment)
     {
@@ -210,12 +201,14 @@ std::optional<Writer> FunctionDefinitionRule::operator()(Writer w) const
     {
         return std::nullopt;
     }
-    return run_body(std::move(*out), *definition.body, end_semicolon);
+    return run_body(std::move(*out), *definition.body);
 }
 
-FunctionDefinitionRule function_definition(const ast::FunctionDefinition& definition, const Token* end_semicolon)
+} // namespace
+
+NodeRule<ast::FunctionDefinition> function_definition(const ast::FunctionDefinition& definition)
 {
-    return {&definition, end_semicolon};
+    return {&run_function_definition, &definition};
 }
 
 NodeRule<ast::FunctionParams> function_params(const ast::FunctionParams& params)

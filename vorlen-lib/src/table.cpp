@@ -120,7 +120,6 @@ Result run_table_multi_line(Writer w, const ast::TableExpression& table)
 struct SlotLayout
 {
     Writer& w;
-    const ostrel::token::Token* end_semicolon;
 
     Result operator()(const ostrel::ast::slot::PropertySlot& s) const
     {
@@ -145,9 +144,7 @@ struct SlotLayout
                 return std::nullopt;
             }
         }
-        return pair(token::token(*s.constructor_token), function::function_definition(*s.definition, end_semicolon))(
-            std::move(*out)
-        );
+        return pair(token::token(*s.constructor_token), function::function_definition(*s.definition))(std::move(*out));
     }
 
     Result operator()(const ostrel::ast::slot::FunctionSlot& s) const
@@ -165,10 +162,15 @@ struct SlotLayout
             token::token(*s.function_token),
             space,
             token::token(*s.name.token),
-            function::function_definition(*s.definition, end_semicolon)
+            function::function_definition(*s.definition)
         )(std::move(*out));
     }
 };
+
+Result run_slot(Writer w, const ostrel::ast::slot::Slot& item)
+{
+    return std::visit(SlotLayout{w}, item);
+}
 
 struct SlotContentLayout
 {
@@ -214,14 +216,9 @@ NodeRule<ostrel::ast::table::TableSlot> table_slot_content(const ostrel::ast::ta
     return {&run_slot_content, &item};
 }
 
-std::optional<Writer> SlotRule::operator()(Writer w) const
+NodeRule<ostrel::ast::slot::Slot> slot(const ostrel::ast::slot::Slot& item)
 {
-    return std::visit(SlotLayout{w, end_semicolon}, *node);
-}
-
-SlotRule slot(const ostrel::ast::slot::Slot& item, const ostrel::token::Token* end_semicolon)
-{
-    return {&item, end_semicolon};
+    return {&run_slot, &item};
 }
 
 } // namespace vorlen_lib::table

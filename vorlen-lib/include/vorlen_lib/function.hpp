@@ -11,20 +11,8 @@ using combinators::node_rule::NodeRule;
 namespace ast = ostrel::ast::function;
 
 // What follows `function` and the name: environment, `( params )`, captures and the body. An empty body (`;`)
-// prints as `;` on the next line one level deeper: `end_semicolon`, the `;` that ended it in the source, with its
-// comments, when the caller hands it over, else a plain ";" (the caller then drops that token, keeping its
-// comments).
-struct FunctionDefinitionRule
-{
-    const ast::FunctionDefinition* node = nullptr;
-    const ostrel::token::Token* end_semicolon = nullptr;
-
-    std::optional<writer::Writer> operator()(writer::Writer w) const;
-};
-
-FunctionDefinitionRule function_definition(
-    const ast::FunctionDefinition& definition, const ostrel::token::Token* end_semicolon = nullptr
-);
+// prints nothing: the `;` belongs to the enclosing statement or member, which places it.
+NodeRule<ast::FunctionDefinition> function_definition(const ast::FunctionDefinition& definition);
 
 // The parameters between the parentheses, without them; never broken over lines.
 NodeRule<ast::FunctionParams> function_params(const ast::FunctionParams& params);

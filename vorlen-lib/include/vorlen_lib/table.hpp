@@ -28,16 +28,7 @@ NodeRule<ostrel::ast::expression::TableExpression> table_expression_multi_line(
 // One slot without its comma.
 NodeRule<ostrel::ast::table::TableSlot> table_slot_content(const ostrel::ast::table::TableSlot& slot);
 
-// A property, computed property, constructor or function slot, as in tables and class bodies; `end_semicolon` is
-// handed to the function definition of a function or constructor slot (see `function::function_definition`).
-struct SlotRule
-{
-    const ostrel::ast::slot::Slot* node = nullptr;
-    const ostrel::token::Token* end_semicolon = nullptr;
-
-    std::optional<writer::Writer> operator()(writer::Writer w) const;
-};
-
-SlotRule slot(const ostrel::ast::slot::Slot& slot, const ostrel::token::Token* end_semicolon = nullptr);
+// A property, computed property, constructor or function slot, as in tables and class bodies.
+NodeRule<ostrel::ast::slot::Slot> slot(const ostrel::ast::slot::Slot& slot);
 
 } // namespace vorlen_lib::table

@@ -1,0 +1,69 @@
+#pragma once
+
+// Parses a small program and lays out pieces of its first statement with the expression and type rules alone.
+
+#include "ostrel/ast/ast.hpp"
+#include "ostrel/lexer/lexer.hpp"
+#include "ostrel/parser/parse.hpp"
+#include "vorlen_lib/config.hpp"
+#include "vorlen_lib/writer.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace layout_fixture
+{
+
+struct Parsed
+{
+    std::string source;
+    std::vector<ostrel::lexer::TokenItem> tokens;
+    std::optional<ostrel::ast::Program> program;
+};
+
+// Null when the text does not lex or parse.
+inline std::unique_ptr<Parsed> parse(std::string_view source)
+{
+    auto parsed = std::make_unique<Parsed>();
+    parsed->source = source;
+    auto tokens = ostrel::lexer::tokenize(parsed->source, ostrel::Dialect::Extended);
+    if (!tokens)
+    {
+        return nullptr;
+    }
+    parsed->tokens = std::move(*tokens);
+    auto program = ostrel::parser::parse(parsed->tokens, ostrel::Dialect::Extended);
+    if (!program)
+    {
+        return nullptr;
+    }
+    parsed->program = std::move(*program);
+    return parsed;
+}
+
+inline const ostrel::ast::statement::StatementType& first_statement(const Parsed& parsed)
+{
+    return parsed.program->statements.front().ty;
+}
+
+// The writer's text after the rule, "<failed>" when it does not fit.
+template <class Rule>
+std::string run(const Rule& rule, const vorlen_lib::config::Format& format, bool single_line = false)
+{
+    vorlen_lib::writer::Writer w(std::make_shared<const vorlen_lib::config::Format>(format));
+    w.modes.single_line = single_line;
+    const std::optional<vorlen_lib::writer::Writer> out = rule(std::move(w));
+    return out ? out->text() : "<failed>";
+}
+
+inline vorlen_lib::config::Format with_limit(std::size_t column_limit)
+{
+    vorlen_lib::config::Format format;
+    format.column_limit = column_limit;
+    return format;
+}
+
+} // namespace layout_fixture
