@@ -16,9 +16,11 @@ namespace
 class PartialTokenizer
 {
 public:
-    explicit PartialTokenizer(std::size_t limit)
+    PartialTokenizer(std::size_t limit, std::size_t source_size)
         : limit_(limit)
     {
+        // As for a whole token list: most texts are one clean region.
+        current_.reserve(source_size / 4 + 1);
     }
 
     void on_error(error::LexerError error)
@@ -198,7 +200,7 @@ private:
 PartialTokenization tokenize_partial_with_error_limit(std::string_view source, Dialect dialect, std::size_t limit)
 {
     TokenIter iter(source, dialect);
-    PartialTokenizer tokenizer(limit);
+    PartialTokenizer tokenizer(limit, source.size());
     token::Token token;
     for (;;)
     {
