@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,8 +74,28 @@ std::int64_t script_bytes()
     return bytes;
 }
 
-// Parses every tokenized corpus file as a whole program once per iteration (tokenizing not included).
+// Parses every tokenized corpus file as a whole program once per iteration (tokenizing and freeing the trees
+// not included).
 void parse_corpus(benchmark::State& state)
+{
+    const auto& all = scripts();
+    std::vector<std::expected<ostrel::ast::Program, ostrel::parser::error::ParseError>> programs;
+    programs.reserve(all.size());
+    for (auto _ : state)
+    {
+        for (const Script& script : all)
+        {
+            programs.push_back(ostrel::parser::parse(script.tokens, ostrel::Dialect::Extended));
+        }
+        state.PauseTiming();
+        programs.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * script_bytes());
+}
+
+// The same, freeing each tree right after it is built.
+void parse_and_free_corpus(benchmark::State& state)
 {
     const auto& all = scripts();
     for (auto _ : state)
@@ -87,6 +108,8 @@ void parse_corpus(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * script_bytes());
 }
+
+BENCHMARK(parse_and_free_corpus)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(parse_corpus)->Unit(benchmark::kMillisecond);
 

@@ -151,23 +151,41 @@ ParseResult<StatementType> typed_statement(const TokenList& start)
     );
 }
 
-// Only a name, `local`, `functionref` or `struct` can begin a type.
-bool may_start_type(const TokenList& start)
+// A typed definition begins with a type: a name or `local` followed by a modifier, a name or `function`, or
+// `functionref` or `struct`. Anything else fails the typed stage without committing, so it is not tried.
+bool may_begin_typed_definition(const TokenList& start)
 {
     if (start.is_ended())
     {
         return false;
     }
-    const auto& ty = start.next()->token.ty;
-    return std::holds_alternative<token::IdentifierToken>(ty) || token::is_terminal(ty, TerminalToken::Local) ||
-           token::is_terminal(ty, TerminalToken::FunctionRef) || token::is_terminal(ty, TerminalToken::Struct);
+    const auto& first = start.next()->token.ty;
+    if (token::is_terminal(first, TerminalToken::FunctionRef) || token::is_terminal(first, TerminalToken::Struct))
+    {
+        return true;
+    }
+    if (!std::holds_alternative<token::IdentifierToken>(first) && !token::is_terminal(first, TerminalToken::Local))
+    {
+        return false;
+    }
+    const auto after = start.advanced(1);
+    if (after.is_ended())
+    {
+        return false;
+    }
+    const auto& second = after.next()->token.ty;
+    return std::holds_alternative<token::IdentifierToken>(second) ||
+           token::is_terminal(second, TerminalToken::Function) ||
+           token::is_terminal(second, TerminalToken::OpenSquare) || token::is_terminal(second, TerminalToken::Less) ||
+           token::is_terminal(second, TerminalToken::FunctionRef) ||
+           token::is_terminal(second, TerminalToken::BitwiseAnd) || token::is_terminal(second, TerminalToken::OrNull);
 }
 
 // A failed typed stage is read again as an expression; remembering the failures that got past the first tokens
 // keeps nested bodies from being read twice at every level.
 ParseResult<StatementType> remembered_typed_statement(const TokenList& start)
 {
-    if (!may_start_type(start) || memo::failed_before(start, memo::Attempt::TypedStatement))
+    if (!may_begin_typed_definition(start) || memo::failed_before(start, memo::Attempt::TypedStatement))
     {
         return result::failure(terminal::error(start, ParseErrorKind::ExpectedType));
     }
