@@ -270,6 +270,54 @@ TEST(ParserStmt, FunctionParameterForms)
     EXPECT_TRUE(list.last_item->initializer.has_value());
 }
 
+TEST(ParserStmt, FunctionEnvironmentCapturesAndArguments)
+{
+    const auto literal = parse_single("x = function [this] (a) : (b, c) {}");
+    const auto& assign =
+        std::get<ast::expression::BinaryExpression>(*std::get<st::ExpressionStatement>(literal.first().ty).value);
+    const auto& definition = std::get<ast::expression::FunctionExpression>(*assign.right).definition;
+    ASSERT_TRUE(definition.environment.has_value());
+    ASSERT_TRUE(definition.captures.has_value());
+    ASSERT_TRUE(definition.captures->names.has_value());
+    EXPECT_EQ(definition.captures->names->items.size(), 1u);
+
+    // A one-word return type on the line before `function` joins it inside an argument list.
+    struct Case
+    {
+        ostrel::Dialect dialect;
+        std::size_t arguments;
+    };
+
+    for (const auto c : {Case{ostrel::Dialect::Extended, 1}, Case{ostrel::Dialect::Standard, 2}})
+    {
+        SCOPED_TRACE(c.arguments);
+        const std::string_view text = "f(int\nfunction() {}\n)";
+        auto tokens = ostrel::lexer::tokenize(text, c.dialect);
+        ASSERT_TRUE(tokens.has_value());
+        const auto program = parser::parse(*tokens, c.dialect);
+        ASSERT_TRUE(program.has_value());
+        const auto& call = std::get<ast::expression::CallExpression>(
+            *std::get<st::ExpressionStatement>(program->statements.front().ty).value
+        );
+        EXPECT_EQ(call.arguments.size(), c.arguments);
+    }
+
+    const auto commas = parse_single("f(a b, c,)");
+    const auto& call =
+        std::get<ast::expression::CallExpression>(*std::get<st::ExpressionStatement>(commas.first().ty).value);
+    ASSERT_EQ(call.arguments.size(), 3u);
+    EXPECT_EQ(call.arguments[0].comma_token, nullptr);
+    EXPECT_NE(call.arguments[2].comma_token, nullptr);
+
+    const auto reference = parse_single("functionref(int, string name = \"x\") f");
+    const auto& type =
+        std::get<ast::type_::FunctionRefType>(std::get<st::VarDefinitionStatement>(reference.first().ty).type_);
+    ASSERT_TRUE(type.params.has_value());
+    EXPECT_FALSE(type.params->items[0].first.name.has_value());
+    EXPECT_EQ(type.params->last_item->name->value, "name");
+    EXPECT_TRUE(type.params->last_item->initializer.has_value());
+}
+
 TEST(ParserStmt, IfKeepsTheSemicolonBeforeElse)
 {
     const auto with_else = parse_single("if (x) a; else b");
@@ -475,6 +523,7 @@ constexpr FailureCase failures[] = {
     {"class A { int\nfunction g() {} }", "expected `=`", 4, true, "property", false},
     {"class A extends {}", "expected `{`", 5, true, "`class` definition", false},
     {"struct S { int }", "expected an identifier", 4, true, "property", false},
+    {"x = { [k] }", "expected `=`", 6, true, "property", false},
     {"typedef T", "expected a type", 2, true, "type definition", false},
     {"global x", "expected a global definition", 1, true, "`global` statement", false},
     {"global function", "expected an identifier", 2, true, "`global` statement", false},
