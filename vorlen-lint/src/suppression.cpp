@@ -131,7 +131,8 @@ void read_comments(
 {
     for (const auto& comment : comments)
     {
-        if (comment.kind != ostrel::token::CommentKind::SingleLine)
+        if (comment.kind != ostrel::token::CommentKind::SingleLine ||
+            comment.text.find(marker) == std::string_view::npos)
         {
             continue;
         }
