@@ -53,6 +53,21 @@ template <class Item, class Each> std::optional<Writer> each(Writer w, std::span
     return w;
 }
 
+// The `}` of a body without members right after its `{`: `{}`, or, with comment lines between the braces, those
+// lines on lines of their own. Blank lines alone between the braces go, since `{` and `}` on two lines would
+// read as `{}` the next time.
+std::optional<Writer> empty_body_close(Writer w, const Token& close)
+{
+    for (const TokenLine& line : close.before_lines)
+    {
+        if (!line.comments.empty())
+        {
+            return token(close)(std::move(w));
+        }
+    }
+    return token::token_ignoring_blank_lines(close)(std::move(w));
+}
+
 std::optional<Writer> run_enum(Writer w, const ast::EnumDefinitionStatement& statement)
 {
     std::optional<Writer> head = tuple(
@@ -64,7 +79,7 @@ std::optional<Writer> run_enum(Writer w, const ast::EnumDefinitionStatement& sta
     }
     if (statement.entries.empty())
     {
-        return token(*statement.close_token)(std::move(*head));
+        return empty_body_close(std::move(*head), *statement.close_token);
     }
     const auto entries = [&statement](Writer inner)
     {
@@ -117,7 +132,7 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
     }
     if (body.properties.empty())
     {
-        return token(*body.close_token)(std::move(*open));
+        return empty_body_close(std::move(*open), *body.close_token);
     }
     const auto properties = [&body](Writer inner) -> std::optional<Writer>
     {
@@ -221,7 +236,7 @@ std::optional<Writer> run_class_definition(Writer w, const class_::ClassDefiniti
     }
     if (body.members.empty())
     {
-        return token(*body.close_token)(std::move(*current));
+        return empty_body_close(std::move(*current), *body.close_token);
     }
     const auto members = [&body](Writer inner)
     {

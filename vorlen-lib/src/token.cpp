@@ -2,6 +2,7 @@
 
 #include "vorlen_lib/comment.hpp"
 #include "vorlen_lib/token/literal.hpp"
+#include "vorlen_lib/unicode.hpp"
 
 #include <variant>
 
@@ -107,6 +108,12 @@ std::optional<Writer> run_before_lines(Writer w, std::span<const TokenLine> line
             }
             after_comment = false;
             continue;
+        }
+        // A comment line never joins the text before it: glued there, it would read as that text's trailing
+        // comment when the output is formatted again.
+        if (!w.modes.single_line && !unicode::trim(w.current_line()).empty() && !w.empty_line())
+        {
+            return std::nullopt;
         }
         std::optional<Writer> next = run_comment_list(std::move(w), lines[i].comments);
         if (!next || !next->empty_line())
@@ -256,6 +263,12 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
         {
             return inline_form;
         }
+    }
+    // The comments on lines of their own: glued to the text before them they would read as its trailing comments
+    // when the output is formatted again.
+    if (!w.modes.single_line && !unicode::trim(w.current_line()).empty() && !w.empty_line())
+    {
+        return std::nullopt;
     }
     std::optional<Writer> lines = run_multi_line_list<&comment::comment>(std::move(w), t.comments);
     if (!lines || !lines->empty_line())

@@ -1,0 +1,97 @@
+#include "support/round_trip.hpp"
+#include "vorlen_lib/format.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<fs::path> corpus_scripts()
+{
+    std::vector<fs::path> paths;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+    {
+        const fs::path& path = entry.path();
+        if (entry.is_regular_file() && (path.extension() == ".nut" || path.extension() == ".gnut"))
+        {
+            paths.push_back(path);
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+bool parses(std::string_view text)
+{
+    return vorlen_lib::test_support::tree_dump_of(text).rfind("error:", 0) != 0;
+}
+
+void format_corpus(const vorlen_lib::config::Format& format, std::string_view label)
+{
+    std::size_t formatted = 0;
+    std::size_t unparsed = 0;
+    std::vector<std::string> refused;
+    for (const fs::path& path : corpus_scripts())
+    {
+        SCOPED_TRACE(path.string());
+        const std::string text = read_file(path);
+        if (!parses(text))
+        {
+            ++unparsed;
+            continue;
+        }
+        const auto output = vorlen_lib::format_source(text, format);
+        if (!output)
+        {
+            refused.push_back(path.filename().string() + ": " + output.error());
+            continue;
+        }
+        ++formatted;
+        EXPECT_TRUE(vorlen_lib::test_support::is_sound_formatting(text, *output, format));
+    }
+    std::cout << label << ": " << formatted << " formatted, " << refused.size() << " refused, " << unparsed
+              << " do not parse\n";
+    for (const std::string& reason : refused)
+    {
+        std::cout << "  refused " << reason << '\n';
+    }
+    EXPECT_GT(formatted, 0u);
+}
+
+// Every script that parses formats to a text with the same tree and comments, which formats to itself.
+TEST(FormatCorpus, DefaultOptions)
+{
+    format_corpus(vorlen_lib::config::Format::default_(), "default options");
+}
+
+TEST(FormatCorpus, NarrowLinesWithoutOptionalBlanksAndCommas)
+{
+    vorlen_lib::config::Format format = vorlen_lib::config::Format::default_();
+    format.column_limit = 80;
+    format.indent = "  ";
+    format.spaces_in_expr_brackets = false;
+    format.array_spaces = false;
+    format.array_multiline_commas = false;
+    format.array_multiline_trailing_commas = false;
+    format.array_singleline_trailing_commas = true;
+    format_corpus(format, "column limit 80, optional blanks and commas off");
+}
+
+} // namespace
