@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -31,7 +32,13 @@ void expect_agreement(std::string_view text)
     const tarnwick_lsp::LineIndex index(text);
     for (std::size_t offset = 0; offset <= text.size() + 2; ++offset)
     {
-        ASSERT_EQ(index.position_at(offset), tarnwick_lsp::position_at(text, offset)) << "offset " << offset;
+        const tarnwick_lsp::Position position = tarnwick_lsp::position_at(text, offset);
+        ASSERT_EQ(index.position_at(offset), position) << "offset " << offset;
+        // The position leads back to the start of the character the offset lies in.
+        const std::optional<std::size_t> back = tarnwick_lsp::offset_at(text, position.line, position.character);
+        ASSERT_TRUE(back.has_value()) << "offset " << offset;
+        ASSERT_LE(*back, offset);
+        ASSERT_EQ(tarnwick_lsp::position_at(text, *back), position) << "offset " << offset;
     }
     const auto lines = static_cast<std::uint32_t>(std::ranges::count(text, '\n') + 1);
     const auto widest = static_cast<std::uint32_t>(text.size());
