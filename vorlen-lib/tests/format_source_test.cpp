@@ -1,0 +1,159 @@
+#include "support/round_trip.hpp"
+#include "vorlen_lib/disabled.hpp"
+#include "vorlen_lib/format.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+using vorlen_lib::config::Format;
+using vorlen_lib::disabled::Region;
+using vorlen_lib::test_support::is_sound_formatting;
+
+struct Case
+{
+    std::string_view name;
+    std::string_view input;
+    std::string_view expected;
+};
+
+void expect_cases(std::span<const Case> cases, const Format& format)
+{
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto output = vorlen_lib::format_source(c.input, format);
+        ASSERT_TRUE(output.has_value()) << output.error();
+        EXPECT_EQ(*output, c.expected);
+        EXPECT_TRUE(is_sound_formatting(c.input, *output, format));
+    }
+}
+
+constexpr Case whole_text_cases[] = {
+    {"empty text", "", "\n"},
+    {"no final line feed", "a()", "a()\n"},
+    {"final line feed kept single", "a()\n", "a()\n"},
+    {"blank lines at the end shrink to one", "a()\n\n\n\n", "a()\n\n"},
+    {"only comments", "// one\n/* two */\n", "// one\n/* two */\n"},
+    {"semicolons removed, comments kept", "a(); /* x */ b();\nc(); // y\n", "a()\n/* x */ b()\nc() // y\n"},
+    {"blank lines at the start dropped", "\n\n\na()\n", "a()\n"},
+    {"carriage returns", "a()\r\nb()\r\n", "a()\nb()\n"},
+};
+
+TEST(FormatSource, WholeTexts)
+{
+    expect_cases(whole_text_cases, Format::default_());
+}
+
+TEST(FormatSource, DefaultOptions)
+{
+    const auto output = vorlen_lib::format_source_default("if(a){b()}\n");
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(*output, "if ( a )\n{\n\tb()\n}\n");
+}
+
+constexpr Case disabled_cases[] = {
+    {"region kept byte for byte",
+     "a(  )\n// fmt: off\nb(  1,2 )\n  c  ( )   \n\n\n// fmt: on\nd(  )\n",
+     "a()\n// fmt: off\nb(  1,2 )\n  c  ( )   \n\n\n// fmt: on\nd()\n"},
+    {"markers re-indented like comments",
+     "{\n// fmt: off\n  x  =  1\n    // fmt: on\ny  =  2\n}\n",
+     "{\n\t// fmt: off\n  x  =  1\n\t// fmt: on\n\ty = 2\n}\n"},
+    {"off without on", "a(  )\n// fmt: off\nb(  )\nc(  )\n", "a()\n// fmt: off\nb(  )\nc(  )\n"},
+    {"two offs in a row",
+     "// fmt: off\n// fmt: off\nb(  )\n// fmt: on\nc(  )\n",
+     "// fmt: off\n// fmt: off\nb(  )\n// fmt: on\nc()\n"},
+    {"on without off ignored", "a(  )\n// fmt: on\nb(  )\n", "a()\n// fmt: on\nb()\n"},
+    {"empty region", "// fmt: off\n// fmt: on\na(  )\n", "// fmt: off\n// fmt: on\na()\n"},
+    {"indented markers with carriage returns",
+     "  // fmt: off\r\nb(  )\r\n\t// fmt: on \r\nc(  )\n",
+     "// fmt: off\nb(  )\r\n// fmt: on\nc()\n"},
+    {"not a marker without the blank", "//fmt: off\nb(  )\n", "// fmt: off\nb()\n"},
+};
+
+TEST(FormatSource, DisabledRegions)
+{
+    expect_cases(disabled_cases, Format::default_());
+}
+
+// A marker line that layout glues or creates is no marker of the input: then nothing is restored.
+TEST(FormatSource, RegionsAreRestoredOnlyFromTheInputsOwnMarkers)
+{
+    Format format = Format::default_();
+    format.column_limit = 40;
+    constexpr Case cases[] = {
+        {"a wrapped comment becomes a marker line",
+         "a(  1 )\n// fmt: off yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\nb(  2 )\n// fmt: off\nc(  3 )\n",
+         "a( 1 )\n// fmt: off\n// yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\nb( 2 )\n// fmt: off\nc( 3 )\n"},
+        {"a marker comment glued after code",
+         "f( 1, // fmt: off\n  2 )\nb(  2 )\n// fmt: off\nc(  3 )\n",
+         "f(\n\t1, // fmt: off\n\t2\n)\nb( 2 )\n// fmt: off\nc( 3 )\n"},
+    };
+    expect_cases(cases, format);
+}
+
+TEST(FormatSource, RegionsOfAText)
+{
+    EXPECT_TRUE(vorlen_lib::disabled::format_disabled_regions("").empty());
+    EXPECT_EQ(
+        vorlen_lib::disabled::format_disabled_regions("a\n// fmt: off\nb\n// fmt: on\nc\n// fmt: off\nd"),
+        (std::vector<Region>{{14, 16}, {41, 42}})
+    );
+    EXPECT_EQ(
+        vorlen_lib::disabled::format_disabled_regions("// fmt: off\n// fmt: on\n"), (std::vector<Region>{{12, 12}})
+    );
+    EXPECT_TRUE(vorlen_lib::disabled::format_disabled_regions("// fmt: off please\n// fmt:on\n").empty());
+}
+
+TEST(FormatSource, ErrorReports)
+{
+    const auto lexer = vorlen_lib::format_source_default("x = \"abc\n");
+    ASSERT_FALSE(lexer.has_value());
+    EXPECT_NE(lexer.error().find("strings cannot span multiple lines"), std::string::npos) << lexer.error();
+    EXPECT_NE(lexer.error().find("Lexer error:1:"), std::string::npos) << lexer.error();
+
+    const auto parse = vorlen_lib::format_source_default("a = 1 b = 2");
+    ASSERT_FALSE(parse.has_value());
+    EXPECT_NE(parse.error().find("expected a newline or `;`"), std::string::npos) << parse.error();
+    EXPECT_NE(parse.error().find("Parse error:1:"), std::string::npos) << parse.error();
+
+    const std::string deep = "x = " + std::string(400, '(') + "1" + std::string(400, ')') + "\n";
+    const auto nested = vorlen_lib::format_source_default(deep);
+    ASSERT_FALSE(nested.has_value());
+    EXPECT_NE(nested.error().find("nesting too deep"), std::string::npos) << nested.error();
+
+    const auto region = vorlen_lib::format_source_default("// fmt: off\na = = 1\n// fmt: on\nb = 2\n");
+    ASSERT_FALSE(region.has_value());
+    EXPECT_NE(region.error().find("Parse error"), std::string::npos) << region.error();
+}
+
+// Nesting just within the parser's bound formats without exhausting the stack.
+TEST(FormatSource, DeepNestingWithinTheBound)
+{
+    for (const std::size_t depth : {100u, 200u, 250u})
+    {
+        SCOPED_TRACE(depth);
+        const std::string parens = "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\n";
+        const auto formatted = vorlen_lib::format_source_default(parens);
+        if (formatted)
+        {
+            EXPECT_TRUE(is_sound_formatting(parens, *formatted, Format::default_()));
+        }
+        std::string blocks;
+        for (std::size_t i = 0; i < depth / 2; ++i)
+        {
+            blocks += "if (a) {\n";
+        }
+        blocks += std::string(depth / 2, '}') + "\n";
+        const auto nested = vorlen_lib::format_source_default(blocks);
+        if (nested)
+        {
+            EXPECT_TRUE(is_sound_formatting(blocks, *nested, Format::default_()));
+        }
+    }
+}
+
+} // namespace
