@@ -23,13 +23,14 @@ using writer::Writer;
 using Result = std::optional<Writer>;
 
 // On the next line, an element starting with one of these would continue the element before it (a call, an
-// index, a subtraction, a comparison), so the comma between them must stay.
+// index, a subtraction, a comparison), so the comma between them must stay. A `--` on a new line is never a postfix.
 bool continues_previous(const ostrel::ast::expression::Expression& next)
 {
     const Token& first = expression::first_token(next);
     return ostrel::token::is_terminal(first.ty, TerminalToken::OpenBracket) ||
            ostrel::token::is_terminal(first.ty, TerminalToken::OpenSquare) ||
-           ostrel::token::is_terminal(first.ty, TerminalToken::Less) || expression::starts_with_minus(first);
+           ostrel::token::is_terminal(first.ty, TerminalToken::Less) ||
+           (expression::starts_with_minus(first) && !ostrel::token::is_terminal(first.ty, TerminalToken::Decrement));
 }
 
 Result comma_if(Writer w, bool print, const Token* comma)
@@ -50,12 +51,12 @@ Result run_array(Writer w, const ArrayExpression& array)
     return alt(array_expression_single_line(array), array_expression_multi_line(array))(std::move(w));
 }
 
-Result run_array_content_single_line(Writer w, const ArrayExpression& array)
+Result run_array_elements_single_line(Writer w, const ArrayExpression& array)
 {
     const config::Format& format = w.format();
     const bool trailing = array.ellipsis_token != nullptr || format.array_singleline_trailing_commas;
-    Result out = token::token(*array.open_token)(std::move(w));
-    if (out && format.array_spaces)
+    Result out = std::move(w);
+    if (format.array_spaces)
     {
         out->write_space();
     }
@@ -90,7 +91,12 @@ Result run_array_single_line(Writer w, const ArrayExpression& array)
 {
     const ArrayExpression& node = array;
     return expression::layout::bracketed_single_line(
-        [&node](Writer at) { return run_array_content_single_line(std::move(at), node); }, *array.close_token
+        pair(
+            token::token(*array.open_token),
+            expression::layout::inside_brackets([&node](Writer at)
+                                                { return run_array_elements_single_line(std::move(at), node); })
+        ),
+        *array.close_token
     )(std::move(w));
 }
 

@@ -28,7 +28,7 @@ using Result = std::optional<Writer>;
 // Every argument but the last followed by a comma (the written one or an added one); the last one's comma dropped.
 Result run_arguments_single_line(Writer w, const ast::CallExpression& call)
 {
-    Result out = pair(token::token(*call.open_token), bracket_space())(std::move(w));
+    Result out = bracket_space()(std::move(w));
     for (std::size_t i = 0; i + 1 < call.arguments.size() && out; ++i)
     {
         const ostrel::ast::function::CallArgument& argument = call.arguments[i];
@@ -78,7 +78,12 @@ Result run_arguments(Writer w, const ast::CallExpression& call)
     const ast::CallExpression& node = call;
     return alt(
         expression::layout::bracketed_single_line(
-            [&node](Writer at) { return run_arguments_single_line(std::move(at), node); }, *call.close_token
+            pair(
+                token::token(*call.open_token),
+                expression::layout::inside_brackets([&node](Writer at)
+                                                    { return run_arguments_single_line(std::move(at), node); })
+            ),
+            *call.close_token
         ),
         tuple(
             token::token(*call.open_token),

@@ -32,6 +32,7 @@ using combinators::writer::single_line;
 using combinators::writer::space;
 using layout::bracket_space;
 using layout::bracketed_single_line;
+using layout::inside_brackets;
 using ostrel::token::Token;
 using writer::Writer;
 
@@ -232,7 +233,11 @@ Result run_parens(Writer w, const ast::ParensExpression& e)
 {
     return alt(
         bracketed_single_line(
-            tuple(token::token(*e.open_token), bracket_space(), expression(*e.value), bracket_space()), *e.close_token
+            pair(
+                token::token(*e.open_token),
+                inside_brackets(tuple(bracket_space(), expression(*e.value), bracket_space()))
+            ),
+            *e.close_token
         ),
         tuple(
             token::token(*e.open_token),
@@ -269,9 +274,11 @@ Result run_index(Writer w, const ast::IndexExpression& e)
 {
     return pair(
         expression(*e.base),
-        alt(single_line(
-                tuple(token::token(*e.open_token), space, expression(*e.index), space, token::token(*e.close_token))
-            ),
+        alt(single_line(tuple(
+                token::token(*e.open_token),
+                inside_brackets(tuple(space, expression(*e.index), space)),
+                token::token(*e.close_token)
+            )),
             tuple(
                 token::token(*e.open_token),
                 indented(pair(empty_line, expression(*e.index))),
@@ -420,17 +427,19 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
 Result run_vector_single_line(Writer w, const ast::VectorExpression& e)
 {
     return bracketed_single_line(
-        tuple(
+        pair(
             token::token(*e.open_token),
-            space,
-            expression(*e.x),
-            token::token(*e.first_comma_token),
-            space,
-            expression(*e.y),
-            token::token(*e.second_comma_token),
-            space,
-            expression(*e.z),
-            space
+            inside_brackets(tuple(
+                space,
+                expression(*e.x),
+                token::token(*e.first_comma_token),
+                space,
+                expression(*e.y),
+                token::token(*e.second_comma_token),
+                space,
+                expression(*e.z),
+                space
+            ))
         ),
         *e.close_token
     )(std::move(w));

@@ -15,6 +15,7 @@ namespace
 
 namespace ast = ostrel::ast::expression;
 using combinators::base::alt;
+using combinators::base::cond;
 using combinators::base::pair;
 using combinators::base::tuple;
 using combinators::writer::empty_line;
@@ -29,20 +30,37 @@ using writer::Writer;
 
 using Result = std::optional<Writer>;
 
+bool has_comment_lines(const ostrel::token::Token& t)
+{
+    for (const ostrel::token::TokenLine& line : t.before_lines)
+    {
+        if (!line.comments.empty())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 Result run_table(Writer w, const ast::TableExpression& table)
 {
     if (table.slots.empty() && table.ellipsis_token == nullptr)
     {
-        return pair(token::token(*table.open_token), token::token_ignoring_blank_lines(*table.close_token))(std::move(w)
-        );
+        // Comment lines inside start below the `{`: glued to it, they would read as its trailing comments.
+        return tuple(
+            token::token(*table.open_token),
+            cond(has_comment_lines(*table.close_token), empty_line),
+            token::token_ignoring_blank_lines(*table.close_token)
+        )(std::move(w));
     }
     return alt(single_line(table_expression_single_line(table)), table_expression_multi_line(table))(std::move(w));
 }
 
 // Commas are added between slots; after the last slot the written one stays and none is added.
-Result run_table_single_line(Writer w, const ast::TableExpression& table)
+Result run_table_slots_single_line(Writer w, const ast::TableExpression& table)
 {
-    Result out = pair(token::token(*table.open_token), combinators::writer::space)(std::move(w));
+    Result out = std::move(w);
+    out->write_space();
     for (std::size_t i = 0; i < table.slots.size() && out; ++i)
     {
         const ostrel::ast::table::TableSlot& item = table.slots[i];
@@ -68,11 +86,19 @@ Result run_table_single_line(Writer w, const ast::TableExpression& table)
     {
         out = pair(token::token(*table.ellipsis_token), space)(std::move(*out));
     }
-    if (!out)
-    {
-        return std::nullopt;
-    }
-    return token::token(*table.close_token)(std::move(*out));
+    return out;
+}
+
+// A trailing comment after `}` is allowed where the caller allows one; inside the braces it never is.
+Result run_table_single_line(Writer w, const ast::TableExpression& table)
+{
+    const ast::TableExpression& node = table;
+    return tuple(
+        token::token(*table.open_token),
+        expression::layout::inside_brackets([&node](Writer at)
+                                            { return run_table_slots_single_line(std::move(at), node); }),
+        token::token(*table.close_token)
+    )(std::move(w));
 }
 
 Result run_table_slots_multi_line(Writer w, const ast::TableExpression& table)

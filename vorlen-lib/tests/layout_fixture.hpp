@@ -5,11 +5,13 @@
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
+#include "support/round_trip.hpp"
 #include "vorlen_lib/config.hpp"
 #include "vorlen_lib/writer.hpp"
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,27 @@ inline vorlen_lib::config::Format with_limit(std::size_t column_limit)
     vorlen_lib::config::Format format;
     format.column_limit = column_limit;
     return format;
+}
+
+// A whole text before and after `format_source`.
+struct FormatCase
+{
+    std::string_view name;
+    std::string_view source;
+    std::string_view expected;
+};
+
+// Each source formats to its expected text, which reads as the same tree with the same comments and formats to
+// itself.
+inline void check_formats(std::span<const FormatCase> cases, const vorlen_lib::config::Format& format = {})
+{
+    for (const FormatCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        EXPECT_TRUE(vorlen_lib::test_support::formats_soundly(c.source, format, &output));
+        EXPECT_EQ(output, c.expected);
+    }
 }
 
 } // namespace layout_fixture

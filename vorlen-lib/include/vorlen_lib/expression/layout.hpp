@@ -71,6 +71,14 @@ struct DroppedToken
     }
 };
 
+// f with end-of-line comments refused again. What a bracket holds on one line never ends that line, even where
+// the caller allows a trailing comment after the whole construct: such a comment would otherwise leave the rest
+// of the construct on the next line, and the output would not format the same way again.
+template <combinators::formatter::Formatter F> auto inside_brackets(F f)
+{
+    return combinators::writer::with_modes(std::move(f), [](writer::Modes& modes) { modes.allow_trailing = false; });
+}
+
 // The one-line form of a bracketed construct: `inner` and the closing bracket in single-line mode, then the
 // bracket's end-of-line comments with line breaks allowed, so such a comment never forces the broken form.
 template <combinators::formatter::Formatter F> auto bracketed_single_line(F inner, const Token& close)
