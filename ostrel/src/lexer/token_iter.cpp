@@ -29,12 +29,17 @@ Step TokenIter::next(token::Token& token)
     }
     while (pos_ < source_.size())
     {
-        // Blanks and tabs are by far the most common white space; the scanner handles the rest.
+        // Blanks and tabs are by far the most common white space; the scanner handles the rest, which is
+        // always a control character or starts with a byte of 0x80 or more.
         while (pos_ < source_.size() && (source_[pos_] == ' ' || source_[pos_] == '\t'))
         {
             ++pos_;
         }
-        pos_ = scanner::skip_whitespace(source_, pos_);
+        if (pos_ < source_.size() &&
+            (static_cast<unsigned char>(source_[pos_]) < 0x20U || static_cast<unsigned char>(source_[pos_]) >= 0x7FU))
+        {
+            pos_ = scanner::skip_whitespace(source_, pos_);
+        }
         if (pos_ == source_.size())
         {
             break;
