@@ -41,16 +41,6 @@ bool contains_wait(const expr::Expression* expression)
     return expression != nullptr && expression_contains_wait(*expression);
 }
 
-bool is_endless(const expr::Expression* condition)
-{
-    return condition == nullptr || expression_truth(*condition) == Truth::True;
-}
-
-bool is_never_entered(const expr::Expression* condition)
-{
-    return condition != nullptr && expression_truth(*condition) == Truth::False;
-}
-
 // A `break` inside leaves only this loop; an endless loop never completes unless its body can leave it.
 FlowFacts loop_facts(const FlowFacts& body, bool endless, bool reaches_wait)
 {
@@ -177,99 +167,76 @@ FlowFacts flow_facts(const stmt::StatementType& statement)
 {
     return std::visit(
         Overloaded{
-            [](const stmt::BlockStatement& block) {
-        return sequence_facts(block.statements); },
-            [](const stmt::IfStatement& branch) {
-        return if_facts(branch); },
+            [](const stmt::BlockStatement& block) { return sequence_facts(block.statements); },
+            [](const stmt::IfStatement& branch) { return if_facts(branch); },
             [](const stmt::WhileStatement& loop)
             {
-        const FlowFacts body = flow_facts(*loop.body);
-        const bool waits =
-            contains_wait(loop.condition.get()) || (!is_never_entered(loop.condition.get()) && body.reaches_wait);
-        return loop_facts(body, is_endless(loop.condition.get()), waits);
+                const FlowFacts body = flow_facts(*loop.body);
+                const bool waits = contains_wait(loop.condition.get()) ||
+                                   (!is_never_entered(loop.condition.get()) && body.reaches_wait);
+                return loop_facts(body, is_endless(loop.condition.get()), waits);
             },
             [](const stmt::DoWhileStatement& loop)
             {
-        const FlowFacts body = flow_facts(loop.body->ty);
-        const bool waits = body.reaches_wait || contains_wait(loop.condition.get());
-        return loop_facts(body, is_endless(loop.condition.get()), waits);
+                const FlowFacts body = flow_facts(loop.body->ty);
+                const bool waits = body.reaches_wait || contains_wait(loop.condition.get());
+                return loop_facts(body, is_endless(loop.condition.get()), waits);
             },
             [](const stmt::ForStatement& loop)
             {
-        const FlowFacts body = flow_facts(*loop.body);
-        const bool waits =
-            contains_wait(loop.condition.get()) || (!is_never_entered(loop.condition.get()) && body.reaches_wait);
-        return loop_facts(body, is_endless(loop.condition.get()), waits);
+                const FlowFacts body = flow_facts(*loop.body);
+                const bool waits = contains_wait(loop.condition.get()) ||
+                                   (!is_never_entered(loop.condition.get()) && body.reaches_wait);
+                return loop_facts(body, is_endless(loop.condition.get()), waits);
             },
             [](const stmt::ForeachStatement& loop)
             {
-        const FlowFacts body = flow_facts(*loop.body);
-        return loop_facts(body, false, contains_wait(loop.iterable.get()) || body.reaches_wait);
+                const FlowFacts body = flow_facts(*loop.body);
+                return loop_facts(body, false, contains_wait(loop.iterable.get()) || body.reaches_wait);
             },
-            [](const stmt::SwitchStatement& choice) {
-        return switch_facts(choice); },
-            [](const stmt::TryCatchStatement& attempt) {
-        return try_facts(attempt); },
-            [](const stmt::BreakStatement&)
-            {
-        return FlowFacts{.always_exits = true, .exit_when_break_exits = true}; },
+            [](const stmt::SwitchStatement& choice) { return switch_facts(choice); },
+            [](const stmt::TryCatchStatement& attempt) { return try_facts(attempt); },
+            [](const stmt::BreakStatement&) { return FlowFacts{.always_exits = true, .exit_when_break_exits = true}; },
             [](const stmt::ReturnStatement& exit)
             {
-        return FlowFacts{
-            .always_exits = true,
-            .exit_when_break_exits = true,
-            .exit_when_break_stays = true,
-            .reaches_wait = contains_wait(exit.value.get()),
-        };
+                return FlowFacts{
+                    .always_exits = true,
+                    .exit_when_break_exits = true,
+                    .exit_when_break_stays = true,
+                    .reaches_wait = contains_wait(exit.value.get()),
+                };
             },
-            [](const stmt::ContinueStatement&) {
-        return FlowFacts{.always_exits = true}; },
+            [](const stmt::ContinueStatement&) { return FlowFacts{.always_exits = true}; },
             [](const stmt::ThrowStatement& exit)
-            {
-        return FlowFacts{.always_exits = true, .reaches_wait = contains_wait(exit.value.get())}; },
-            [](const stmt::YieldStatement& suspension) {
-        return value_facts(suspension.value.get()); },
-            [](const stmt::VarDefinitionStatement& definition) {
-        return definition_facts(definition); },
+            { return FlowFacts{.always_exits = true, .reaches_wait = contains_wait(exit.value.get())}; },
+            [](const stmt::YieldStatement& suspension) { return value_facts(suspension.value.get()); },
+            [](const stmt::VarDefinitionStatement& definition) { return definition_facts(definition); },
             [](const stmt::ConstDefinitionStatement& definition)
-            {
-        return value_facts(definition.initializer.value.get()); },
-            [](const stmt::ExpressionStatement& statement_value) {
-        return value_facts(statement_value.value.get()); },
-            [](const stmt::ThreadStatement& start) {
-        return value_facts(start.value.get()); },
-            [](const stmt::DelayThreadStatement& start)
-            {
-        return FlowFacts{.reaches_wait = contains_wait(start.duration.get()) || contains_wait(start.value.get())}; },
-            [](const stmt::WaitThreadStatement&) {
-        return FlowFacts{.reaches_wait = true}; },
-            [](const stmt::WaitThreadSoloStatement&) {
-        return FlowFacts{.reaches_wait = true}; },
-            [](const stmt::WaitStatement&) {
-        return FlowFacts{.reaches_wait = true}; },
-            []<class Kind>(const Kind&)
-                requires OneOf<
-                    Kind,
-                    stmt::EmptyStatement,
-                    stmt::ConstructorDefinitionStatement,
-                    stmt::FunctionDefinitionStatement,
-                    stmt::ClassDefinitionStatement,
-                    stmt::EnumDefinitionStatement,
-                    stmt::StructDefinitionStatement,
-                    stmt::TypeDefinitionStatement,
-                    stmt::GlobalStatement,
-                    stmt::GlobalizeAllFunctionsStatement,
-                    stmt::UntypedStatement>
-            { return FlowFacts{};
-}
-
-,
-} // namespace
-
-,
+            { return value_facts(definition.initializer.value.get()); },
+            [](const stmt::ExpressionStatement& statement_value) { return value_facts(statement_value.value.get()); },
+            [](const stmt::ThreadStatement& start) { return value_facts(start.value.get()); },
+            [](const stmt::DelayThreadStatement& start) {
+                return FlowFacts{
+                    .reaches_wait = contains_wait(start.duration.get()) || contains_wait(start.value.get())};
+            },
+            [](const stmt::WaitThreadStatement&) { return FlowFacts{.reaches_wait = true}; },
+            [](const stmt::WaitThreadSoloStatement&) { return FlowFacts{.reaches_wait = true}; },
+            [](const stmt::WaitStatement&) { return FlowFacts{.reaches_wait = true}; },
+            [](const OneOf<
+                stmt::EmptyStatement,
+                stmt::ConstructorDefinitionStatement,
+                stmt::FunctionDefinitionStatement,
+                stmt::ClassDefinitionStatement,
+                stmt::EnumDefinitionStatement,
+                stmt::StructDefinitionStatement,
+                stmt::TypeDefinitionStatement,
+                stmt::GlobalStatement,
+                stmt::GlobalizeAllFunctionsStatement,
+                stmt::UntypedStatement> auto&) { return FlowFacts{}; },
+        },
         statement
     );
-} // namespace vorlen_lint
+}
 
 } // namespace
 
@@ -331,9 +298,35 @@ bool contains_reachable_wait(const stmt::StatementType& statement)
     return flow_facts(statement).reaches_wait;
 }
 
+bool is_endless(const expr::Expression* condition)
+{
+    return condition == nullptr || expression_truth(*condition) == Truth::True;
+}
+
+bool is_never_entered(const expr::Expression* condition)
+{
+    return condition != nullptr && expression_truth(*condition) == Truth::False;
+}
+
 std::optional<std::string_view> called_expression_name(const expr::Expression& callee)
 {
-    return syntax::called_name(callee);
+    const auto& inner = syntax::unparenthesized(callee);
+    if (const auto* variable = std::get_if<expr::VarExpression>(&inner))
+    {
+        return variable->name.value;
+    }
+    if (const auto* root = std::get_if<expr::RootVarExpression>(&inner))
+    {
+        return root->name.value;
+    }
+    if (const auto* property = std::get_if<expr::PropertyExpression>(&inner))
+    {
+        if (const auto* name = std::get_if<ast::identifier::Identifier>(&property->property))
+        {
+            return name->value;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace vorlen_lint

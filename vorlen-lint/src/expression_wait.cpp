@@ -62,7 +62,7 @@ bool table_contains_wait(const expr::TableExpression& table)
 
 bool call_contains_wait(const expr::CallExpression& call)
 {
-    const auto name = syntax::called_name(*call.function);
+    const auto name = called_expression_name(*call.function);
     if (name && is_wait_name(*name))
     {
         return true;
@@ -87,77 +87,58 @@ bool expression_contains_wait(const expr::Expression& expression)
 {
     return std::visit(
         Overloaded{
-            [](const expr::ParensExpression& parens) {
-        return any_contains_wait(parens.value.get()); },
+            [](const expr::ParensExpression& parens) { return any_contains_wait(parens.value.get()); },
             [](const expr::IndexExpression& index)
-            {
-        return any_contains_wait(index.base.get()) || any_contains_wait(index.index.get()); },
-            [](const expr::PropertyExpression& property) {
-        return any_contains_wait(property.base.get()); },
+            { return any_contains_wait(index.base.get()) || any_contains_wait(index.index.get()); },
+            [](const expr::PropertyExpression& property) { return any_contains_wait(property.base.get()); },
             [](const expr::TernaryExpression& ternary)
             {
-        return any_contains_wait(ternary.condition.get()) || any_contains_wait(ternary.true_value.get()) ||
-               any_contains_wait(ternary.false_value.get());
+                return any_contains_wait(ternary.condition.get()) || any_contains_wait(ternary.true_value.get()) ||
+                       any_contains_wait(ternary.false_value.get());
             },
             [](const expr::BinaryExpression& binary)
-            {
-        return any_contains_wait(binary.left.get()) || any_contains_wait(binary.right.get()); },
-            [](const expr::PrefixExpression& prefix) {
-        return any_contains_wait(prefix.value.get()); },
-            [](const expr::PostfixExpression& postfix) {
-        return any_contains_wait(postfix.value.get()); },
+            { return any_contains_wait(binary.left.get()) || any_contains_wait(binary.right.get()); },
+            [](const expr::PrefixExpression& prefix) { return any_contains_wait(prefix.value.get()); },
+            [](const expr::PostfixExpression& postfix) { return any_contains_wait(postfix.value.get()); },
             [](const expr::CommaExpression& comma)
             {
-        for (const auto& item : comma.values.items)
-        {
-            if (expression_contains_wait(item.first))
-            {
-                return true;
-            }
-        }
-        return any_contains_wait(comma.values.last_item.get());
+                for (const auto& item : comma.values.items)
+                {
+                    if (expression_contains_wait(item.first))
+                    {
+                        return true;
+                    }
+                }
+                return any_contains_wait(comma.values.last_item.get());
             },
-            [](const expr::TableExpression& table) {
-        return table_contains_wait(table); },
+            [](const expr::TableExpression& table) { return table_contains_wait(table); },
             [](const expr::ArrayExpression& array)
             {
-        for (const auto& value : array.values)
-        {
-            if (any_contains_wait(value.value.get()))
-            {
-                return true;
-            }
-        }
-        return false;
+                for (const auto& value : array.values)
+                {
+                    if (any_contains_wait(value.value.get()))
+                    {
+                        return true;
+                    }
+                }
+                return false;
             },
-            [](const expr::CallExpression& call) {
-        return call_contains_wait(call); },
+            [](const expr::CallExpression& call) { return call_contains_wait(call); },
             [](const expr::DelegateExpression& delegate)
-            {
-        return any_contains_wait(delegate.parent.get()) || any_contains_wait(delegate.value.get()); },
-            [](const expr::VectorExpression& vector)
-            {
-        return any_contains_wait(vector.x.get()) || any_contains_wait(vector.y.get()) ||
-               any_contains_wait(vector.z.get());
+            { return any_contains_wait(delegate.parent.get()) || any_contains_wait(delegate.value.get()); },
+            [](const expr::VectorExpression& vector) {
+                return any_contains_wait(vector.x.get()) || any_contains_wait(vector.y.get()) ||
+                       any_contains_wait(vector.z.get());
             },
-            [](const expr::ExpectExpression& expect) {
-        return any_contains_wait(expect.value.get()); },
-            []<class Kind>(const Kind&)
-                requires OneOf<
-                    Kind,
-                    expr::LiteralExpression,
-                    expr::VarExpression,
-                    expr::RootVarExpression,
-                    expr::ClassExpression,
-                    expr::FunctionExpression,
-                    expr::LambdaExpression>
-            { return false;
-}
-
-,
-} // namespace vorlen_lint
-
-,
+            [](const expr::ExpectExpression& expect) { return any_contains_wait(expect.value.get()); },
+            [](const OneOf<
+                expr::LiteralExpression,
+                expr::VarExpression,
+                expr::RootVarExpression,
+                expr::ClassExpression,
+                expr::FunctionExpression,
+                expr::LambdaExpression> auto&) { return false; },
+        },
         expression
     );
 }

@@ -19,11 +19,6 @@ namespace expr = ast::expression;
 using visit::OneOf;
 using visit::Overloaded;
 
-bool is_endless(const expr::Expression* condition)
-{
-    return condition == nullptr || expression_truth(*condition) == Truth::True;
-}
-
 void search_statements(const std::vector<stmt::Statement>& statements, std::string_view function, Analysis& analysis)
 {
     for (const auto& statement : statements)
@@ -136,8 +131,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
                     find_bad_loops(*loop.body, function, analysis);
                 }
             },
-            []<class Kind>(const Kind&) requires OneOf<
-                Kind,
+            [](const OneOf<
                 stmt::EmptyStatement,
                 stmt::BreakStatement,
                 stmt::ContinueStatement,
@@ -160,7 +154,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
                 stmt::TypeDefinitionStatement,
                 stmt::GlobalStatement,
                 stmt::GlobalizeAllFunctionsStatement,
-                stmt::UntypedStatement>{},
+                stmt::UntypedStatement> auto&) {},
         },
         body
     );
@@ -218,8 +212,7 @@ void visit_statement_type(const stmt::StatementType& statement, Analysis& analys
             { visit_statement_type(*definition.definition.body, analysis); },
             [&](const stmt::ThreadStatement& start) { record_thread_start(*start.value, analysis); },
             [&](const stmt::DelayThreadStatement& start) { record_thread_start(*start.value, analysis); },
-            []<class Kind>(const Kind&) requires OneOf<
-                Kind,
+            [](const OneOf<
                 stmt::EmptyStatement,
                 stmt::BreakStatement,
                 stmt::ContinueStatement,
@@ -236,7 +229,7 @@ void visit_statement_type(const stmt::StatementType& statement, Analysis& analys
                 stmt::StructDefinitionStatement,
                 stmt::TypeDefinitionStatement,
                 stmt::GlobalizeAllFunctionsStatement,
-                stmt::UntypedStatement>{},
+                stmt::UntypedStatement> auto&) {},
         },
         statement
     );

@@ -17,27 +17,6 @@ const ast::expression::Expression& unparenthesized(const ast::expression::Expres
     return *current;
 }
 
-std::optional<std::string_view> called_name(const ast::expression::Expression& callee)
-{
-    const auto& inner = unparenthesized(callee);
-    if (const auto* variable = std::get_if<ast::expression::VarExpression>(&inner))
-    {
-        return variable->name.value;
-    }
-    if (const auto* root = std::get_if<ast::expression::RootVarExpression>(&inner))
-    {
-        return root->name.value;
-    }
-    if (const auto* property = std::get_if<ast::expression::PropertyExpression>(&inner))
-    {
-        if (const auto* name = std::get_if<ast::identifier::Identifier>(&property->property))
-        {
-            return name->value;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string_view> string_literal_text(const ast::expression::Expression& expression)
 {
     const auto* literal = std::get_if<ast::expression::LiteralExpression>(&unparenthesized(expression));

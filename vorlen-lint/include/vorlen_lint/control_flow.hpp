@@ -33,7 +33,13 @@ bool contains_reachable_wait(const ostrel::ast::statement::StatementType& statem
 // Whether evaluating the expression calls a `Wait...` function (bodies of nested functions are not evaluated).
 bool expression_contains_wait(const ostrel::ast::expression::Expression& expression);
 
-// The name a call's callee calls, if any.
+// The name a call's callee calls: `f`, `::f`, `a.b.f` and `(f)` give "f"; anything else gives none.
 std::optional<std::string_view> called_expression_name(const ostrel::ast::expression::Expression& callee);
+
+// A loop condition that is absent or constant true.
+bool is_endless(const ostrel::ast::expression::Expression* condition);
+
+// A loop condition that is constant false.
+bool is_never_entered(const ostrel::ast::expression::Expression* condition);
 
 } // namespace vorlen_lint

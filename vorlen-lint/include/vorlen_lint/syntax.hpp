@@ -13,9 +13,6 @@ namespace vorlen_lint::syntax
 // The expression inside any number of parentheses.
 const ostrel::ast::expression::Expression& unparenthesized(const ostrel::ast::expression::Expression& expression);
 
-// The name the callee calls: `f`, `::f`, `a.b.f` give "f"; anything else gives none.
-std::optional<std::string_view> called_name(const ostrel::ast::expression::Expression& callee);
-
 // The text of a plain or verbatim string literal, parentheses looked through; none for anything else.
 std::optional<std::string_view> string_literal_text(const ostrel::ast::expression::Expression& expression);
 

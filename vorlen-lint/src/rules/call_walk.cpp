@@ -1,3 +1,4 @@
+#include "vorlen_lint/control_flow.hpp"
 #include "vorlen_lint/rules/analyzer.hpp"
 #include "vorlen_lint/rules/condition.hpp"
 #include "vorlen_lint/rules/range.hpp"
@@ -94,7 +95,7 @@ void Analyzer::call(const expr::CallExpression& invocation, FlowState& state)
 
 void Analyzer::call_facts(const expr::CallExpression& invocation)
 {
-    const auto name = syntax::called_name(*invocation.function);
+    const auto name = called_expression_name(*invocation.function);
     if (!name)
     {
         return;
@@ -146,7 +147,7 @@ void Analyzer::call_facts(const expr::CallExpression& invocation)
 
 void Analyzer::call_effects(const expr::CallExpression& invocation, FlowState& state)
 {
-    const auto name = syntax::called_name(*invocation.function);
+    const auto name = called_expression_name(*invocation.function);
     const std::span<const ast::function::CallArgument> arguments = invocation.arguments;
     if (name == "Assert" && !arguments.empty())
     {

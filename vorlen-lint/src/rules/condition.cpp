@@ -1,5 +1,6 @@
 #include "vorlen_lint/rules/condition.hpp"
 
+#include "vorlen_lint/control_flow.hpp"
 #include "vorlen_lint/rules/integer.hpp"
 #include "vorlen_lint/syntax.hpp"
 
@@ -120,7 +121,7 @@ std::optional<Branches> refine_validity_call(const expr::CallExpression& call, c
         return std::nullopt;
     }
     const auto variable = syntax::variable_name(*call.arguments.front().value);
-    const auto name = syntax::called_name(*call.function);
+    const auto name = called_expression_name(*call.function);
     if (!variable || !name || (*name != "IsValid" && *name != "IsAlive"))
     {
         return std::nullopt;

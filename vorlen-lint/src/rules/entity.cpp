@@ -1,6 +1,7 @@
 #include "vorlen_lint/rules/entity.hpp"
 
 #include "visit.hpp"
+#include "vorlen_lint/control_flow.hpp"
 #include "vorlen_lint/syntax.hpp"
 
 #include <array>
@@ -83,7 +84,7 @@ std::optional<EntityState> entity_value_state(const expr::Expression& expression
     }
     if (const auto* call = std::get_if<expr::CallExpression>(&inner))
     {
-        const auto name = syntax::called_name(*call->function);
+        const auto name = called_expression_name(*call->function);
         return name ? call_entity_state(*name) : std::nullopt;
     }
     return std::nullopt;

@@ -20,11 +20,6 @@ namespace expr = ast::expression;
 using visit::OneOf;
 using visit::Overloaded;
 
-bool is_never_entered(const expr::Expression& condition)
-{
-    return expression_truth(condition) == Truth::False;
-}
-
 } // namespace
 
 bool Analyzer::statements(const std::vector<stmt::Statement>& list, FlowState& state)
@@ -92,7 +87,7 @@ bool Analyzer::if_statement(const stmt::IfStatement& statement, FlowState& state
 
 void Analyzer::while_statement(const stmt::WhileStatement& loop, FlowState& state)
 {
-    if (!is_never_entered(*loop.condition))
+    if (!is_never_entered(loop.condition.get()))
     {
         polling_loop_without_condition(*loop.body);
     }
@@ -105,7 +100,7 @@ void Analyzer::while_statement(const stmt::WhileStatement& loop, FlowState& stat
 
 void Analyzer::do_while_statement(const stmt::DoWhileStatement& loop, FlowState& state)
 {
-    if (!is_never_entered(*loop.condition))
+    if (!is_never_entered(loop.condition.get()))
     {
         polling_loop_without_condition(loop.body->ty);
     }
@@ -141,7 +136,7 @@ void Analyzer::for_statement(const stmt::ForStatement& loop, FlowState& state)
         state = FlowState::join(state, body);
         return;
     }
-    if (!is_never_entered(*loop.condition))
+    if (!is_never_entered(loop.condition.get()))
     {
         polling_loop_without_condition(*loop.body);
     }
@@ -213,135 +208,119 @@ bool Analyzer::statement_type(const stmt::StatementType& statement, FlowState& s
     };
     return std::visit(
         Overloaded{
-            [&](const stmt::BlockStatement& block) {
-        return statements(block.statements, state); },
-            [&](const stmt::IfStatement& branch) {
-        return if_statement(branch, state); },
+            [&](const stmt::BlockStatement& block) { return statements(block.statements, state); },
+            [&](const stmt::IfStatement& branch) { return if_statement(branch, state); },
             [&](const stmt::WhileStatement& loop)
             {
-        while_statement(loop, state);
-        return true;
+                while_statement(loop, state);
+                return true;
             },
             [&](const stmt::DoWhileStatement& loop)
             {
-        do_while_statement(loop, state);
-        return true;
+                do_while_statement(loop, state);
+                return true;
             },
             [&](const stmt::ForStatement& loop)
             {
-        for_statement(loop, state);
-        return true;
+                for_statement(loop, state);
+                return true;
             },
             [&](const stmt::ForeachStatement& loop)
             {
-        expression(*loop.iterable, state);
-        FlowState body = state;
-        statement_type(*loop.body, body);
-        state = FlowState::join(state, body);
-        return true;
+                expression(*loop.iterable, state);
+                FlowState body = state;
+                statement_type(*loop.body, body);
+                state = FlowState::join(state, body);
+                return true;
             },
             [&](const stmt::SwitchStatement& choice)
             {
-        switch_statement(choice, state);
-        return true;
+                switch_statement(choice, state);
+                return true;
             },
-            [&](const stmt::TryCatchStatement& attempt) {
-        return try_statement(attempt, state); },
+            [&](const stmt::TryCatchStatement& attempt) { return try_statement(attempt, state); },
             [&](const stmt::ReturnStatement& exit)
             {
-        if (exit.value)
-        {
-            expression(*exit.value, state);
-        }
-        return false;
+                if (exit.value)
+                {
+                    expression(*exit.value, state);
+                }
+                return false;
             },
             [&](const stmt::ThrowStatement& exit)
             {
-        expression(*exit.value, state);
-        return false;
+                expression(*exit.value, state);
+                return false;
             },
-            [](const stmt::BreakStatement&) {
-        return false; },
-            [](const stmt::ContinueStatement&) {
-        return false; },
-            [&](const stmt::YieldStatement& suspension) {
-        return walk_then_yield(suspension.value.get()); },
-            [&](const stmt::WaitThreadStatement& suspension) {
-        return walk_then_yield(suspension.value.get()); },
-            [&](const stmt::WaitThreadSoloStatement& suspension) {
-        return walk_then_yield(suspension.value.get()); },
+            [](const stmt::BreakStatement&) { return false; },
+            [](const stmt::ContinueStatement&) { return false; },
+            [&](const stmt::YieldStatement& suspension) { return walk_then_yield(suspension.value.get()); },
+            [&](const stmt::WaitThreadStatement& suspension) { return walk_then_yield(suspension.value.get()); },
+            [&](const stmt::WaitThreadSoloStatement& suspension) { return walk_then_yield(suspension.value.get()); },
             [&](const stmt::WaitStatement& suspension)
             {
-        expression(*suspension.value, state);
-        wait_zero(*suspension.value);
-        state.mark_yield();
-        return true;
+                expression(*suspension.value, state);
+                wait_zero(*suspension.value);
+                state.mark_yield();
+                return true;
             },
             [&](const stmt::VarDefinitionStatement& definition)
             {
-        var_definition(definition, state);
-        return true;
+                var_definition(definition, state);
+                return true;
             },
             [&](const stmt::ConstDefinitionStatement& constant)
             {
-        expression(*constant.initializer.value, state);
-        return true;
+                expression(*constant.initializer.value, state);
+                return true;
             },
             [&](const stmt::ExpressionStatement& value)
             {
-        expression(*value.value, state);
-        return true;
+                expression(*value.value, state);
+                return true;
             },
             [&](const stmt::ThreadStatement& start)
             {
-        expression(*start.value, state);
-        return true;
+                expression(*start.value, state);
+                return true;
             },
             [&](const stmt::DelayThreadStatement& start)
             {
-        expression(*start.duration, state);
-        expression(*start.value, state);
-        return true;
+                expression(*start.duration, state);
+                expression(*start.value, state);
+                return true;
             },
             [&](const stmt::FunctionDefinitionStatement& definition)
             {
-        function(syntax::own_name(definition), definition.definition);
-        return true;
+                function(syntax::own_name(definition), definition.definition);
+                return true;
             },
             [&](const stmt::ConstructorDefinitionStatement& definition)
             {
-        function_body(definition.definition);
-        return true;
+                function_body(definition.definition);
+                return true;
             },
             [&](const stmt::ClassDefinitionStatement& definition)
             {
-        class_(definition.definition);
-        return true;
+                class_(definition.definition);
+                return true;
             },
             [&](const stmt::GlobalStatement& global)
             {
-        if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(&global.definition))
-        {
-            class_(definition->definition);
-        }
-        return true;
+                if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(&global.definition))
+                {
+                    class_(definition->definition);
+                }
+                return true;
             },
-            []<class Kind>(const Kind&)
-                requires OneOf<
-                    Kind,
-                    stmt::EmptyStatement,
-                    stmt::EnumDefinitionStatement,
-                    stmt::StructDefinitionStatement,
-                    stmt::TypeDefinitionStatement,
-                    stmt::GlobalizeAllFunctionsStatement,
-                    stmt::UntypedStatement>
-            { return true;
-}
-
-,
-} // namespace vorlen_lint::rules
-
-,
+            [](const OneOf<
+                stmt::EmptyStatement,
+                stmt::EnumDefinitionStatement,
+                stmt::StructDefinitionStatement,
+                stmt::TypeDefinitionStatement,
+                stmt::GlobalizeAllFunctionsStatement,
+                stmt::UntypedStatement> auto&) { return true; },
+        },
         statement
     );
 }

@@ -58,8 +58,7 @@ void collect(const stmt::StatementType& statement, std::vector<Range>& starts)
             },
             [&](const stmt::ThreadStatement& start) { starts.push_back(start.thread_token->range); },
             [&](const stmt::DelayThreadStatement& start) { starts.push_back(start.delaythread_token->range); },
-            []<class Kind>(const Kind&) requires OneOf<
-                Kind,
+            [](const OneOf<
                 stmt::EmptyStatement,
                 stmt::WhileStatement,
                 stmt::DoWhileStatement,
@@ -84,7 +83,7 @@ void collect(const stmt::StatementType& statement, std::vector<Range>& starts)
                 stmt::TypeDefinitionStatement,
                 stmt::GlobalStatement,
                 stmt::GlobalizeAllFunctionsStatement,
-                stmt::UntypedStatement>{},
+                stmt::UntypedStatement> auto&) {},
         },
         statement
     );
