@@ -62,7 +62,8 @@ bool is_json(std::string_view text)
     {
         return false;
     }
-    return !nlohmann::json::parse(text, nullptr, false).is_discarded();
+    // Validation alone builds no value, so deeply nested input costs no recursion.
+    return nlohmann::json::accept(text);
 }
 
 std::vector<ManifestCallback> manifest_callbacks(std::string_view text)

@@ -140,6 +140,14 @@ TEST(LintWorkspace, ManifestCallbacks)
     }
 }
 
+TEST(LintWorkspace, DeeplyNestedManifest)
+{
+    const std::size_t depth = 200'000;
+    const std::string nested = std::string(depth, '[') + R"({"After": "Deep"})" + std::string(depth, ']');
+    EXPECT_EQ(Workspace{}.manifest_diagnostics(nested).size(), 1U);
+    EXPECT_TRUE(Workspace{}.manifest_diagnostics(std::string(depth, '[')).empty());
+}
+
 TEST(LintWorkspace, ManifestScanStopsAtAnUnclosedLiteral)
 {
     EXPECT_TRUE(vorlen_lint::manifest_callbacks(R"("After": "A" "Before": "B)").size() == 1U);
