@@ -67,25 +67,27 @@ std::vector<Marker> marker_lines(std::string_view text)
 std::vector<Region> format_disabled_regions(std::string_view text)
 {
     std::vector<Region> regions;
-    std::optional<std::size_t> open;
+    bool off = false;
+    std::size_t start = 0;
     for_each_line(
         text,
-        [&regions, &open](const Line& line)
+        [&regions, &off, &start](const Line& line)
         {
-            if (line.marker == Marker::Off && !open)
+            if (line.marker == Marker::Off && !off)
             {
-                open = line.end;
+                off = true;
+                start = line.end;
             }
-            else if (line.marker == Marker::On && open)
+            else if (line.marker == Marker::On && off)
             {
-                regions.push_back({*open, line.start});
-                open.reset();
+                regions.push_back({start, line.start});
+                off = false;
             }
         }
     );
-    if (open)
+    if (off)
     {
-        regions.push_back({*open, text.size()});
+        regions.push_back({start, text.size()});
     }
     return regions;
 }

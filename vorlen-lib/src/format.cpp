@@ -106,6 +106,10 @@ std::expected<std::string, std::string> format_source(std::string_view source, c
     {
         output.push_back('\n');
     }
+    if (disabled::format_disabled_regions(input).empty())
+    {
+        return output;
+    }
     return disabled::restore_disabled_regions(input, std::move(output), markers_are_own_lines(*tokens));
 }
 

@@ -1,0 +1,157 @@
+#include "vorlen_lib/format.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The text of every corpus script that formats, read once.
+const std::vector<std::string>& formattable_scripts()
+{
+    static const std::vector<std::string> all = []
+    {
+        std::vector<fs::path> paths;
+        if (fs::is_directory(TARNWICK_CORPUS_DIR))
+        {
+            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+            {
+                const auto extension = entry.path().extension();
+                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
+                {
+                    paths.push_back(entry.path());
+                }
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::string> read;
+        for (const fs::path& path : paths)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream content;
+            content << in.rdbuf();
+            if (vorlen_lib::format_source_default(content.str()))
+            {
+                read.push_back(content.str());
+            }
+        }
+        return read;
+    }();
+    return all;
+}
+
+std::int64_t total_bytes(const std::vector<std::string>& texts)
+{
+    std::int64_t bytes = 0;
+    for (const std::string& text : texts)
+    {
+        bytes += static_cast<std::int64_t>(text.size());
+    }
+    return bytes;
+}
+
+void run_formatting(benchmark::State& state, const std::string& text)
+{
+    if (!vorlen_lib::format_source_default(text))
+    {
+        state.SkipWithError("the text does not format");
+        return;
+    }
+    for (auto _ : state)
+    {
+        auto formatted = vorlen_lib::format_source_default(text);
+        benchmark::DoNotOptimize(formatted);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// Throughput over the whole corpus on one core.
+void format_corpus(benchmark::State& state)
+{
+    const std::vector<std::string>& texts = formattable_scripts();
+    for (auto _ : state)
+    {
+        for (const std::string& text : texts)
+        {
+            auto formatted = vorlen_lib::format_source_default(text);
+            benchmark::DoNotOptimize(formatted);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * total_bytes(texts));
+}
+
+BENCHMARK(format_corpus)->Unit(benchmark::kMillisecond);
+
+void format_largest_script(benchmark::State& state)
+{
+    const std::vector<std::string>& texts = formattable_scripts();
+    if (texts.empty())
+    {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    run_formatting(
+        state,
+        *std::max_element(
+            texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); }
+        )
+    );
+}
+
+BENCHMARK(format_largest_script)->Unit(benchmark::kMillisecond);
+
+// One statement whose single line holds `n` array elements: the cost may grow with the size times the line.
+void format_wide_array(benchmark::State& state)
+{
+    std::string text = "local values = [";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+    {
+        text += "element_" + std::to_string(i) + ", ";
+    }
+    text += "]\n";
+    run_formatting(state, text);
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(format_wide_array)->RangeMultiplier(2)->Range(16, 1024)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// `a.f(1).f(2)...` written on one line.
+void format_call_chain(benchmark::State& state)
+{
+    std::string text = "start";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+    {
+        text += ".method_" + std::to_string(i) + "( " + std::to_string(i) + " )";
+    }
+    text += "\n";
+    run_formatting(state, text);
+    state.SetComplexityN(state.range(0));
+}
+
+// Longer chains pass the parser's nesting bound.
+BENCHMARK(format_call_chain)->RangeMultiplier(2)->Range(4, 64)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// `a.b.c...` longer than the line: must not take time exponential in its length.
+void format_property_chain(benchmark::State& state)
+{
+    std::string text = "x = start";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+    {
+        text += ".property_" + std::to_string(i);
+    }
+    text += "\n";
+    run_formatting(state, text);
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(format_property_chain)->RangeMultiplier(2)->Range(4, 128)->Complexity()->Unit(benchmark::kMicrosecond);
+
+} // namespace
