@@ -9,6 +9,7 @@
 #include "vorlen_lint/syntax.hpp"
 
 #include <fmt/format.h>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -52,40 +53,29 @@ FunctionSignature signature_of(std::string_view name, const ast::function::Funct
     return signature;
 }
 
-std::string_view entity_message(EntityState state)
+struct EntityFinding
 {
-    switch (state)
-    {
-    case EntityState::Null:
-    case EntityState::Destroyed:
-        return codes::invalid_entity_message;
-    case EntityState::UncheckedEncoded:
-        return codes::unchecked_encoded_message;
-    case EntityState::Stale:
-        return codes::use_after_yield_message;
-    case EntityState::Valid:
-    case EntityState::MaybeInvalid:
-        break;
-    }
-    return {};
-}
+    std::string_view code;
+    std::string_view message;
+};
 
-std::string_view entity_code(EntityState state)
+// What dereferencing an entity in this state reports, if anything.
+std::optional<EntityFinding> entity_finding(EntityState state)
 {
     switch (state)
     {
     case EntityState::Null:
     case EntityState::Destroyed:
-        return codes::invalid_entity_use;
+        return EntityFinding{codes::invalid_entity_use, codes::invalid_entity_message};
     case EntityState::UncheckedEncoded:
-        return codes::unchecked_encoded_ehandle;
+        return EntityFinding{codes::unchecked_encoded_ehandle, codes::unchecked_encoded_message};
     case EntityState::Stale:
-        return codes::entity_use_after_yield;
+        return EntityFinding{codes::entity_use_after_yield, codes::use_after_yield_message};
     case EntityState::Valid:
     case EntityState::MaybeInvalid:
         break;
     }
-    return {};
+    return std::nullopt;
 }
 
 bool is_zero_literal(const expr::Expression& value)
@@ -188,34 +178,22 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, bool ent
         state.entity_states[name] = value_state.value_or(EntityState::Valid);
     }
     // A declaration marks its name as assignment does.
-    if (syntax::is_find_call(value))
-    {
-        state.unchecked_find_results.insert(name);
-    }
-    else
-    {
-        state.unchecked_find_results.erase(name);
-    }
+    state.set_unchecked_find_result(name, syntax::is_find_call(value));
 }
 
 void Analyzer::check_entity_use(const expr::Expression& object, FlowState& state)
 {
+    // A tracked variable's entry wins, even for a variable named `null`.
     const auto name = syntax::variable_name(object);
-    std::optional<EntityState> entity;
-    if (name)
-    {
-        const auto entry = state.entity_states.find(*name);
-        entity = entry != state.entity_states.end() ? std::optional(entry->second) : entity_value_state(object, state);
-    }
-    else
-    {
-        entity = entity_value_state(object, state);
-    }
-    if (!entity || entity_code(*entity).empty())
+    const auto entry = name ? state.entity_states.find(*name) : state.entity_states.end();
+    const auto entity =
+        entry != state.entity_states.end() ? std::optional(entry->second) : entity_value_state(object, state);
+    const auto finding = entity ? entity_finding(*entity) : std::nullopt;
+    if (!finding)
     {
         return;
     }
-    diagnostic(expression_range(object), entity_code(*entity), entity_message(*entity));
+    diagnostic(expression_range(object), finding->code, finding->message);
     if (name)
     {
         state.entity_states[*name] = EntityState::Valid;

@@ -137,14 +137,7 @@ void Analyzer::assignment(std::string_view name, const expr::Expression& value, 
         state.entity_states.emplace(name, *value_state);
     }
     state.on_destroy_guarded.erase(name);
-    if (syntax::is_find_call(value))
-    {
-        state.unchecked_find_results.insert(name);
-    }
-    else
-    {
-        state.unchecked_find_results.erase(name);
-    }
+    state.set_unchecked_find_result(name, syntax::is_find_call(value));
 }
 
 void Analyzer::index(const expr::IndexExpression& access, FlowState& state)

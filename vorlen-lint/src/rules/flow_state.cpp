@@ -87,4 +87,16 @@ void FlowState::mark_yield()
     }
 }
 
+void FlowState::set_unchecked_find_result(std::string_view name, bool unchecked)
+{
+    if (unchecked)
+    {
+        unchecked_find_results.insert(name);
+    }
+    else
+    {
+        unchecked_find_results.erase(name);
+    }
+}
+
 } // namespace vorlen_lint::rules

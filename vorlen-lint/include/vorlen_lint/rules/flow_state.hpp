@@ -36,6 +36,9 @@ struct FlowState
     // A suspension: unguarded valid entities become stale.
     void mark_yield();
 
+    // Marks or clears a variable as holding an unchecked find() result.
+    void set_unchecked_find_result(std::string_view name, bool unchecked);
+
     friend bool operator==(const FlowState&, const FlowState&) = default;
 };
 
