@@ -147,15 +147,13 @@ FlowFacts try_facts(const stmt::TryCatchStatement& statement)
 
 FlowFacts definition_facts(const stmt::VarDefinitionStatement& definition)
 {
-    FlowFacts facts;
-    for (const auto& item : definition.definitions.items)
-    {
-        facts.reaches_wait =
-            facts.reaches_wait || (item.first.initializer && contains_wait(item.first.initializer->value.get()));
-    }
-    const auto& last = *definition.definitions.last_item;
-    facts.reaches_wait = facts.reaches_wait || (last.initializer && contains_wait(last.initializer->value.get()));
-    return facts;
+    return FlowFacts{
+        .reaches_wait = syntax::any_item(
+            definition.definitions,
+            [](const ast::variable::VarDefinition& item)
+            { return item.initializer && contains_wait(item.initializer->value.get()); }
+        ),
+    };
 }
 
 FlowFacts value_facts(const expr::Expression* value)

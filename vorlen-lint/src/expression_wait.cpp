@@ -100,16 +100,10 @@ bool expression_contains_wait(const expr::Expression& expression)
             { return any_contains_wait(binary.left.get()) || any_contains_wait(binary.right.get()); },
             [](const expr::PrefixExpression& prefix) { return any_contains_wait(prefix.value.get()); },
             [](const expr::PostfixExpression& postfix) { return any_contains_wait(postfix.value.get()); },
-            [](const expr::CommaExpression& comma)
-            {
-                for (const auto& item : comma.values.items)
-                {
-                    if (expression_contains_wait(item.first))
-                    {
-                        return true;
-                    }
-                }
-                return any_contains_wait(comma.values.last_item.get());
+            [](const expr::CommaExpression& comma) {
+                return syntax::any_item(
+                    comma.values, [](const expr::Expression& item) { return expression_contains_wait(item); }
+                );
             },
             [](const expr::TableExpression& table) { return table_contains_wait(table); },
             [](const expr::ArrayExpression& array)

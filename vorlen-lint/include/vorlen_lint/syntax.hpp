@@ -25,6 +25,29 @@ bool is_find_call(const ostrel::ast::expression::Expression& expression);
 // The property access that is a call's callee (not looked through parentheses); null for other callees.
 const ostrel::ast::expression::PropertyExpression* method_callee(const ostrel::ast::expression::CallExpression& call);
 
+// Calls `visit` with each item of a separated list, in source order.
+template <class List, class F> void for_each_item(const List& list, F&& visit)
+{
+    for (const auto& item : list.items)
+    {
+        visit(item.first);
+    }
+    visit(*list.last_item);
+}
+
+// Whether `test` holds for some item of a separated list.
+template <class List, class F> bool any_item(const List& list, F&& test)
+{
+    for (const auto& item : list.items)
+    {
+        if (test(item.first))
+        {
+            return true;
+        }
+    }
+    return test(*list.last_item);
+}
+
 // The last `::`-separated name of a function definition statement.
 std::string_view own_name(const ostrel::ast::statement::FunctionDefinitionStatement& definition);
 

@@ -25,11 +25,10 @@ using visit::Overloaded;
 
 template <class List> std::size_t count_required(const List& params)
 {
-    std::size_t required = params.last_item->initializer ? 0 : 1;
-    for (const auto& item : params.items)
-    {
-        required += item.first.initializer ? 0 : 1;
-    }
+    std::size_t required = 0;
+    syntax::for_each_item(
+        params, [&required](const ast::function::FunctionParam& param) { required += param.initializer ? 0 : 1; }
+    );
     return required;
 }
 
@@ -152,11 +151,9 @@ void Analyzer::class_(const ast::class_::ClassDefinition& definition)
 void Analyzer::var_definition(const ast::variable::VarDefinitionStatement& definition, FlowState& state)
 {
     const bool entity_typed = is_entity_type(definition.type_);
-    for (const auto& item : definition.definitions.items)
-    {
-        variable(item.first, entity_typed, state);
-    }
-    variable(*definition.definitions.last_item, entity_typed, state);
+    syntax::for_each_item(
+        definition.definitions, [&](const ast::variable::VarDefinition& item) { variable(item, entity_typed, state); }
+    );
 }
 
 void Analyzer::variable(const ast::variable::VarDefinition& definition, bool entity_typed, FlowState& state)

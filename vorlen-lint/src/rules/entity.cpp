@@ -61,11 +61,9 @@ void seed_parameter(const ast::function::FunctionParam& param, FlowState& state)
 
 template <class List> void seed_parameters(const List& params, FlowState& state)
 {
-    for (const auto& item : params.items)
-    {
-        seed_parameter(item.first, state);
-    }
-    seed_parameter(*params.last_item, state);
+    syntax::for_each_item(
+        params, [&state](const ast::function::FunctionParam& param) { seed_parameter(param, state); }
+    );
 }
 
 } // namespace

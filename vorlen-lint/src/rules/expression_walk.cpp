@@ -58,13 +58,10 @@ void Analyzer::expression(const expr::Expression& expression, FlowState& state)
             [&](const expr::BinaryExpression& operation) { binary(operation, state); },
             [&](const expr::PrefixExpression& prefix) { this->expression(*prefix.value, state); },
             [&](const expr::PostfixExpression& postfix) { this->expression(*postfix.value, state); },
-            [&](const expr::CommaExpression& comma)
-            {
-                for (const auto& item : comma.values.items)
-                {
-                    this->expression(item.first, state);
-                }
-                this->expression(*comma.values.last_item, state);
+            [&](const expr::CommaExpression& comma) {
+                syntax::for_each_item(
+                    comma.values, [&](const expr::Expression& item) { this->expression(item, state); }
+                );
             },
             [&](const expr::TableExpression& literal) { table(literal, state); },
             [&](const expr::ClassExpression& literal) { class_(literal.definition); },
