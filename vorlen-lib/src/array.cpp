@@ -1,6 +1,7 @@
 #include "vorlen_lib/array.hpp"
 
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 
 namespace vorlen_lib::array
@@ -26,11 +27,12 @@ using Result = std::optional<Writer>;
 // index, a subtraction, a comparison), so the comma between them must stay. A `--` on a new line is never a postfix.
 bool continues_previous(const ostrel::ast::expression::Expression& next)
 {
-    const Token& first = expression::first_token(next);
+    const Token& first = expression::edges::first_token(next);
     return ostrel::token::is_terminal(first.ty, TerminalToken::OpenBracket) ||
            ostrel::token::is_terminal(first.ty, TerminalToken::OpenSquare) ||
            ostrel::token::is_terminal(first.ty, TerminalToken::Less) ||
-           (expression::starts_with_minus(first) && !ostrel::token::is_terminal(first.ty, TerminalToken::Decrement));
+           (expression::edges::starts_with_minus(first) &&
+            !ostrel::token::is_terminal(first.ty, TerminalToken::Decrement));
 }
 
 Result comma_if(Writer w, bool print, const Token* comma)
@@ -109,13 +111,15 @@ Result run_array_elements_multi_line(Writer w, const ArrayExpression& array)
     for (std::size_t i = 0; i < array.values.size(); ++i)
     {
         const ostrel::ast::table::ArrayValue& item = array.values[i];
-        out = pair(empty_line, expression(*item.value))(std::move(*out));
+        const bool last = i + 1 == array.values.size();
+        const bool print = last ? after_last : between || continues_previous(*array.values[i + 1].value);
+        out = pair(empty_line, expression::expression_at_end(*item.value, print ? nullptr : item.comma_token))(
+            std::move(*out)
+        );
         if (!out)
         {
             return std::nullopt;
         }
-        const bool last = i + 1 == array.values.size();
-        const bool print = last ? after_last : between || continues_previous(*array.values[i + 1].value);
         out = comma_if(std::move(*out), print, item.comma_token);
         if (!out)
         {

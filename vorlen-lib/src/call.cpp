@@ -48,18 +48,17 @@ Result run_arguments_multi_line(Writer w, const ast::CallExpression& call)
     for (std::size_t i = 0; i < call.arguments.size(); ++i)
     {
         const ostrel::ast::function::CallArgument& argument = call.arguments[i];
-        out = pair(empty_line, expression(*argument.value))(std::move(*out));
-        if (!out)
-        {
-            return std::nullopt;
-        }
         if (i + 1 < call.arguments.size())
         {
-            out = CommaOrText{argument.comma_token}(std::move(*out));
+            out = tuple(empty_line, expression(*argument.value), CommaOrText{argument.comma_token})(std::move(*out));
         }
         else
         {
-            out = DroppedToken{argument.comma_token}(std::move(*out));
+            out = tuple(
+                empty_line,
+                expression::expression_at_end(*argument.value, argument.comma_token),
+                DroppedToken{argument.comma_token}
+            )(std::move(*out));
         }
         if (!out)
         {

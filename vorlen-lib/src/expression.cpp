@@ -3,13 +3,13 @@
 #include "vorlen_lib/array.hpp"
 #include "vorlen_lib/call.hpp"
 #include "vorlen_lib/definition.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/function.hpp"
 #include "vorlen_lib/operator.hpp"
 #include "vorlen_lib/table.hpp"
 #include "vorlen_lib/type_format.hpp"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
@@ -22,6 +22,7 @@ namespace
 {
 
 using combinators::base::alt;
+using combinators::base::cond_or;
 using combinators::base::pair;
 using combinators::base::tuple;
 using combinators::writer::allow_trailing;
@@ -53,118 +54,6 @@ Result shared_head_alt(Writer w, const Head& head, const First& first, const Sec
         return std::nullopt;
     }
     return alt(first, second)(std::move(*printed));
-}
-
-const Token* first_token_of(const ast::Expression& value);
-
-struct FirstToken
-{
-    const Token* operator()(const ast::ParensExpression& e) const
-    {
-        return e.open_token;
-    }
-
-    const Token* operator()(const ast::LiteralExpression& e) const
-    {
-        return e.token;
-    }
-
-    const Token* operator()(const ast::VarExpression& e) const
-    {
-        return e.name.token;
-    }
-
-    const Token* operator()(const ast::RootVarExpression& e) const
-    {
-        return e.root_token;
-    }
-
-    const Token* operator()(const ast::IndexExpression& e) const
-    {
-        return first_token_of(*e.base);
-    }
-
-    const Token* operator()(const ast::PropertyExpression& e) const
-    {
-        return first_token_of(*e.base);
-    }
-
-    const Token* operator()(const ast::TernaryExpression& e) const
-    {
-        return first_token_of(*e.condition);
-    }
-
-    const Token* operator()(const ast::BinaryExpression& e) const
-    {
-        return first_token_of(*e.left);
-    }
-
-    const Token* operator()(const ast::PrefixExpression& e) const
-    {
-        return e.operator_.token;
-    }
-
-    const Token* operator()(const ast::PostfixExpression& e) const
-    {
-        return first_token_of(*e.value);
-    }
-
-    const Token* operator()(const ast::CommaExpression& e) const
-    {
-        return e.values.items.empty() ? first_token_of(*e.values.last_item)
-                                      : first_token_of(e.values.items.front().first);
-    }
-
-    const Token* operator()(const ast::TableExpression& e) const
-    {
-        return e.open_token;
-    }
-
-    const Token* operator()(const ast::ClassExpression& e) const
-    {
-        return e.class_token;
-    }
-
-    const Token* operator()(const ast::ArrayExpression& e) const
-    {
-        return e.open_token;
-    }
-
-    // A return type starts with a name or `local`, never with a sign.
-    const Token* operator()(const ast::FunctionExpression& e) const
-    {
-        return e.function_token;
-    }
-
-    const Token* operator()(const ast::LambdaExpression& e) const
-    {
-        return e.at_token;
-    }
-
-    const Token* operator()(const ast::CallExpression& e) const
-    {
-        return first_token_of(*e.function);
-    }
-
-    const Token* operator()(const ast::DelegateExpression& e) const
-    {
-        return e.delegate_token;
-    }
-
-    const Token* operator()(const ast::VectorExpression& e) const
-    {
-        return e.open_token;
-    }
-
-    const Token* operator()(const ast::ExpectExpression& e) const
-    {
-        return e.expect_token;
-    }
-};
-
-const Token* first_token_of(const ast::Expression& value)
-{
-    return std::visit(FirstToken{}, value);
 }
 
 // A number glued to `.name` would read back as (part of) a float literal: `1.x`, `1.5.x`.
@@ -260,7 +149,7 @@ Result run_property(Writer w, const ast::PropertyExpression& e)
         {
             return std::nullopt;
         }
-        return std::move(*line).with_allow_newlines(token::token_trailing(name));
+        return token::token_trailing(name)(std::move(*line));
     };
     return shared_head_alt(
         std::move(w),
@@ -333,12 +222,21 @@ Result run_binary_multi_line(Writer w, const ast::BinaryExpression& e)
     )(std::move(*left));
 }
 
+// The right operand may carry an end-of-line comment, except inside an enclosing one-line attempt that allows
+// none: there the comment would end the line with the rest of the enclosing construct after it.
 Result run_binary(Writer w, const ast::BinaryExpression& e)
 {
     const auto op = operator_::binary_operator(e.operator_);
     const ast::BinaryExpression& node = e;
+    const bool trailing = !w.modes.single_line || w.modes.allow_trailing;
     return alt(
-        single_line(tuple(expression(*e.left), space, op, space, allow_trailing(expression(*e.right)))),
+        single_line(tuple(
+            expression(*e.left),
+            space,
+            op,
+            space,
+            cond_or(trailing, allow_trailing(expression(*e.right)), expression(*e.right))
+        )),
         definitely_multi_line([&node](Writer at) { return run_binary_multi_line(std::move(at), node); })
     )(std::move(w));
 }
@@ -360,7 +258,7 @@ Result run_prefix(Writer w, const ast::PrefixExpression& e)
         break;
     // `- -a` must not become `--a`.
     case Kind::Negate:
-        if (starts_with_minus(*first_token_of(*e.value)))
+        if (edges::starts_with_minus(edges::first_token(*e.value)))
         {
             out->write_space();
         }
@@ -585,33 +483,22 @@ Result run_initializer(Writer w, const ostrel::ast::variable::VarInitializer& va
 
 } // namespace
 
-bool starts_with_minus(const Token& t)
+std::optional<Writer> ExpressionAtEndRule::operator()(Writer w) const
 {
-    using ostrel::token::TerminalToken;
-    if (ostrel::token::is_terminal(t.ty, TerminalToken::Subtract) ||
-        ostrel::token::is_terminal(t.ty, TerminalToken::Decrement))
+    const Token* last = edges::last_token(*node);
+    const bool comment_follows =
+        (last != nullptr && edges::has_trailing_comments(*last)) ||
+        (dropped != nullptr && (edges::has_trailing_comments(*dropped) || !dropped->comments.empty()));
+    if (comment_follows)
     {
-        return true;
+        return allow_trailing(expression(*node))(std::move(w));
     }
-    const auto* literal = std::get_if<ostrel::token::LiteralToken>(&t.ty);
-    if (literal == nullptr)
-    {
-        return false;
-    }
-    if (const auto* integer = std::get_if<ostrel::token::IntLiteral>(literal))
-    {
-        return integer->base == ostrel::token::LiteralBase::Decimal && integer->value < 0;
-    }
-    if (const auto* real = std::get_if<ostrel::token::FloatLiteral>(literal))
-    {
-        return std::signbit(real->value) && !std::isnan(real->value);
-    }
-    return false;
+    return expression(*node)(std::move(w));
 }
 
-const Token& first_token(const ast::Expression& value)
+ExpressionAtEndRule expression_at_end(const ast::Expression& value, const Token* dropped)
 {
-    return *first_token_of(value);
+    return {&value, dropped};
 }
 
 NodeRule<ast::Expression> expression(const ast::Expression& value)

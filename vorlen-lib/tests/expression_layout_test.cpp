@@ -4,6 +4,8 @@
 #include "vorlen_lib/expression.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -201,6 +203,160 @@ TEST(ExpressionLayout, LongChains)
         ternaries = "(" + ternaries + " ? aaaaaaaaaaaa : bbbbbbbbbbbb)";
     }
     EXPECT_NE(layout(ternaries, layout_fixture::with_limit(40)), "<failed>");
+}
+
+// Random expressions of every kind, with comments and line breaks where the language allows them.
+class ExpressionGenerator
+{
+public:
+    explicit ExpressionGenerator(unsigned seed)
+        : random_(seed)
+    {
+    }
+
+    std::string statement()
+    {
+        switch (pick(4))
+        {
+        case 0:
+            return "local v = " + expression(4) + "\n";
+        case 1:
+            return "v = " + expression(4) + "\n";
+        case 2:
+            return "f(" + expression(4) + ", " + expression(3) + ")\n";
+        default:
+            return "function g()\n{\n\treturn " + expression(4) + "\n}\n";
+        }
+    }
+
+private:
+    std::size_t pick(std::size_t n)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
+
+    std::string name()
+    {
+        static constexpr std::string_view names[] = {"a", "bb", "counter", "player", "someLongerName", "x"};
+        return std::string(names[pick(std::size(names))]);
+    }
+
+    // A separator that may carry a comment or a line break.
+    std::string gap()
+    {
+        switch (pick(8))
+        {
+        case 0:
+            return " /* c */ ";
+        case 1:
+            return " // note\n";
+        case 2:
+            return "\n";
+        default:
+            return " ";
+        }
+    }
+
+    std::string list(std::size_t depth, std::size_t count)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            out += expression(depth);
+            if (i + 1 < count)
+            {
+                out += "," + gap();
+            }
+        }
+        return out;
+    }
+
+    std::string expression(std::size_t depth)
+    {
+        if (depth == 0)
+        {
+            switch (pick(4))
+            {
+            case 0:
+                return std::to_string(pick(1000));
+            case 1:
+                return "\"text\"";
+            default:
+                return name();
+            }
+        }
+        const std::size_t next = depth - 1;
+        static constexpr std::string_view operators[] = {"+", "-", "*", "==", "&&", "||", "<", "<<", "in"};
+        switch (pick(16))
+        {
+        case 0:
+            return expression(next) + " " + std::string(operators[pick(std::size(operators))]) + gap() +
+                   expression(next);
+        case 1:
+            return "-" + expression(next);
+        case 2:
+            return "!" + expression(next);
+        case 3:
+            return "(" + expression(next) + ")";
+        case 4:
+            return name() + "(" + list(next, pick(4)) + ")";
+        case 5:
+            return name() + "." + name() + "(" + list(next, pick(3)) + ").len()";
+        case 6:
+            return name() + "[" + expression(next) + "]";
+        case 7:
+            return expression(next) + " ? " + expression(next) + " : " + expression(next);
+        case 8:
+            return "[" + list(next, pick(5)) + "]";
+        case 9:
+            return "{ k = " + expression(next) + "," + gap() + "[" + expression(next) + "] = 1 }";
+        case 10:
+            return "@(p) " + expression(next);
+        case 11:
+            return "function (p) {\n return " + expression(next) + "\n}";
+        case 12:
+            return "<(" + expression(next) + "), 1, (" + expression(next) + ")>";
+        case 13:
+            return "typeof " + expression(next);
+        case 14:
+            return name() + ".constructor";
+        default:
+            return "1 .tostring()";
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+// Generated statements format to texts that read as the same tree, keep every comment and format to themselves,
+// at several widths and array options.
+TEST(ExpressionLayout, GeneratedExpressions)
+{
+    ExpressionGenerator generator(20261212);
+    int parsed = 0;
+    for (int i = 0; i < 150; ++i)
+    {
+        const std::string source = generator.statement();
+        // The generator does not track every precedence rule of the language; texts that do not parse are skipped.
+        if (!layout_fixture::parse(source))
+        {
+            continue;
+        }
+        ++parsed;
+        for (const std::size_t limit : {24, 60, 160})
+        {
+            Format format = layout_fixture::with_limit(limit);
+            format.array_multiline_commas = i % 2 == 0;
+            format.array_multiline_trailing_commas = i % 3 == 0;
+            format.array_singleline_trailing_commas = i % 5 == 0;
+            format.array_spaces = i % 7 != 0;
+            format.spaces_in_expr_brackets = i % 11 != 0;
+            SCOPED_TRACE(source);
+            SCOPED_TRACE(limit);
+            EXPECT_TRUE(vorlen_lib::test_support::formats_soundly(source, format));
+        }
+    }
+    EXPECT_GT(parsed, 120);
 }
 
 } // namespace

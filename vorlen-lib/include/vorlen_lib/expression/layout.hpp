@@ -80,19 +80,22 @@ template <combinators::formatter::Formatter F> auto inside_brackets(F f)
 }
 
 // The one-line form of a bracketed construct: `inner` and the closing bracket in single-line mode, then the
-// bracket's end-of-line comments with line breaks allowed, so such a comment never forces the broken form.
+// bracket's end-of-line comments in the caller's own mode, so such a comment never forces the broken form of this
+// construct. Inside an enclosing one-line attempt that allows no trailing comment it still fails: the comment
+// would end that line with the rest of the enclosing construct after it.
 template <combinators::formatter::Formatter F> auto bracketed_single_line(F inner, const Token& close)
 {
     return [inner = std::move(inner), &close](Writer w) -> std::optional<Writer>
     {
         std::optional<Writer> line =
-            combinators::writer::single_line(combinators::base::pair(inner, token::token_without_trailing(close))
-            )(std::move(w));
+            combinators::writer::single_line(combinators::base::pair(inner, token::token_without_trailing(close)))(
+                std::move(w)
+            );
         if (!line)
         {
             return std::nullopt;
         }
-        return std::move(*line).with_allow_newlines(token::token_trailing(close));
+        return token::token_trailing(close)(std::move(*line));
     };
 }
 

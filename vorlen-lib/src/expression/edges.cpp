@@ -1,0 +1,284 @@
+#include "vorlen_lib/expression/edges.hpp"
+
+#include "ostrel/ast/ast.hpp"
+
+#include <cmath>
+#include <variant>
+
+namespace vorlen_lib::expression::edges
+{
+
+namespace
+{
+
+namespace ast = ostrel::ast::expression;
+using ostrel::token::Token;
+
+const Token* first_of(const ast::Expression& value);
+
+struct FirstToken
+{
+    const Token* operator()(const ast::ParensExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    const Token* operator()(const ast::LiteralExpression& e) const
+    {
+        return e.token;
+    }
+
+    const Token* operator()(const ast::VarExpression& e) const
+    {
+        return e.name.token;
+    }
+
+    const Token* operator()(const ast::RootVarExpression& e) const
+    {
+        return e.root_token;
+    }
+
+    const Token* operator()(const ast::IndexExpression& e) const
+    {
+        return first_of(*e.base);
+    }
+
+    const Token* operator()(const ast::PropertyExpression& e) const
+    {
+        return first_of(*e.base);
+    }
+
+    const Token* operator()(const ast::TernaryExpression& e) const
+    {
+        return first_of(*e.condition);
+    }
+
+    const Token* operator()(const ast::BinaryExpression& e) const
+    {
+        return first_of(*e.left);
+    }
+
+    const Token* operator()(const ast::PrefixExpression& e) const
+    {
+        return e.operator_.token;
+    }
+
+    const Token* operator()(const ast::PostfixExpression& e) const
+    {
+        return first_of(*e.value);
+    }
+
+    const Token* operator()(const ast::CommaExpression& e) const
+    {
+        return e.values.items.empty() ? first_of(*e.values.last_item) : first_of(e.values.items.front().first);
+    }
+
+    const Token* operator()(const ast::TableExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    const Token* operator()(const ast::ClassExpression& e) const
+    {
+        return e.class_token;
+    }
+
+    const Token* operator()(const ast::ArrayExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    // A return type starts with a name or `local`, never with a sign.
+    const Token* operator()(const ast::FunctionExpression& e) const
+    {
+        return e.function_token;
+    }
+
+    const Token* operator()(const ast::LambdaExpression& e) const
+    {
+        return e.at_token;
+    }
+
+    const Token* operator()(const ast::CallExpression& e) const
+    {
+        return first_of(*e.function);
+    }
+
+    const Token* operator()(const ast::DelegateExpression& e) const
+    {
+        return e.delegate_token;
+    }
+
+    const Token* operator()(const ast::VectorExpression& e) const
+    {
+        return e.open_token;
+    }
+
+    const Token* operator()(const ast::ExpectExpression& e) const
+    {
+        return e.expect_token;
+    }
+};
+
+const Token* first_of(const ast::Expression& value)
+{
+    return std::visit(FirstToken{}, value);
+}
+
+const Token* last_of(const ast::Expression& value);
+
+struct LastToken
+{
+    const Token* operator()(const ast::ParensExpression& e) const
+    {
+        return e.close_token;
+    }
+
+    const Token* operator()(const ast::LiteralExpression& e) const
+    {
+        return e.token;
+    }
+
+    const Token* operator()(const ast::VarExpression& e) const
+    {
+        return e.name.token;
+    }
+
+    const Token* operator()(const ast::RootVarExpression& e) const
+    {
+        return e.name.token;
+    }
+
+    const Token* operator()(const ast::IndexExpression& e) const
+    {
+        return e.close_token;
+    }
+
+    const Token* operator()(const ast::PropertyExpression& e) const
+    {
+        if (const auto* name = std::get_if<ostrel::ast::identifier::Identifier>(&e.property))
+        {
+            return name->token;
+        }
+        return std::get<ostrel::ast::identifier::ConstructorKeyword>(e.property).token;
+    }
+
+    const Token* operator()(const ast::TernaryExpression& e) const
+    {
+        return last_of(*e.false_value);
+    }
+
+    const Token* operator()(const ast::BinaryExpression& e) const
+    {
+        return last_of(*e.right);
+    }
+
+    const Token* operator()(const ast::PrefixExpression& e) const
+    {
+        return last_of(*e.value);
+    }
+
+    const Token* operator()(const ast::PostfixExpression& e) const
+    {
+        return e.operator_.token;
+    }
+
+    const Token* operator()(const ast::CommaExpression& e) const
+    {
+        return last_of(*e.values.last_item);
+    }
+
+    const Token* operator()(const ast::TableExpression& e) const
+    {
+        return e.close_token;
+    }
+
+    const Token* operator()(const ast::ClassExpression& e) const
+    {
+        return e.definition.close_token;
+    }
+
+    const Token* operator()(const ast::ArrayExpression& e) const
+    {
+        return e.close_token;
+    }
+
+    const Token* operator()(const ast::FunctionExpression& e) const
+    {
+        const auto* block = std::get_if<ostrel::ast::statement::BlockStatement>(e.definition.body.get());
+        return block != nullptr ? block->close_token : nullptr;
+    }
+
+    const Token* operator()(const ast::LambdaExpression& e) const
+    {
+        return last_of(*e.value);
+    }
+
+    const Token* operator()(const ast::CallExpression& e) const
+    {
+        return e.post_table ? e.post_table->close_token : e.close_token;
+    }
+
+    const Token* operator()(const ast::DelegateExpression& e) const
+    {
+        return last_of(*e.value);
+    }
+
+    const Token* operator()(const ast::VectorExpression& e) const
+    {
+        return e.close_token;
+    }
+
+    const Token* operator()(const ast::ExpectExpression& e) const
+    {
+        return e.close_token;
+    }
+};
+
+const Token* last_of(const ast::Expression& value)
+{
+    return std::visit(LastToken{}, value);
+}
+
+} // namespace
+
+const Token& first_token(const ast::Expression& value)
+{
+    return *first_of(value);
+}
+
+const Token* last_token(const ast::Expression& value)
+{
+    return last_of(value);
+}
+
+bool starts_with_minus(const Token& t)
+{
+    using ostrel::token::TerminalToken;
+    if (ostrel::token::is_terminal(t.ty, TerminalToken::Subtract) ||
+        ostrel::token::is_terminal(t.ty, TerminalToken::Decrement))
+    {
+        return true;
+    }
+    const auto* literal = std::get_if<ostrel::token::LiteralToken>(&t.ty);
+    if (literal == nullptr)
+    {
+        return false;
+    }
+    if (const auto* integer = std::get_if<ostrel::token::IntLiteral>(literal))
+    {
+        return integer->base == ostrel::token::LiteralBase::Decimal && integer->value < 0;
+    }
+    if (const auto* real = std::get_if<ostrel::token::FloatLiteral>(literal))
+    {
+        return std::signbit(real->value) && !std::isnan(real->value);
+    }
+    return false;
+}
+
+bool has_trailing_comments(const Token& t)
+{
+    return t.new_line && !t.new_line->comments.empty();
+}
+
+} // namespace vorlen_lib::expression::edges
