@@ -45,9 +45,14 @@ bool stands_alone(const TokenList& after)
     return std::holds_alternative<token::EmptyToken>(after.next()->token.ty);
 }
 
+// The statement kind is built in place: it is large, and every statement passes here.
 template <class T> ParseResult<StatementType> as_statement_type(ParseResult<T>&& read)
 {
-    return result::map_val(std::move(read), [](T value) { return StatementType(std::move(value)); });
+    if (!read)
+    {
+        return result::failure(std::move(read.error()));
+    }
+    return ParseResult<StatementType>(std::in_place, read->rest, StatementType(std::move(read->value)));
 }
 
 template <auto parser> ParseResult<StatementType> statement_form(const TokenList& list)
@@ -207,9 +212,22 @@ ParseResult<StatementType> statement_type_at(const TokenList& start)
     {
         return result::success(end->rest, StatementType(ast_statement::EmptyStatement{end->value}));
     }
-    auto read = result::or_try(remembered_typed_statement(start), [&] { return keyword_statement(start); });
-    read = result::with_context_from(std::move(read), ContextType::Statement, start);
-    return result::or_error(std::move(read), [&] { return terminal::error(start, ParseErrorKind::ExpectedStatement); });
+    // What `or_try`, `with_context_from` and `or_error` would do, without moving the large result through each:
+    // this runs for every statement.
+    auto read = remembered_typed_statement(start);
+    if (!read && !read.error().is_fatal)
+    {
+        read = keyword_statement(start);
+    }
+    if (!read)
+    {
+        result::add_context_from(read.error(), ContextType::Statement, start);
+        if (!read.error().is_fatal)
+        {
+            read = result::failure(terminal::error(start, ParseErrorKind::ExpectedStatement));
+        }
+    }
+    return read;
 }
 
 // `keyword` alone.
