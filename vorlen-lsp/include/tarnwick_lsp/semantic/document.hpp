@@ -1,0 +1,184 @@
+#pragma once
+
+#include "ostrel/range.hpp"
+#include "tarnwick_lsp/conditional.hpp"
+#include "tarnwick_lsp/semantic/signature.hpp"
+#include "tarnwick_lsp/semantic/value.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tarnwick_lsp::semantic
+{
+
+// The order is fixed: the semantic-token and completion-kind tables are indexed by it.
+enum class DeclarationKind : std::uint8_t
+{
+    Function,
+    Constructor,
+    Class,
+    Const,
+    Enum,
+    Struct,
+    Typedef,
+    Variable,
+    Parameter,
+    Field,
+    Method,
+};
+
+// A `return` with a value in a function body, and the returned expression's range.
+struct OwnedReturn
+{
+    ValueSource value;
+    ostrel::Range range;
+
+    friend bool operator==(const OwnedReturn&, const OwnedReturn&) = default;
+};
+
+// One declared name. A declaration is identified everywhere by `range`, the range of its naming token.
+struct OwnedDeclaration
+{
+    std::string name;
+    DeclarationKind kind = DeclarationKind::Variable;
+    ostrel::Range range;
+    std::string detail;
+    // The innermost scope open when it was recorded (the file scope covers the whole text).
+    ostrel::Range scope_range;
+    std::uint32_t scope_depth = 0;
+    // Bound by name in its scope; table slots, struct fields and added members are found by owner only.
+    bool scoped = false;
+    bool top_level = false;
+    bool global = false;
+    bool globalized = false;
+    // Bound with duplicate reporting off (`function A::f`, out-of-class constructors).
+    bool redeclarable = false;
+    conditional::VmTargets targets;
+    std::optional<std::string> type_text;
+    std::optional<std::string> return_type_text;
+    std::optional<std::string> type_name;
+    std::optional<std::string> extends;
+    std::optional<OwnedSignature> signature;
+    std::optional<OwnedSignature> return_signature;
+    std::optional<TypeIdentity> type_identity;
+    std::optional<TypeIdentity> owner;
+    std::optional<ValueSource> value;
+    std::vector<OwnedReturn> returns;
+    // A member added in conditional code counts as a member from this offset on.
+    std::optional<std::size_t> available_from;
+};
+
+// An identifier use; `target` is the name range of the declaration it resolved to.
+struct OwnedReference
+{
+    std::optional<ostrel::Range> target;
+    std::string name;
+    ostrel::Range range;
+
+    friend bool operator==(const OwnedReference&, const OwnedReference&) = default;
+};
+
+struct OwnedMemberReference
+{
+    std::string name;
+    ValueSource owner;
+    ostrel::Range range;
+    // False when the base is a table or anonymous structure that has no such member.
+    bool resolvable = true;
+
+    friend bool operator==(const OwnedMemberReference&, const OwnedMemberReference&) = default;
+};
+
+struct OwnedArgument
+{
+    ValueSource value;
+    ostrel::Range range;
+
+    friend bool operator==(const OwnedArgument&, const OwnedArgument&) = default;
+};
+
+struct OwnedCall
+{
+    ValueSource callee;
+    std::vector<OwnedArgument> arguments;
+    // The `,` after each argument that has one.
+    std::vector<ostrel::Range> argument_ranges;
+    ostrel::Range open_paren;
+    ostrel::Range close_paren;
+
+    friend bool operator==(const OwnedCall&, const OwnedCall&) = default;
+};
+
+// A binding that repeats a name in one nested scope.
+struct OwnedDuplicate
+{
+    std::string name;
+    ostrel::Range range;
+    ostrel::Range first_range;
+    DeclarationKind kind = DeclarationKind::Variable;
+    DeclarationKind first_kind = DeclarationKind::Variable;
+
+    friend bool operator==(const OwnedDuplicate&, const OwnedDuplicate&) = default;
+};
+
+// Exact string keys, looked up by view.
+struct NameHash
+{
+    using is_transparent = void;
+
+    std::size_t operator()(std::string_view name) const noexcept
+    {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
+// The semantic model of one document: owned records located by byte ranges of the analysed text. Position
+// queries answer the first match in recording order.
+struct SemanticDocument
+{
+    std::vector<OwnedDeclaration> declarations;
+    std::vector<OwnedReference> references;
+    std::vector<OwnedMemberReference> member_references;
+    std::vector<OwnedCall> calls;
+    std::vector<conditional::ConditionalSpan> conditional_spans;
+    std::vector<OwnedDuplicate> duplicates;
+    // Keyed by the range of the `function` keyword or the lambda's `@`.
+    std::unordered_map<ostrel::Range, OwnedSignature, RangeHash> function_signatures;
+    std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> declarations_by_name;
+    std::unordered_map<TypeIdentity, std::vector<std::size_t>, TypeIdentityHash> members_by_owner;
+
+    std::vector<const OwnedDeclaration*> declarations_named(std::string_view name) const;
+
+    std::vector<const OwnedDeclaration*> declarations_owned_by(const TypeIdentity& owner) const;
+
+    const OwnedReference* reference_at(std::size_t offset) const;
+
+    const OwnedDeclaration* declaration_at(std::size_t offset) const;
+
+    const OwnedDeclaration* declaration_for_range(const ostrel::Range& range) const;
+
+    std::vector<ostrel::Range> local_references(const ostrel::Range& declaration) const;
+
+    // Uses of the name that resolved to nothing or to a global declaration of the document.
+    std::vector<ostrel::Range> global_references(std::string_view name) const;
+
+    // Only member references with `resolvable` set.
+    const OwnedMemberReference* member_reference_at(std::size_t offset) const;
+
+    // The completion candidates at the offset: deeper scopes first, then those already started, later first,
+    // then by name.
+    std::vector<const OwnedDeclaration*> visible_declarations(std::size_t offset) const;
+
+    // The innermost call whose parentheses hold the offset (right after `(` and at `)` count).
+    const OwnedCall* call_at(std::size_t offset) const;
+
+    conditional::VmTargets targets_at(std::size_t offset) const;
+};
+
+} // namespace tarnwick_lsp::semantic

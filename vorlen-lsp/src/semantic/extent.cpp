@@ -1,0 +1,749 @@
+#include "tarnwick_lsp/semantic/extent.hpp"
+
+#include "ostrel/ast/ast.hpp"
+
+namespace tarnwick_lsp::semantic
+{
+
+namespace
+{
+
+namespace ast = ostrel::ast;
+using ostrel::token::Token;
+
+std::size_t begin_of(const Token* token)
+{
+    return token != nullptr ? token->range.start : 0;
+}
+
+std::size_t end_of(const Token* token)
+{
+    return token != nullptr ? token->range.end : 0;
+}
+
+template <class List> const auto& last_of(const List& list)
+{
+    return list.last_item != nullptr ? *list.last_item : list.items.back().first;
+}
+
+template <class List> const auto& first_of(const List& list)
+{
+    return list.items.empty() ? *list.last_item : list.items.front().first;
+}
+
+std::size_t var_definition_end(const ast::variable::VarDefinitionStatement& statement)
+{
+    const ast::variable::VarDefinition& last = last_of(statement.definitions);
+    return last.initializer ? expression_end(*last.initializer->value) : end_of(last.name.token);
+}
+
+std::size_t function_statement_start(const std::optional<ast::type_::Type>& return_type, const Token* keyword)
+{
+    return return_type ? type_start(*return_type) : begin_of(keyword);
+}
+
+struct ExpressionStart
+{
+    std::size_t operator()(const ast::expression::ParensExpression& e) const
+    {
+        return begin_of(e.open_token);
+    }
+
+    std::size_t operator()(const ast::expression::LiteralExpression& e) const
+    {
+        return begin_of(e.token);
+    }
+
+    std::size_t operator()(const ast::expression::VarExpression& e) const
+    {
+        return begin_of(e.name.token);
+    }
+
+    std::size_t operator()(const ast::expression::RootVarExpression& e) const
+    {
+        return begin_of(e.root_token);
+    }
+
+    std::size_t operator()(const ast::expression::IndexExpression& e) const
+    {
+        return expression_start(*e.base);
+    }
+
+    std::size_t operator()(const ast::expression::PropertyExpression& e) const
+    {
+        return expression_start(*e.base);
+    }
+
+    std::size_t operator()(const ast::expression::TernaryExpression& e) const
+    {
+        return expression_start(*e.condition);
+    }
+
+    std::size_t operator()(const ast::expression::BinaryExpression& e) const
+    {
+        return expression_start(*e.left);
+    }
+
+    std::size_t operator()(const ast::expression::PrefixExpression& e) const
+    {
+        return begin_of(e.operator_.token);
+    }
+
+    std::size_t operator()(const ast::expression::PostfixExpression& e) const
+    {
+        return expression_start(*e.value);
+    }
+
+    std::size_t operator()(const ast::expression::CommaExpression& e) const
+    {
+        return expression_start(first_of(e.values));
+    }
+
+    std::size_t operator()(const ast::expression::TableExpression& e) const
+    {
+        return begin_of(e.open_token);
+    }
+
+    std::size_t operator()(const ast::expression::ClassExpression& e) const
+    {
+        return begin_of(e.class_token);
+    }
+
+    std::size_t operator()(const ast::expression::ArrayExpression& e) const
+    {
+        return begin_of(e.open_token);
+    }
+
+    std::size_t operator()(const ast::expression::FunctionExpression& e) const
+    {
+        return function_statement_start(e.return_type, e.function_token);
+    }
+
+    std::size_t operator()(const ast::expression::LambdaExpression& e) const
+    {
+        return begin_of(e.at_token);
+    }
+
+    std::size_t operator()(const ast::expression::CallExpression& e) const
+    {
+        return expression_start(*e.function);
+    }
+
+    std::size_t operator()(const ast::expression::DelegateExpression& e) const
+    {
+        return begin_of(e.delegate_token);
+    }
+
+    std::size_t operator()(const ast::expression::VectorExpression& e) const
+    {
+        return begin_of(e.open_token);
+    }
+
+    std::size_t operator()(const ast::expression::ExpectExpression& e) const
+    {
+        return begin_of(e.expect_token);
+    }
+};
+
+struct ExpressionEnd
+{
+    std::size_t operator()(const ast::expression::ParensExpression& e) const
+    {
+        return end_of(e.close_token);
+    }
+
+    std::size_t operator()(const ast::expression::LiteralExpression& e) const
+    {
+        return end_of(e.token);
+    }
+
+    std::size_t operator()(const ast::expression::VarExpression& e) const
+    {
+        return end_of(e.name.token);
+    }
+
+    std::size_t operator()(const ast::expression::RootVarExpression& e) const
+    {
+        return end_of(e.name.token);
+    }
+
+    std::size_t operator()(const ast::expression::IndexExpression& e) const
+    {
+        return end_of(e.close_token);
+    }
+
+    std::size_t operator()(const ast::expression::PropertyExpression& e) const
+    {
+        if (const auto* name = std::get_if<ast::identifier::Identifier>(&e.property))
+        {
+            return end_of(name->token);
+        }
+        return end_of(std::get<ast::identifier::ConstructorKeyword>(e.property).token);
+    }
+
+    std::size_t operator()(const ast::expression::TernaryExpression& e) const
+    {
+        return expression_end(*e.false_value);
+    }
+
+    std::size_t operator()(const ast::expression::BinaryExpression& e) const
+    {
+        return expression_end(*e.right);
+    }
+
+    std::size_t operator()(const ast::expression::PrefixExpression& e) const
+    {
+        return expression_end(*e.value);
+    }
+
+    std::size_t operator()(const ast::expression::PostfixExpression& e) const
+    {
+        return end_of(e.operator_.token);
+    }
+
+    std::size_t operator()(const ast::expression::CommaExpression& e) const
+    {
+        return expression_end(last_of(e.values));
+    }
+
+    std::size_t operator()(const ast::expression::TableExpression& e) const
+    {
+        return end_of(e.close_token);
+    }
+
+    std::size_t operator()(const ast::expression::ClassExpression& e) const
+    {
+        return end_of(e.definition.close_token);
+    }
+
+    std::size_t operator()(const ast::expression::ArrayExpression& e) const
+    {
+        return end_of(e.close_token);
+    }
+
+    std::size_t operator()(const ast::expression::FunctionExpression& e) const
+    {
+        return statement_type_end(*e.definition.body);
+    }
+
+    std::size_t operator()(const ast::expression::LambdaExpression& e) const
+    {
+        return expression_end(*e.value);
+    }
+
+    std::size_t operator()(const ast::expression::CallExpression& e) const
+    {
+        return e.post_table ? end_of(e.post_table->close_token) : end_of(e.close_token);
+    }
+
+    std::size_t operator()(const ast::expression::DelegateExpression& e) const
+    {
+        return expression_end(*e.value);
+    }
+
+    std::size_t operator()(const ast::expression::VectorExpression& e) const
+    {
+        return end_of(e.close_token);
+    }
+
+    std::size_t operator()(const ast::expression::ExpectExpression& e) const
+    {
+        return end_of(e.close_token);
+    }
+};
+
+struct TypeStart
+{
+    std::size_t operator()(const ast::type_::LocalType& t) const
+    {
+        return begin_of(t.local_token);
+    }
+
+    std::size_t operator()(const ast::type_::VarType& t) const
+    {
+        return begin_of(t.token);
+    }
+
+    std::size_t operator()(const ast::type_::PlainType& t) const
+    {
+        return begin_of(t.name.token);
+    }
+
+    std::size_t operator()(const ast::type_::ArrayType& t) const
+    {
+        return type_start(*t.base);
+    }
+
+    std::size_t operator()(const ast::type_::GenericType& t) const
+    {
+        return type_start(*t.base);
+    }
+
+    std::size_t operator()(const ast::type_::FunctionRefType& t) const
+    {
+        return t.return_type != nullptr ? type_start(*t.return_type) : begin_of(t.functionref_token);
+    }
+
+    std::size_t operator()(const ast::type_::StructType& t) const
+    {
+        return begin_of(t.struct_token);
+    }
+
+    std::size_t operator()(const ast::type_::ReferenceType& t) const
+    {
+        return type_start(*t.base);
+    }
+
+    std::size_t operator()(const ast::type_::NullableType& t) const
+    {
+        return type_start(*t.base);
+    }
+};
+
+struct TypeEnd
+{
+    std::size_t operator()(const ast::type_::LocalType& t) const
+    {
+        return end_of(t.local_token);
+    }
+
+    std::size_t operator()(const ast::type_::VarType& t) const
+    {
+        return end_of(t.token);
+    }
+
+    std::size_t operator()(const ast::type_::PlainType& t) const
+    {
+        return end_of(t.name.token);
+    }
+
+    std::size_t operator()(const ast::type_::ArrayType& t) const
+    {
+        return end_of(t.close_token);
+    }
+
+    std::size_t operator()(const ast::type_::GenericType& t) const
+    {
+        return end_of(t.close_token);
+    }
+
+    std::size_t operator()(const ast::type_::FunctionRefType& t) const
+    {
+        return end_of(t.close_token);
+    }
+
+    std::size_t operator()(const ast::type_::StructType& t) const
+    {
+        return end_of(t.definition.close_token);
+    }
+
+    std::size_t operator()(const ast::type_::ReferenceType& t) const
+    {
+        return end_of(t.reference_token);
+    }
+
+    std::size_t operator()(const ast::type_::NullableType& t) const
+    {
+        return end_of(t.ornull_token);
+    }
+};
+
+struct GlobalStatementEnd
+{
+    std::size_t operator()(const ast::global::FunctionGlobal& g) const
+    {
+        return end_of(g.name.token);
+    }
+
+    std::size_t operator()(const ast::global::UntypedVarGlobal& g) const
+    {
+        return expression_end(*g.initializer.value);
+    }
+
+    std::size_t operator()(const ast::variable::VarDefinitionStatement& g) const
+    {
+        return var_definition_end(g);
+    }
+
+    std::size_t operator()(const ast::definition::ConstDefinitionStatement& g) const
+    {
+        return expression_end(*g.initializer.value);
+    }
+
+    std::size_t operator()(const ast::definition::EnumDefinitionStatement& g) const
+    {
+        return end_of(g.close_token);
+    }
+
+    std::size_t operator()(const ast::definition::ClassDefinitionStatement& g) const
+    {
+        return end_of(g.definition.close_token);
+    }
+
+    std::size_t operator()(const ast::definition::StructDefinitionStatement& g) const
+    {
+        return end_of(g.definition.close_token);
+    }
+
+    std::size_t operator()(const ast::definition::TypeDefinitionStatement& g) const
+    {
+        return type_end(g.type_);
+    }
+};
+
+// Start and end of one statement form, keyed by its record.
+struct StatementStart
+{
+    std::size_t operator()(const ast::statement::EmptyStatement& s) const
+    {
+        return begin_of(s.token);
+    }
+
+    std::size_t operator()(const ast::statement::BlockStatement& s) const
+    {
+        return begin_of(s.open_token);
+    }
+
+    std::size_t operator()(const ast::statement::IfStatement& s) const
+    {
+        return begin_of(s.if_token);
+    }
+
+    std::size_t operator()(const ast::statement::WhileStatement& s) const
+    {
+        return begin_of(s.while_token);
+    }
+
+    std::size_t operator()(const ast::statement::DoWhileStatement& s) const
+    {
+        return begin_of(s.do_token);
+    }
+
+    std::size_t operator()(const ast::statement::SwitchStatement& s) const
+    {
+        return begin_of(s.switch_token);
+    }
+
+    std::size_t operator()(const ast::statement::ForStatement& s) const
+    {
+        return begin_of(s.for_token);
+    }
+
+    std::size_t operator()(const ast::statement::ForeachStatement& s) const
+    {
+        return begin_of(s.foreach_token);
+    }
+
+    std::size_t operator()(const ast::statement::BreakStatement& s) const
+    {
+        return begin_of(s.break_token);
+    }
+
+    std::size_t operator()(const ast::statement::ContinueStatement& s) const
+    {
+        return begin_of(s.continue_token);
+    }
+
+    std::size_t operator()(const ast::statement::ReturnStatement& s) const
+    {
+        return begin_of(s.return_token);
+    }
+
+    std::size_t operator()(const ast::statement::YieldStatement& s) const
+    {
+        return begin_of(s.yield_token);
+    }
+
+    std::size_t operator()(const ast::statement::VarDefinitionStatement& s) const
+    {
+        return type_start(s.type_);
+    }
+
+    std::size_t operator()(const ast::statement::ConstructorDefinitionStatement& s) const
+    {
+        return begin_of(s.function_token);
+    }
+
+    std::size_t operator()(const ast::statement::FunctionDefinitionStatement& s) const
+    {
+        return function_statement_start(s.return_type, s.function_token);
+    }
+
+    std::size_t operator()(const ast::statement::ClassDefinitionStatement& s) const
+    {
+        return begin_of(s.class_token);
+    }
+
+    std::size_t operator()(const ast::statement::TryCatchStatement& s) const
+    {
+        return begin_of(s.try_token);
+    }
+
+    std::size_t operator()(const ast::statement::ThrowStatement& s) const
+    {
+        return begin_of(s.throw_token);
+    }
+
+    std::size_t operator()(const ast::statement::ConstDefinitionStatement& s) const
+    {
+        return begin_of(s.const_token);
+    }
+
+    std::size_t operator()(const ast::statement::EnumDefinitionStatement& s) const
+    {
+        return begin_of(s.enum_token);
+    }
+
+    std::size_t operator()(const ast::statement::ExpressionStatement& s) const
+    {
+        return expression_start(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::ThreadStatement& s) const
+    {
+        return begin_of(s.thread_token);
+    }
+
+    std::size_t operator()(const ast::statement::DelayThreadStatement& s) const
+    {
+        return begin_of(s.delaythread_token);
+    }
+
+    std::size_t operator()(const ast::statement::WaitThreadStatement& s) const
+    {
+        return begin_of(s.waitthread_token);
+    }
+
+    std::size_t operator()(const ast::statement::WaitThreadSoloStatement& s) const
+    {
+        return begin_of(s.waitthreadsolo_token);
+    }
+
+    std::size_t operator()(const ast::statement::WaitStatement& s) const
+    {
+        return begin_of(s.wait_token);
+    }
+
+    std::size_t operator()(const ast::statement::StructDefinitionStatement& s) const
+    {
+        return begin_of(s.struct_token);
+    }
+
+    std::size_t operator()(const ast::statement::TypeDefinitionStatement& s) const
+    {
+        return begin_of(s.typedef_token);
+    }
+
+    std::size_t operator()(const ast::statement::GlobalStatement& s) const
+    {
+        return begin_of(s.global_token);
+    }
+
+    std::size_t operator()(const ast::statement::GlobalizeAllFunctionsStatement& s) const
+    {
+        return begin_of(s.globalize_all_functions_token);
+    }
+
+    std::size_t operator()(const ast::statement::UntypedStatement& s) const
+    {
+        return begin_of(s.untyped_token);
+    }
+};
+
+struct StatementEnd
+{
+    std::size_t operator()(const ast::statement::EmptyStatement& s) const
+    {
+        return end_of(s.token);
+    }
+
+    std::size_t operator()(const ast::statement::BlockStatement& s) const
+    {
+        return end_of(s.close_token);
+    }
+
+    std::size_t operator()(const ast::statement::IfStatement& s) const
+    {
+        if (const auto* with_else = std::get_if<ast::control::Else>(&s.ty))
+        {
+            return statement_type_end(*with_else->else_body);
+        }
+        return statement_type_end(*std::get<ast::control::NoElse>(s.ty).body);
+    }
+
+    std::size_t operator()(const ast::statement::WhileStatement& s) const
+    {
+        return statement_type_end(*s.body);
+    }
+
+    std::size_t operator()(const ast::statement::DoWhileStatement& s) const
+    {
+        return end_of(s.close_token);
+    }
+
+    std::size_t operator()(const ast::statement::SwitchStatement& s) const
+    {
+        return end_of(s.close_brace_token);
+    }
+
+    std::size_t operator()(const ast::statement::ForStatement& s) const
+    {
+        return statement_type_end(*s.body);
+    }
+
+    std::size_t operator()(const ast::statement::ForeachStatement& s) const
+    {
+        return statement_type_end(*s.body);
+    }
+
+    std::size_t operator()(const ast::statement::BreakStatement& s) const
+    {
+        return end_of(s.break_token);
+    }
+
+    std::size_t operator()(const ast::statement::ContinueStatement& s) const
+    {
+        return end_of(s.continue_token);
+    }
+
+    std::size_t operator()(const ast::statement::ReturnStatement& s) const
+    {
+        return s.value != nullptr ? expression_end(*s.value) : end_of(s.return_token);
+    }
+
+    std::size_t operator()(const ast::statement::YieldStatement& s) const
+    {
+        return s.value != nullptr ? expression_end(*s.value) : end_of(s.yield_token);
+    }
+
+    std::size_t operator()(const ast::statement::VarDefinitionStatement& s) const
+    {
+        return var_definition_end(s);
+    }
+
+    std::size_t operator()(const ast::statement::ConstructorDefinitionStatement& s) const
+    {
+        return statement_type_end(*s.definition.body);
+    }
+
+    std::size_t operator()(const ast::statement::FunctionDefinitionStatement& s) const
+    {
+        return statement_type_end(*s.definition.body);
+    }
+
+    std::size_t operator()(const ast::statement::ClassDefinitionStatement& s) const
+    {
+        return end_of(s.definition.close_token);
+    }
+
+    std::size_t operator()(const ast::statement::TryCatchStatement& s) const
+    {
+        return statement_type_end(*s.catch_body);
+    }
+
+    std::size_t operator()(const ast::statement::ThrowStatement& s) const
+    {
+        return expression_end(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::ConstDefinitionStatement& s) const
+    {
+        return expression_end(*s.initializer.value);
+    }
+
+    std::size_t operator()(const ast::statement::EnumDefinitionStatement& s) const
+    {
+        return end_of(s.close_token);
+    }
+
+    std::size_t operator()(const ast::statement::ExpressionStatement& s) const
+    {
+        return expression_end(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::ThreadStatement& s) const
+    {
+        return expression_end(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::DelayThreadStatement& s) const
+    {
+        return expression_end(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::WaitThreadStatement& s) const
+    {
+        return expression_end(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::WaitThreadSoloStatement& s) const
+    {
+        return expression_end(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::WaitStatement& s) const
+    {
+        return expression_end(*s.value);
+    }
+
+    std::size_t operator()(const ast::statement::StructDefinitionStatement& s) const
+    {
+        return end_of(s.definition.close_token);
+    }
+
+    std::size_t operator()(const ast::statement::TypeDefinitionStatement& s) const
+    {
+        return type_end(s.type_);
+    }
+
+    std::size_t operator()(const ast::statement::GlobalStatement& s) const
+    {
+        return std::visit(
+            GlobalStatementEnd{}, static_cast<const ast::global::GlobalDefinition::variant&>(s.definition)
+        );
+    }
+
+    std::size_t operator()(const ast::statement::GlobalizeAllFunctionsStatement& s) const
+    {
+        return end_of(s.globalize_all_functions_token);
+    }
+
+    std::size_t operator()(const ast::statement::UntypedStatement& s) const
+    {
+        return end_of(s.untyped_token);
+    }
+};
+
+} // namespace
+
+std::size_t expression_start(const ast::expression::Expression& expression)
+{
+    return std::visit(ExpressionStart{}, static_cast<const ast::expression::Expression::variant&>(expression));
+}
+
+std::size_t expression_end(const ast::expression::Expression& expression)
+{
+    return std::visit(ExpressionEnd{}, static_cast<const ast::expression::Expression::variant&>(expression));
+}
+
+std::size_t statement_type_start(const ast::statement::StatementType& statement)
+{
+    return std::visit(StatementStart{}, static_cast<const ast::statement::StatementType::variant&>(statement));
+}
+
+std::size_t statement_type_end(const ast::statement::StatementType& statement)
+{
+    return std::visit(StatementEnd{}, static_cast<const ast::statement::StatementType::variant&>(statement));
+}
+
+std::size_t type_start(const ast::type_::Type& type)
+{
+    return std::visit(TypeStart{}, static_cast<const ast::type_::Type::variant&>(type));
+}
+
+std::size_t type_end(const ast::type_::Type& type)
+{
+    return std::visit(TypeEnd{}, static_cast<const ast::type_::Type::variant&>(type));
+}
+
+} // namespace tarnwick_lsp::semantic

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ostrel/range.hpp"
+#include "tarnwick_lsp/semantic/value.hpp"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tarnwick_lsp::semantic
+{
+
+// A member of a table literal or anonymous structure: the structural range and the member name.
+struct MemberKey
+{
+    ostrel::Range owner;
+    std::string name;
+
+    friend bool operator==(const MemberKey&, const MemberKey&) = default;
+};
+
+struct MemberKeyHash
+{
+    std::size_t operator()(const MemberKey& key) const noexcept;
+};
+
+// One place a slot was added by `<-`: the member-name range and the owner value there.
+struct InsertionSite
+{
+    ostrel::Range name_range;
+    ValueSource owner;
+};
+
+// A slot added in conditional code, not yet known to be added on every path.
+struct PendingInsertion
+{
+    ValueSource value;
+    std::vector<InsertionSite> sites;
+};
+
+// The values the walk follows along the code.
+struct FlowState
+{
+    std::unordered_map<ostrel::Range, ValueSource, RangeHash> values;
+    std::unordered_map<MemberKey, ValueSource, MemberKeyHash> members;
+    std::unordered_map<MemberKey, PendingInsertion, MemberKeyHash> insertions;
+
+    // Where two paths meet: values agreed on by both stay, others become unknown.
+    static FlowState join(const FlowState& first, const FlowState& second);
+
+    // The same keys with nothing known.
+    static FlowState unknowned(const FlowState& state);
+};
+
+} // namespace tarnwick_lsp::semantic
