@@ -138,7 +138,8 @@ Result run_array_multi_line(Writer w, const ArrayExpression& array)
     const ArrayExpression& node = array;
     return combinators::base::tuple(
         token::token(*array.open_token),
-        indented([&node](Writer at) { return run_array_elements_multi_line(std::move(at), node); }),
+        indented(expression::layout::inside_brackets([&node](Writer at)
+                                                     { return run_array_elements_multi_line(std::move(at), node); })),
         empty_line,
         token::token(*array.close_token)
     )(std::move(w));

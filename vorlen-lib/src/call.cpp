@@ -86,7 +86,8 @@ Result run_arguments(Writer w, const ast::CallExpression& call)
         ),
         tuple(
             token::token(*call.open_token),
-            indented([&node](Writer at) { return run_arguments_multi_line(std::move(at), node); }),
+            indented(expression::layout::inside_brackets([&node](Writer at)
+                                                         { return run_arguments_multi_line(std::move(at), node); })),
             empty_line,
             token::token(*call.close_token)
         )

@@ -130,7 +130,7 @@ Result run_parens(Writer w, const ast::ParensExpression& e)
         ),
         tuple(
             token::token(*e.open_token),
-            indented(pair(empty_line, expression(*e.value))),
+            indented(inside_brackets(pair(empty_line, expression(*e.value)))),
             empty_line,
             token::token(*e.close_token)
         )
@@ -170,7 +170,7 @@ Result run_index(Writer w, const ast::IndexExpression& e)
             )),
             tuple(
                 token::token(*e.open_token),
-                indented(pair(empty_line, expression(*e.index))),
+                indented(inside_brackets(pair(empty_line, expression(*e.index)))),
                 empty_line,
                 token::token(*e.close_token)
             ))
@@ -306,7 +306,7 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
         vector_expression(e),
         tuple(
             token::token(*e.open_token),
-            indented(tuple(
+            indented(inside_brackets(tuple(
                 empty_line,
                 expression(*e.x),
                 token::token(*e.first_comma_token),
@@ -315,7 +315,7 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
                 token::token(*e.second_comma_token),
                 empty_line,
                 expression(*e.z)
-            )),
+            ))),
             empty_line,
             token::token(*e.close_token)
         )

@@ -137,7 +137,8 @@ Result run_table_multi_line(Writer w, const ast::TableExpression& table)
     const ast::TableExpression& node = table;
     return tuple(
         token::token(*table.open_token),
-        indented([&node](Writer at) { return run_table_slots_multi_line(std::move(at), node); }),
+        indented(expression::layout::inside_brackets([&node](Writer at)
+                                                     { return run_table_slots_multi_line(std::move(at), node); })),
         empty_line,
         token::token(*table.close_token)
     )(std::move(w));

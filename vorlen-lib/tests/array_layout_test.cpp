@@ -31,6 +31,9 @@ TEST(ArrayLayout, Defaults)
         {"comment after the bracket keeps one line", "local x = [1,2] // c\n", "local x = [ 1, 2 ] // c\n"},
         {"comment on a dropped comma is kept", "local x = [1,2, /* c */\n]\n", "local x = [\n\t1,\n\t2 /* c */\n]\n"},
         {"blank line forces lines", "local x = [1,\n\n2]\n", "local x = [\n\t1,\n\n\t2\n]\n"},
+        {"preprocessor lines inside",
+         "local x = [1,\n#if SERVER\n2,\n#endif\n3]\n",
+         "local x = [\n\t1,\n\t#if SERVER\n\t\t2,\n\t#endif\n\t3\n]\n"},
         {"function forces lines", "local x = [function(){}]\n", "local x = [\n\tfunction()\n\t{\n\t}\n]\n"},
     };
     check_formats(cases);

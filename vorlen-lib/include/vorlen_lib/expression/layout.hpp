@@ -71,9 +71,9 @@ struct DroppedToken
     }
 };
 
-// f with end-of-line comments refused again. What a bracket holds on one line never ends that line, even where
-// the caller allows a trailing comment after the whole construct: such a comment would otherwise leave the rest
-// of the construct on the next line, and the output would not format the same way again.
+// f with end-of-line comments refused again. A comment allowed at the end of a whole construct does not carry
+// into its brackets, where more of the construct follows: on one line it would leave the rest of the construct on
+// the next line, and the output would not format the same way again.
 template <combinators::formatter::Formatter F> auto inside_brackets(F f)
 {
     return combinators::writer::with_modes(std::move(f), [](writer::Modes& modes) { modes.allow_trailing = false; });
@@ -88,9 +88,8 @@ template <combinators::formatter::Formatter F> auto bracketed_single_line(F inne
     return [inner = std::move(inner), &close](Writer w) -> std::optional<Writer>
     {
         std::optional<Writer> line =
-            combinators::writer::single_line(combinators::base::pair(inner, token::token_without_trailing(close)))(
-                std::move(w)
-            );
+            combinators::writer::single_line(combinators::base::pair(inner, token::token_without_trailing(close))
+            )(std::move(w));
         if (!line)
         {
             return std::nullopt;
