@@ -134,6 +134,11 @@ TEST(SymbolExtract, ClassesListTheirMembers)
          "class A.constructor {}",
          "5 constructor `class A.constructor {}` `constructor`\n"},
         {"index expression", "class A[0] {}", "5 <class> `class A[0] {}` `A`\n"},
+        {"other expressions select their first token",
+         "class -A {}\nclass (A)[0] {}\nclass A ? B : C {}\nclass A++ {}\nclass \"s\" {}",
+         "5 <class> `class -A {}` `-`\n5 <class> `class (A)[0] {}` `(`\n5 <class> `class A ? B : C {}` `A`\n"
+         "5 <class> `class A++ {}` `A`\n5 <class> `class \"s\" {}` `\"s\"`\n"},
+        {"property of an index", "class A[0].B {}", "5 B `class A[0].B {}` `B`\n"},
         {"parentheses are looked through for the selection only", "class (A.B) {}", "5 <class> `class (A.B) {}` `B`\n"},
         {"class inside a function",
          "function f() { class K { function m() { local v } } }",
