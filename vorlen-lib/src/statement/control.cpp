@@ -1,6 +1,6 @@
 #include "control.hpp"
 
-#include "brackets.hpp"
+#include "layout.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
