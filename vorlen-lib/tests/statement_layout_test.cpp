@@ -135,6 +135,39 @@ TEST(StatementLayout, WithoutBracketSpaces)
     expect_cases(no_bracket_space_cases, format);
 }
 
+// Comments and preprocessor lines inside statements stay where they were, and format the same the next time.
+constexpr Case comment_cases[] = {
+    {"comments after heads and bodies",
+     "if (a) // head\n{\n\tb() // body\n}\nelse // other\n\tc()\n",
+     "if ( a ) // head\n{\n    b() // body\n}\nelse // other\n    c()\n"},
+    {"block comment before a body", "while (a) /* why */ b()\n", "while ( a )\n    /* why */ b()\n"},
+    {"comments in a switch",
+     "switch (x) { // open\ncase 1: // one\n\ta()\ndefault:\n\tb()\n// tail\n}\n",
+     "switch ( x )\n{ // open\n    case 1: // one\n        a()\n\n    default:\n        b()\n        // tail\n}\n"},
+    {"comment line before catch", "try\n{\n}\n// why\ncatch (e)\n{\n}\n", "try\n{\n}\n// why\ncatch ( e )\n{\n}\n"},
+    {"comment line before the while of a do", "do\n\ta()\n// cond\nwhile (b)\n", "do\n    a()\n// cond\nwhile ( b )\n"},
+    {"comment after a definition comma", "local a = 1, // one\n\tb = 2\n", "local a = 1, // one\nb = 2\n"},
+    {"block comment over lines in a block", "if (a) {\n/* c\n  d */\n}\n", "if ( a )\n{\n    /* c\n  d*/\n}\n"},
+    {"trailing block comment over lines", "x(); /* two\n lines */\ny()\n", "x() /* two\n lines*/\ny()\n"},
+    {"comment on a kept semicolon", "a = b; // keep\n(c)()\n", "a = b; // keep\n( c )()\n"},
+    {"comment on a lone semicolon", "a();; // after\nb()\n", "a() // after\nb()\n"},
+    {"preprocessor lines in a loop body",
+     "for (;;) {\n#if SERVER\n\ta()\n#endif\n}\n",
+     "for ( ; ; )\n{\n    #if SERVER\n        a()\n    #endif\n}\n"},
+    {"preprocessor lines around a head",
+     "#if SERVER\nif (a)\n#endif\n{\n}\n",
+     "#if SERVER\n    if ( a )\n#endif\n{\n}\n"},
+    {"preprocessor lines between cases",
+     "switch (x)\n{\n#if SERVER\ncase 1:\n\ta()\n#endif\ndefault:\n\tb()\n}\n",
+     "switch ( x )\n{\n    #if SERVER\n        case 1:\n            a()\n        #endif\n\n    default:\n        "
+     "b()\n}\n"},
+};
+
+TEST(StatementLayout, CommentsAndPreprocessorLines)
+{
+    expect_cases(comment_cases, spaces_format());
+}
+
 // An empty body keeps its `;` where the body stands, so the next statement does not become the body.
 constexpr Case empty_body_cases[] = {
     {"if", "if (x) ;\nfoo()\n", "if ( x )\n    ;\nfoo()\n"},
