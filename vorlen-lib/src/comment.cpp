@@ -30,9 +30,10 @@ std::string_view first_word(std::string_view text)
     return text.substr(0, end);
 }
 
-std::optional<Writer> run_multi_line(Writer w, const Comment& comment)
+// A block comment; one with line feeds starts a line of its own when `own_lines` is set, else it goes on after
+// what the line holds.
+std::optional<Writer> write_block_comment(Writer w, std::string_view text, bool own_lines)
 {
-    const std::string_view text = comment.text;
     if (text.find('\n') == std::string_view::npos)
     {
         const std::string_view trimmed = unicode::trim(text);
@@ -43,7 +44,7 @@ std::optional<Writer> run_multi_line(Writer w, const Comment& comment)
         }
         return w;
     }
-    if (w.modes.single_line || !w.empty_line() || !w.write("/*"))
+    if (w.modes.single_line || (own_lines && !w.empty_line()) || !w.write("/*"))
     {
         return std::nullopt;
     }
@@ -68,6 +69,11 @@ std::optional<Writer> run_multi_line(Writer w, const Comment& comment)
         return std::nullopt;
     }
     return w;
+}
+
+std::optional<Writer> run_multi_line(Writer w, const Comment& comment)
+{
+    return write_block_comment(std::move(w), comment.text, true);
 }
 
 std::optional<Writer> run_line_wrapped(Writer w, const Comment& comment)
@@ -150,6 +156,12 @@ std::optional<Writer> run_comment_no_wrap(Writer w, const Comment& comment)
     if (comment.kind == CommentKind::SingleLine)
     {
         return run_line_no_wrap(std::move(w), comment);
+    }
+    // A trailing block comment stays after its token: on a line of its own at the current level it would read as a
+    // comment line of the next token, which may print at another level the next time.
+    if (comment.kind == CommentKind::MultiLine)
+    {
+        return write_block_comment(std::move(w), comment.text, false);
     }
     return run_comment(std::move(w), comment);
 }

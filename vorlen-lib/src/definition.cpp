@@ -1,6 +1,7 @@
 #include "vorlen_lib/definition.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "statement/layout.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/expression.hpp"
@@ -147,7 +148,8 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
                 )(std::move(property_writer));
                 if (current && property.initializer)
                 {
-                    current = expression::initializer(*property.initializer)(std::move(*current));
+                    current =
+                        statement::statement_end(expression::initializer(*property.initializer))(std::move(*current));
                 }
                 if (current && property.comma_token != nullptr)
                 {
@@ -197,7 +199,7 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
     }
     if (current)
     {
-        current = table::slot(member.slot)(std::move(*current));
+        current = statement::statement_end(table::slot(member.slot))(std::move(*current));
     }
     if (!current || member.semicolon_token == nullptr)
     {
@@ -354,7 +356,11 @@ std::optional<Writer> run_global(Writer w, const ostrel::ast::statement::GlobalS
             [&](const gl::FunctionGlobal& g)
             { return tuple(token(*g.function_token), space, token(*g.name.token))(std::move(*head)); },
             [&](const gl::UntypedVarGlobal& g)
-            { return tuple(token(*g.name.token), expression::initializer(g.initializer))(std::move(*head)); },
+            {
+                return tuple(token(*g.name.token), statement::statement_end(expression::initializer(g.initializer)))(
+                    std::move(*head)
+                );
+            },
             [&](const ostrel::ast::variable::VarDefinitionStatement& g)
             { return statement::var_definition_statement(g)(std::move(*head)); },
             [&](const ast::ConstDefinitionStatement& g)

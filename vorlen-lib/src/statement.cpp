@@ -1,8 +1,8 @@
 #include "vorlen_lib/statement.hpp"
 
 #include "ostrel/ast/ast.hpp"
-#include "statement/brackets.hpp"
 #include "statement/control.hpp"
+#include "statement/layout.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/definition.hpp"
@@ -19,6 +19,7 @@ namespace vorlen_lib::statement
 namespace
 {
 
+using combinators::base::cond_or;
 using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::indented;
@@ -42,7 +43,7 @@ std::optional<Writer> keyword_value(Writer w, const Token* keyword, const ostrel
     {
         return token(*keyword)(std::move(w));
     }
-    return tuple(token(*keyword), space, expression::expression(*value))(std::move(w));
+    return tuple(token(*keyword), space, statement_end(expression::expression(*value)))(std::move(w));
 }
 
 bool is_lone_semicolon(const ast::Statement& statement)
@@ -107,7 +108,7 @@ std::optional<Writer> run_statement_type(Writer w, const ast::StatementType& ty,
             [&](const ast::EnumDefinitionStatement& s)
             { return definition::enum_definition_statement(s)(std::move(w)); },
             [&](const ast::ExpressionStatement& s)
-            { return kept_semicolon(expression::expression(*s.value)(std::move(w))); },
+            { return kept_semicolon(statement_end(expression::expression(*s.value))(std::move(w))); },
             [&](const ast::ThreadStatement& s)
             { return kept_semicolon(keyword_value(std::move(w), s.thread_token, s.value.get())); },
             [&](const ast::DelayThreadStatement& s) { return kept_semicolon(delay_thread_statement(s)(std::move(w))); },
@@ -245,7 +246,7 @@ std::optional<Writer> run_var_definition(Writer w, const ostrel::ast::variable::
     {
         return named;
     }
-    return expression::initializer(*definition.initializer)(std::move(*named));
+    return statement_end(expression::initializer(*definition.initializer))(std::move(*named));
 }
 
 std::optional<Writer> run_const_definition_statement(Writer w, const ast::ConstDefinitionStatement& statement)
@@ -259,7 +260,9 @@ std::optional<Writer> run_const_definition_statement(Writer w, const ast::ConstD
     {
         return std::nullopt;
     }
-    return tuple(token(*statement.name.token), expression::initializer(statement.initializer))(std::move(*current));
+    return tuple(token(*statement.name.token), statement_end(expression::initializer(statement.initializer)))(
+        std::move(*current)
+    );
 }
 
 std::optional<Writer> run_delay_thread_statement(Writer w, const ast::DelayThreadStatement& statement)
@@ -272,7 +275,7 @@ std::optional<Writer> run_delay_thread_statement(Writer w, const ast::DelayThrea
         bracket_space(),
         token(*statement.close_token),
         space,
-        expression::expression(*statement.value)
+        statement_end(expression::expression(*statement.value))
     )(std::move(w));
 }
 
@@ -307,9 +310,15 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
         const ast::Statement& statement = statements[index];
         if (is_lone_semicolon(statement))
         {
+            // A lone `;` on the line of the statement before it prints no line of its own: its trailing comment
+            // stays on that line, where it reads the same the next time.
             if (statement.semicolon_token != moved_semicolon)
             {
-                current = tuple(empty_line, discard_token(*statement.semicolon_token))(std::move(*current));
+                current = cond_or(
+                    statement.semicolon_token->before_lines.empty(),
+                    discard_token(*statement.semicolon_token),
+                    tuple(empty_line, discard_token(*statement.semicolon_token))
+                )(std::move(*current));
             }
             continue;
         }

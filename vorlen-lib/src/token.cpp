@@ -92,7 +92,10 @@ std::optional<Writer> run_before_lines(Writer w, std::span<const TokenLine> line
     }
     if (first_comment > 0 && !w.is_at_output_start() && !w.is_at_block_start())
     {
-        if (fail_on_blank_line || !w.write_new_line())
+        // After text the blank line is kept as well as the line break: a break alone would leave no blank line
+        // for the next formatting to see, which then could lay the token out differently.
+        const bool after_text = !unicode::trim(w.current_line()).empty();
+        if (fail_on_blank_line || !w.write_new_line() || (after_text && !w.write_new_line()))
         {
             return std::nullopt;
         }
