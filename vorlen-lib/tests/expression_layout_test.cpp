@@ -32,12 +32,14 @@ std::string layout(std::string_view source, const Format& format = {}, bool sing
     return layout_fixture::run(vorlen_lib::expression::expression(*statement.value), format, single_line);
 }
 
+// Each expression lays out as expected, and its statement formats soundly.
 void check(std::span<const Case> cases, const Format& format = {})
 {
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(layout(c.source, format), c.expected);
+        EXPECT_TRUE(vorlen_lib::test_support::formats_soundly(std::string(c.source) + "\n", format));
     }
 }
 
