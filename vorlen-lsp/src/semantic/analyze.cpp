@@ -1,8 +1,7 @@
 #include "tarnwick_lsp/semantic/analyze.hpp"
 
 #include "analyzer.hpp"
-#include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "tarnwick_lsp/parsed_regions.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -71,27 +70,6 @@ struct GlobalNames
     }
 };
 
-// A statement that a region cut by a lexer error can vouch for.
-bool is_trusted(const ostrel::parser::ParsedStatement& parsed, const ostrel::lexer::TokenRegion& region)
-{
-    const std::size_t count = region.tokens.size();
-    if (parsed.token_range.end > count)
-    {
-        return false;
-    }
-    if (parsed.token_range.end < count || !region.ends_at_error)
-    {
-        return true;
-    }
-    if (count == 0)
-    {
-        return false;
-    }
-    const ostrel::token::Token& last = region.tokens.back().token;
-    return last.new_line.has_value() || ostrel::token::is_terminal(last.ty, ostrel::token::TerminalToken::CloseBrace) ||
-           ostrel::token::is_terminal(last.ty, ostrel::token::TerminalToken::Semicolon);
-}
-
 void keep_duplicates_compiled_together(SemanticDocument& document, std::string_view text)
 {
     auto& duplicates = document.duplicates;
@@ -134,23 +112,9 @@ void build_indices(SemanticDocument& document)
 
 SemanticDocument analyze(std::string_view text)
 {
-    const ostrel::lexer::PartialTokenization tokenization =
-        ostrel::lexer::tokenize_partial_with_error_limit(text, ostrel::Dialect::Extended, 0);
-    std::vector<ostrel::parser::PartialParse> parses;
-    parses.reserve(tokenization.regions.size());
-    std::vector<const ast::statement::Statement*> statements;
-    for (const ostrel::lexer::TokenRegion& region : tokenization.regions)
-    {
-        parses.push_back(ostrel::parser::parse_partial(region.tokens, ostrel::Dialect::Extended));
-        for (const ostrel::parser::ParsedStatement& parsed : parses.back().statements)
-        {
-            if (is_trusted(parsed, region))
-            {
-                statements.push_back(&parsed.statement);
-            }
-        }
-    }
-    return analyze_statements(text, statements);
+    // No lexer error is kept: the regions are the same for every limit.
+    const ParsedRegions parsed = parse_regions(text, 0);
+    return analyze_statements(text, trusted_statements(parsed));
 }
 
 SemanticDocument analyze_statements(std::string_view text, std::span<const ast::statement::Statement* const> statements)
