@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,6 +254,94 @@ TEST(SemanticModel, TypesSignaturesAndReturns)
     EXPECT_EQ(fields[0]->name, "a");
     EXPECT_FALSE(fields[0]->scoped);
     EXPECT_TRUE(document.declarations_owned_by(nominal("{" + std::to_string(struct_start) + "}")).empty());
+}
+
+TEST(SemanticModel, DisplayedTypes)
+{
+    struct Case
+    {
+        std::string_view definition;
+        std::string detail;
+        std::optional<std::string> type_text;
+        std::optional<TypeIdentity> identity;
+        std::optional<std::string> signature;
+    };
+
+    const Case cases[] = {
+        {"local x", "local x", "local", std::nullopt, std::nullopt},
+        {"int[5] x", "int[] x", "int[]", std::nullopt, std::nullopt},
+        {"table<int, string,> x", "table<int, string> x", "table", nominal("table"), std::nullopt},
+        {"Foo& ornull x", "Foo& ornull x", "Foo", nominal("Foo"), std::nullopt},
+        {"array<Foo>[2] x", "array<Foo>[] x", "array<Foo>[]", std::nullopt, std::nullopt},
+        {"functionref() x", "functionref() x", "functionref()", std::nullopt, "function x()"},
+        {"void functionref(int a = 3, Foo) ornull x",
+         "void functionref(int a = ..., Foo) ornull x",
+         "void functionref(int a = ..., Foo)",
+         std::nullopt,
+         "void function x(int a = ..., Foo)"},
+        {"functionref(int)& x", "functionref(int)& x", "functionref(int)", std::nullopt, "function x(int)"},
+        {"array<functionref()> x", "array<functionref()> x", "array", nominal("array"), std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.definition);
+        const std::string text = "function f() { " + std::string(c.definition) + " }";
+        const SemanticDocument document = analyze(text);
+        const OwnedDeclaration& x = only_named(document, "x");
+        EXPECT_EQ(x.detail, c.detail);
+        EXPECT_EQ(x.type_text, c.type_text);
+        EXPECT_EQ(x.type_identity, c.identity);
+        EXPECT_EQ(x.signature ? std::optional(x.signature->label) : std::nullopt, c.signature);
+    }
+}
+
+TEST(SemanticModel, FunctionDetailsAndParameters)
+{
+    struct Case
+    {
+        std::string_view definition;
+        std::string detail;
+        // Per parameter: label, then "?" when optional and "*" when variadic.
+        std::vector<std::string> parameters;
+    };
+
+    const Case cases[] = {
+        {"function f() {}", "function f()", {}},
+        {"function f(...) {}", "function f(...)", {"...*"}},
+        {"function f(a, b = 1, ...) {}", "function f(var a, var b = ..., ...)", {"var a", "var b = ...?", "...*"}},
+        {"string function f(int a,) {}", "string function f(int a)", {"int a"}},
+        {"function A::B::f(x) {}", "function f(var x)", {"var x"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.definition);
+        const SemanticDocument document = analyze(c.definition);
+        const OwnedDeclaration& f = only_named(document, "f");
+        EXPECT_EQ(f.detail, c.detail);
+        ASSERT_TRUE(f.signature);
+        EXPECT_EQ(f.signature->label, c.detail);
+        std::vector<std::string> parameters;
+        for (const OwnedParameter& parameter : f.signature->parameters)
+        {
+            parameters.push_back(parameter.label + (parameter.optional ? "?" : "") + (parameter.variadic ? "*" : ""));
+        }
+        EXPECT_EQ(parameters, c.parameters);
+    }
+}
+
+TEST(SemanticModel, ArgumentExtents)
+{
+    const std::string text = "f(-a, a++, g() { x = 1 }, function() { return }, @(p) p + 1)";
+    const SemanticDocument document = analyze(text);
+    ASSERT_FALSE(document.calls.empty());
+    std::vector<std::string> arguments;
+    for (const OwnedArgument& argument : document.calls.back().arguments)
+    {
+        arguments.push_back(text.substr(argument.range.start, argument.range.end - argument.range.start));
+    }
+    EXPECT_EQ(
+        arguments, (std::vector<std::string>{"-a", "a++", "g() { x = 1 }", "function() { return }", "@(p) p + 1"})
+    );
 }
 
 TEST(SemanticModel, ReturnsCollectedByTheirOwnFunctionOnly)
