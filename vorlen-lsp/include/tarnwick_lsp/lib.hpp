@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ostrel/range.hpp"
+#include "tarnwick_lsp/diagnostics.hpp"
+#include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/symbol.hpp"
+#include "tarnwick_lsp/tokens.hpp"
+#include "vorlen_lint/analysis.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The analysis of one document in a single call, and the diagnostics built from it.
+namespace tarnwick_lsp
+{
+
+// At most this many lexer errors are kept, and this many syntax errors leave an analysis.
+inline constexpr std::size_t syntax_error_limit = 100;
+
+// At most this many duplicate-declaration warnings join a document's diagnostics.
+inline constexpr std::size_t duplicate_warning_limit = 100;
+
+// A lexer error or a parse recovery, located by a byte range of the analysed text.
+struct SyntaxError
+{
+    ostrel::Range range;
+    std::string message;
+
+    friend bool operator==(const SyntaxError&, const SyntaxError&) = default;
+};
+
+// Everything kept about one document text; nothing in it borrows the text.
+struct DocumentAnalysis
+{
+    // The top of the document's symbol tree, in statement order.
+    std::vector<symbol::OwnedDocumentSymbol> symbols;
+    semantic::SemanticDocument semantic;
+    vorlen_lint::Analysis lint;
+    // One per highlighted token, in token order.
+    std::vector<tokens::LexicalToken> lexical_tokens;
+    // Sorted by range, then message; no repeats; at most `syntax_error_limit`.
+    std::vector<SyntaxError> syntax_errors;
+
+    // The document's own diagnostics: every syntax error as an error, then the first duplicate-declaration
+    // warnings. `text` is the analysed text.
+    std::vector<diagnostics::Diagnostic> diagnostics(std::string_view uri, std::string_view text) const;
+
+    std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text) const;
+};
+
+// Tokenizes through lexer errors, parses each token region statement by statement, and builds the model, the
+// symbols and the lint facts from the statements that can be trusted. Never fails: broken text becomes syntax
+// errors.
+DocumentAnalysis analyze_document(std::string_view text);
+
+// The syntax errors of a text as error diagnostics.
+std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text);
+
+diagnostics::Diagnostic diagnostic(std::string_view text, std::size_t start, std::size_t end, std::string message);
+
+diagnostics::Diagnostic warning(std::string_view text, std::size_t start, std::size_t end, std::string message);
+
+// The document symbols of a text in protocol terms.
+std::vector<symbol::DocumentSymbol> document_symbols(std::string_view text);
+
+std::vector<symbol::OwnedDocumentSymbol> owned_document_symbols(std::string_view text);
+
+// The model of a text alone, as for the probes of signature help and member completion.
+semantic::SemanticDocument semantic_document(std::string_view text);
+
+std::vector<symbol::OwnedWorkspaceSymbol> workspace_symbols(
+    std::span<const symbol::OwnedDocumentSymbol> symbols, std::string_view query
+);
+
+} // namespace tarnwick_lsp

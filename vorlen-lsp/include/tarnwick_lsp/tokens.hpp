@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ostrel/range.hpp"
+#include "ostrel/token.hpp"
+#include "tarnwick_lsp/conditional.hpp"
+#include "tarnwick_lsp/semantic/document.hpp"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// Semantic highlighting: lexer tokens classified once per analysis, then typed by the semantic model on request.
+namespace tarnwick_lsp::tokens
+{
+
+// The legend's token types, by their index in it.
+enum class TokenType : std::uint32_t
+{
+    Keyword,
+    String,
+    Number,
+    Operator,
+    Function,
+    Method,
+    Variable,
+    Parameter,
+    Property,
+    Class,
+    Struct,
+    Enum,
+    Type,
+    Comment,
+};
+
+inline constexpr std::array<std::string_view, 14> token_type_names{
+    "keyword",
+    "string",
+    "number",
+    "operator",
+    "function",
+    "method",
+    "variable",
+    "parameter",
+    "property",
+    "class",
+    "struct",
+    "enum",
+    "type",
+    "comment",
+};
+
+// The legend's modifiers, as bits.
+inline constexpr std::uint32_t declaration_modifier = 1;
+inline constexpr std::uint32_t readonly_modifier = 2;
+
+inline constexpr std::array<std::string_view, 2> token_modifier_names{"declaration", "readonly"};
+
+// A keyword, literal or operator: its type is known from the lexer alone.
+struct FixedToken
+{
+    TokenType token_type = TokenType::Keyword;
+    ostrel::Range range;
+
+    friend bool operator==(const FixedToken&, const FixedToken&) = default;
+};
+
+// An identifier, typed later by what the semantic model records at its start.
+struct IdentifierToken
+{
+    ostrel::Range range;
+
+    friend bool operator==(const IdentifierToken&, const IdentifierToken&) = default;
+};
+
+using LexicalToken = std::variant<FixedToken, IdentifierToken>;
+
+// One encoded token: lines and start columns relative to the token before it, lengths in UTF-16 units.
+struct SemanticToken
+{
+    std::uint32_t delta_line = 0;
+    std::uint32_t delta_start = 0;
+    std::uint32_t length = 0;
+    TokenType token_type = TokenType::Keyword;
+    std::uint32_t token_modifiers = 0;
+
+    friend bool operator==(const SemanticToken&, const SemanticToken&) = default;
+};
+
+// The kind shared by every workspace declaration of a global name, if there is one; supplied by the server.
+using GlobalKindLookup = std::function<std::optional<semantic::DeclarationKind>(std::string_view name)>;
+
+// The token type a declaration of this kind is highlighted with.
+TokenType token_type_of(semantic::DeclarationKind kind);
+
+// Nothing for empty tokens and for brackets, braces, commas, dots, colons and semicolons (`::` and `...` too).
+std::optional<LexicalToken> lexical_token(const ostrel::token::Token& token);
+
+// The spans compiled for none of the file's machines, in span order; none when the file targets every machine.
+std::vector<ostrel::Range> inactive_ranges(
+    std::span<const conditional::ConditionalSpan> spans, conditional::VmTargets file_targets
+);
+
+// The encoded tokens of a document from its stored lexical tokens and model: code in inactive branches is shown
+// as comment lines instead; identifiers the model says nothing about, and tokens that overlap an earlier one,
+// span lines or are empty, are left out.
+std::vector<SemanticToken> semantic_tokens(
+    std::string_view text,
+    std::span<const LexicalToken> lexical_tokens,
+    const semantic::SemanticDocument& model,
+    conditional::VmTargets file_targets,
+    const GlobalKindLookup& global_kind
+);
+
+} // namespace tarnwick_lsp::tokens
