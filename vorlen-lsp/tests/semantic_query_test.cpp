@@ -258,3 +258,43 @@ TEST(SemanticQuery, CorpusModelsAreConsistent)
 }
 
 } // namespace
+
+// Texts nested as deep as the parser allows, and deeper, still give a model.
+TEST(SemanticQuery, DeepNesting)
+{
+    struct Case
+    {
+        std::string_view name;
+        std::string_view open;
+        std::string_view close;
+    };
+
+    const Case cases[] = {
+        {"blocks", "{ if (a) { local b = function() { ", "} } }"},
+        {"tables", "a = { b = @() (c && ", ") }"},
+        {"calls", "f(a.b[", "])"},
+        {"classes", "b <- class { function m() { ", " } }"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const std::size_t depth : {10U, 300U})
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(depth));
+            std::string text;
+            for (std::size_t i = 0; i < depth; ++i)
+            {
+                text += c.open;
+            }
+            text += "x";
+            for (std::size_t i = 0; i < depth; ++i)
+            {
+                text += c.close;
+            }
+            const SemanticDocument document = analyze(text);
+            if (depth == 10U)
+            {
+                EXPECT_FALSE(document.references.empty());
+            }
+        }
+    }
+}
