@@ -88,6 +88,27 @@ struct BlankBeforeDot
     }
 };
 
+Result run_parens_with_open(Writer w, const ast::ParensExpression& e, const Token& open)
+{
+    return alt(
+        bracketed_single_line(
+            pair(token::token(open), inside_brackets(tuple(bracket_space(), expression(*e.value), bracket_space()))),
+            *e.close_token
+        ),
+        tuple(
+            token::token(open),
+            indented(inside_brackets(pair(empty_line, expression(*e.value)))),
+            empty_line,
+            token::token(*e.close_token)
+        )
+    )(std::move(w));
+}
+
+Result run_parens(Writer w, const ast::ParensExpression& e)
+{
+    return run_parens_with_open(std::move(w), e, *e.open_token);
+}
+
 Result run_expression(Writer w, const ast::Expression& value)
 {
     const auto* parens = std::get_if<ast::ParensExpression>(&value);
@@ -101,40 +122,33 @@ Result run_expression(Writer w, const ast::Expression& value)
         outer.push_back(parens);
         parens = inner;
     }
-    Result out = std::move(w);
-    for (const ast::ParensExpression* pair_ : outer)
+    if (outer.empty())
     {
-        out = token::discard_token(*pair_->open_token)(std::move(*out));
-        if (!out)
-        {
-            return std::nullopt;
-        }
+        return run_parens(std::move(w), *parens);
     }
-    out = parens_expression(*parens)(std::move(*out));
+    // The lines and comments before the outermost `(` belong to the kept `(` when the output is read again, so the
+    // kept one is laid out with them.
+    Token outermost = *outer.front()->open_token;
+    Token kept = *parens->open_token;
+    kept.before_lines.insert(kept.before_lines.begin(), outermost.before_lines.begin(), outermost.before_lines.end());
+    kept.comments.insert(kept.comments.begin(), outermost.comments.begin(), outermost.comments.end());
+    outermost.before_lines.clear();
+    outermost.comments.clear();
+    Result out = token::discard_token(outermost)(std::move(w));
+    for (std::size_t i = 1; i < outer.size() && out; ++i)
+    {
+        out = token::discard_token(*outer[i]->open_token)(std::move(*out));
+    }
+    if (!out)
+    {
+        return std::nullopt;
+    }
+    out = run_parens_with_open(std::move(*out), *parens, kept);
     for (auto it = outer.rbegin(); it != outer.rend() && out; ++it)
     {
         out = token::discard_token(*(*it)->close_token)(std::move(*out));
     }
     return out;
-}
-
-Result run_parens(Writer w, const ast::ParensExpression& e)
-{
-    return alt(
-        bracketed_single_line(
-            pair(
-                token::token(*e.open_token),
-                inside_brackets(tuple(bracket_space(), expression(*e.value), bracket_space()))
-            ),
-            *e.close_token
-        ),
-        tuple(
-            token::token(*e.open_token),
-            indented(inside_brackets(pair(empty_line, expression(*e.value)))),
-            empty_line,
-            token::token(*e.close_token)
-        )
-    )(std::move(w));
 }
 
 Result run_property(Writer w, const ast::PropertyExpression& e)

@@ -243,17 +243,28 @@ private:
         return std::string(names[pick(std::size(names))]);
     }
 
-    // A separator that may carry a comment or a line break.
-    std::string gap()
+    // A separator that may carry a comment or a line break. A block comment followed by a line comment on one
+    // line is left out: the token rules move the line comment to a line of its own.
+    std::string gap(bool block_comment = true)
     {
-        switch (pick(8))
+        switch (pick(12))
         {
         case 0:
-            return " /* c */ ";
+            return block_comment ? " /* c */ " : " ";
         case 1:
             return " // note\n";
         case 2:
             return "\n";
+        case 3:
+            return "\n\n";
+        case 4:
+            return "\n// own line\n";
+        case 5:
+            return " /* two\nlines */ ";
+        case 6:
+            return "\n#if SERVER\n";
+        case 7:
+            return "\n#endif\n";
         default:
             return " ";
         }
@@ -301,15 +312,15 @@ private:
         case 3:
             return "(" + expression(next) + ")";
         case 4:
-            return name() + "(" + list(next, pick(4)) + ")";
+            return name() + "(" + gap(false) + list(next, pick(4)) + gap() + ")";
         case 5:
             return name() + "." + name() + "(" + list(next, pick(3)) + ").len()";
         case 6:
             return name() + "[" + expression(next) + "]";
         case 7:
-            return expression(next) + " ? " + expression(next) + " : " + expression(next);
+            return expression(next) + " ?" + gap() + expression(next) + " :" + gap() + expression(next);
         case 8:
-            return "[" + list(next, pick(5)) + "]";
+            return "[" + gap(false) + list(next, pick(5)) + gap() + "]";
         case 9:
             return "{ k = " + expression(next) + "," + gap() + "[" + expression(next) + "] = 1 }";
         case 10:
@@ -336,7 +347,7 @@ TEST(ExpressionLayout, GeneratedExpressions)
 {
     ExpressionGenerator generator(20261212);
     int parsed = 0;
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 400; ++i)
     {
         const std::string source = generator.statement();
         // The generator does not track every precedence rule of the language; texts that do not parse are skipped.
@@ -358,7 +369,7 @@ TEST(ExpressionLayout, GeneratedExpressions)
             EXPECT_TRUE(vorlen_lib::test_support::formats_soundly(source, format));
         }
     }
-    EXPECT_GT(parsed, 120);
+    EXPECT_GT(parsed, 320);
 }
 
 } // namespace
