@@ -1,0 +1,154 @@
+#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/tokens.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// Every corpus script, read once, in path order.
+const std::vector<std::string>& corpus()
+{
+    static const std::vector<std::string> all = []
+    {
+        std::vector<fs::path> paths;
+        if (fs::is_directory(TARNWICK_CORPUS_DIR))
+        {
+            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+            {
+                const auto extension = entry.path().extension();
+                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
+                {
+                    paths.push_back(entry.path());
+                }
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        std::vector<std::string> read;
+        for (const fs::path& path : paths)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream content;
+            content << in.rdbuf();
+            read.push_back(content.str());
+        }
+        return read;
+    }();
+    return all;
+}
+
+// The corpus script whose size is nearest to 120 KB, the size the analysis must handle well within an edit.
+const std::string& script_near_120_kb()
+{
+    static const std::string none;
+    constexpr std::size_t target = 120 * 1024;
+    const auto& all = corpus();
+    const auto distance = [](const std::string& text)
+    { return text.size() > target ? text.size() - target : target - text.size(); };
+    const auto nearest = std::min_element(
+        all.begin(), all.end(), [&](const std::string& a, const std::string& b) { return distance(a) < distance(b); }
+    );
+    return nearest != all.end() ? *nearest : none;
+}
+
+std::int64_t bytes_of(const std::vector<std::string>& texts)
+{
+    std::int64_t bytes = 0;
+    for (const std::string& text : texts)
+    {
+        bytes += static_cast<std::int64_t>(text.size());
+    }
+    return bytes;
+}
+
+std::optional<tarnwick_lsp::semantic::DeclarationKind> no_global_kind(std::string_view)
+{
+    return std::nullopt;
+}
+
+// Lexing to lint, for every corpus script.
+void analysis_corpus(benchmark::State& state)
+{
+    if (corpus().empty())
+    {
+        state.SkipWithError("corpus folder missing or empty");
+        return;
+    }
+    for (auto _ : state)
+    {
+        for (const std::string& text : corpus())
+        {
+            benchmark::DoNotOptimize(tarnwick_lsp::analyze_document(text));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes_of(corpus()));
+}
+
+// The same for one script of about 120 KB.
+void analysis_120_kb(benchmark::State& state)
+{
+    const std::string& text = script_near_120_kb();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(tarnwick_lsp::analyze_document(text));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetLabel(std::to_string(text.size()) + " bytes");
+}
+
+// The analysis plus the document's own diagnostics, as an edit of an open document costs.
+void analysis_with_diagnostics_120_kb(benchmark::State& state)
+{
+    const std::string& text = script_near_120_kb();
+    for (auto _ : state)
+    {
+        const auto analysis = tarnwick_lsp::analyze_document(text);
+        benchmark::DoNotOptimize(analysis.diagnostics("file:///bench.nut", text));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// Semantic tokens of every corpus script from its stored analysis, the part computed per request.
+void semantic_tokens_corpus(benchmark::State& state)
+{
+    if (corpus().empty())
+    {
+        state.SkipWithError("corpus folder missing or empty");
+        return;
+    }
+    std::vector<tarnwick_lsp::DocumentAnalysis> analyses;
+    for (const std::string& text : corpus())
+    {
+        analyses.push_back(tarnwick_lsp::analyze_document(text));
+    }
+    const tarnwick_lsp::tokens::GlobalKindLookup lookup = no_global_kind;
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < analyses.size(); ++i)
+        {
+            benchmark::DoNotOptimize(tarnwick_lsp::tokens::semantic_tokens(
+                corpus()[i], analyses[i].lexical_tokens, analyses[i].semantic, tarnwick_lsp::conditional::server, lookup
+            ));
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * bytes_of(corpus()));
+}
+
+} // namespace
+
+BENCHMARK(analysis_corpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(analysis_120_kb)->Unit(benchmark::kMillisecond);
+BENCHMARK(analysis_with_diagnostics_120_kb)->Unit(benchmark::kMillisecond);
+BENCHMARK(semantic_tokens_corpus)->Unit(benchmark::kMillisecond);
