@@ -254,6 +254,80 @@ TEST(SemanticTokens, InactiveBranchesBecomeCommentLines)
     );
 }
 
+// Hand-made token lists and models reach the encoding's edge cases directly.
+TEST(SemanticTokens, SkipsOverlappingEmptyAndMultiLineTokens)
+{
+    using tokens::FixedToken;
+    const std::string_view text = "abcdef\nghij";
+    const std::vector<tokens::LexicalToken> lexical{
+        FixedToken{TokenType::Keyword, {0, 4}},
+        FixedToken{TokenType::Operator, {2, 5}},
+        FixedToken{TokenType::Number, {4, 6}},
+        FixedToken{TokenType::String, {5, 9}},
+        FixedToken{TokenType::Number, {8, 8}},
+        FixedToken{TokenType::Operator, {9, 11}},
+    };
+    const std::vector<SemanticToken> expected{
+        {0, 0, 4, TokenType::Keyword, 0},
+        {0, 4, 2, TokenType::Number, 0},
+        {1, 2, 2, TokenType::Operator, 0},
+    };
+    EXPECT_EQ(
+        tokens::semantic_tokens(text, lexical, {}, tarnwick_lsp::conditional::all_machines, lookup_of({})), expected
+    );
+}
+
+TEST(SemanticTokens, MapsKeepTheFirstEntryAndSkipUnknownTargets)
+{
+    namespace semantic = tarnwick_lsp::semantic;
+    const std::string_view text = "a b c d";
+    semantic::SemanticDocument model;
+    for (const DeclarationKind kind : {DeclarationKind::Class, DeclarationKind::Enum})
+    {
+        semantic::OwnedDeclaration declaration;
+        declaration.name = "a";
+        declaration.kind = kind;
+        declaration.range = {0, 1};
+        model.declarations.push_back(declaration);
+    }
+    // A reference whose target no declaration has gives nothing, so the member map decides `b`.
+    model.references.push_back({ostrel::Range{40, 41}, "b", {2, 3}});
+    model.member_references.push_back({"b", {}, {2, 3}, false});
+    // A reference to `a` types `c` like `a`, without the declaration bit.
+    model.references.push_back({ostrel::Range{0, 1}, "c", {4, 5}});
+    model.references.push_back({std::nullopt, "c", {4, 5}});
+    model.references.push_back({std::nullopt, "d", {6, 7}});
+    const std::vector<tokens::LexicalToken> lexical{
+        tokens::IdentifierToken{{0, 1}},
+        tokens::IdentifierToken{{2, 3}},
+        tokens::IdentifierToken{{4, 5}},
+        tokens::IdentifierToken{{6, 7}},
+    };
+    const auto encoded = tokens::semantic_tokens(
+        text, lexical, model, tarnwick_lsp::conditional::all_machines, lookup_of({{"d", DeclarationKind::Struct}})
+    );
+    EXPECT_EQ(decoded(text, encoded), "a:class+1 b:property c:class d:struct");
+}
+
+TEST(SemanticTokens, EmptyInactiveRangeHoldsItsStart)
+{
+    namespace conditional = tarnwick_lsp::conditional;
+    const std::string_view text = "ab cd";
+    tarnwick_lsp::semantic::SemanticDocument model;
+    model.conditional_spans.push_back({{3, 3}, conditional::client});
+    const std::vector<tokens::LexicalToken> lexical{
+        tokens::FixedToken{TokenType::Keyword, {0, 2}},
+        tokens::FixedToken{TokenType::Keyword, {3, 5}},
+    };
+    EXPECT_EQ(
+        decoded(text, tokens::semantic_tokens(text, lexical, model, conditional::server, lookup_of({}))), "ab:keyword"
+    );
+    EXPECT_EQ(
+        decoded(text, tokens::semantic_tokens(text, lexical, model, conditional::client, lookup_of({}))),
+        "ab:keyword cd:keyword"
+    );
+}
+
 TEST(InactiveRanges, OnlyBranchesSharingNoMachine)
 {
     using tarnwick_lsp::conditional::ConditionalSpan;
