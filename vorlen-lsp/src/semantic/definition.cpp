@@ -1,6 +1,7 @@
 #include "analyzer.hpp"
 #include "tarnwick_lsp/semantic/detail.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
+#include "text.hpp"
 
 #include <utility>
 
@@ -159,7 +160,7 @@ void Analyzer::class_definition(const ast::class_::ClassDefinition& definition, 
                 token_range(property->name.token),
                 false,
                 DeclarationKind::Field,
-                "field " + std::string(property->name.value),
+                concat({"field ", property->name.value}),
                 true
             );
         }
@@ -239,7 +240,7 @@ void Analyzer::struct_definition(const ast::struct_::StructDefinition& definitio
             token_range(property.name.token),
             false,
             DeclarationKind::Field,
-            display_type(property.type_) + " " + std::string(property.name.value),
+            concat({display_type(property.type_), " ", property.name.value}),
             false
         );
         set_owner(index, innermost_owner(owners));

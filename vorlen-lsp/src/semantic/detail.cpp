@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/semantic/detail.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "text.hpp"
 
 #include <utility>
 
@@ -237,7 +238,7 @@ std::string function_detail(
     std::string text = return_type != nullptr ? display_type(*return_type) + " function" : std::string("function");
     text += " ";
     text += name;
-    text += "(" + display_function_params(params) + ")";
+    text += concat({"(", display_function_params(params), ")"});
     return text;
 }
 
@@ -299,7 +300,7 @@ std::vector<OwnedParameter> function_parameters(const ast::function::FunctionPar
 OwnedSignature anonymous_signature(const ast::type_::Type* return_type, const ast::function::FunctionParams& params)
 {
     std::string label = return_type != nullptr ? display_type(*return_type) + " " : std::string();
-    label += "function(" + display_function_params(params) + ")";
+    label += concat({"function(", display_function_params(params), ")"});
     return {.label = std::move(label), .parameters = function_parameters(params)};
 }
 

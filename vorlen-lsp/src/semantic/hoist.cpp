@@ -1,5 +1,6 @@
 #include "analyzer.hpp"
 #include "tarnwick_lsp/semantic/detail.hpp"
+#include "text.hpp"
 
 #include <string>
 #include <type_traits>
@@ -12,13 +13,6 @@ namespace
 {
 
 namespace ast = ostrel::ast;
-
-std::string with_prefix(std::string_view prefix, std::string_view name)
-{
-    std::string text(prefix);
-    text += name;
-    return text;
-}
 
 void hoist_const(Analyzer& analyzer, const ast::definition::ConstDefinitionStatement& statement, bool top_level)
 {
@@ -45,7 +39,7 @@ void hoist_class(
         return;
     }
     const std::size_t index = analyzer.declare_binding(
-        name->value, token_range(name->token), top_level, DeclarationKind::Class, with_prefix(prefix, name->value), true
+        name->value, token_range(name->token), top_level, DeclarationKind::Class, concat({prefix, name->value}), true
     );
     OwnedDeclaration& declaration = analyzer.document.declarations[index];
     declaration.type_name = std::string(name->value);
@@ -70,7 +64,7 @@ void hoist_enum(
         token_range(statement.name.token),
         top_level,
         DeclarationKind::Enum,
-        with_prefix(prefix, statement.name.value),
+        concat({prefix, statement.name.value}),
         true
     );
 }
@@ -87,7 +81,7 @@ void hoist_struct(
         token_range(statement.name.token),
         top_level,
         DeclarationKind::Struct,
-        with_prefix(prefix, statement.name.value),
+        concat({prefix, statement.name.value}),
         true
     );
     analyzer.document.declarations[index].type_name = std::string(statement.name.value);
@@ -100,7 +94,7 @@ void hoist_typedef(
     std::string_view prefix
 )
 {
-    std::string detail = with_prefix(prefix, statement.name.value) + " " + display_type(statement.type_);
+    std::string detail = concat({prefix, statement.name.value, " ", display_type(statement.type_)});
     const std::size_t index = analyzer.declare_binding(
         statement.name.value,
         token_range(statement.name.token),
@@ -127,7 +121,7 @@ struct HoistGlobal
             token_range(global.name.token),
             true,
             DeclarationKind::Function,
-            with_prefix("global function ", global.name.value),
+            concat({"global function ", global.name.value}),
             true
         );
     }
@@ -139,7 +133,7 @@ struct HoistGlobal
             token_range(global.name.token),
             true,
             DeclarationKind::Variable,
-            with_prefix("global ", global.name.value),
+            concat({"global ", global.name.value}),
             true
         );
     }

@@ -1,6 +1,7 @@
 #include "analyzer.hpp"
 #include "tarnwick_lsp/semantic/detail.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
+#include "text.hpp"
 
 #include <utility>
 
@@ -335,7 +336,7 @@ struct Walk
             token_range(statement.catch_name.token),
             false,
             DeclarationKind::Variable,
-            "catch " + std::string(statement.catch_name.value),
+            concat({"catch ", statement.catch_name.value}),
             true
         );
         analyzer.statement_type(*statement.catch_body, false);
@@ -565,7 +566,7 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, const as
     else if (lambda != nullptr)
     {
         signature = OwnedSignature{
-            .label = "function " + std::string(name) + "(" + display_function_params(lambda->params) + ")",
+            .label = concat({"function ", name, "(", display_function_params(lambda->params), ")"}),
             .parameters = function_parameters(lambda->params),
         };
     }
@@ -576,7 +577,7 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, const as
     ValueSource value = definition.initializer ? expression(*definition.initializer->value) : ValueSource{};
     const ostrel::Range range = token_range(definition.name.token);
     const std::size_t index = declare_binding(
-        name, range, top_level, DeclarationKind::Variable, display_type(type) + " " + std::string(name), true
+        name, range, top_level, DeclarationKind::Variable, concat({display_type(type), " ", name}), true
     );
     OwnedDeclaration& declaration = document.declarations[index];
     const ast::type_::Type& core = type_core(type);

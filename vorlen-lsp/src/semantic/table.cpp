@@ -1,6 +1,7 @@
 #include "analyzer.hpp"
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/semantic/detail.hpp"
+#include "text.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -73,9 +74,8 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
     {
         ValueSource walked = expression(value);
         const bool retained = is_retained(value);
-        const std::size_t index = record_declaration_range(
-            name, name_range, false, DeclarationKind::Field, "field " + std::string(name), false
-        );
+        const std::size_t index =
+            record_declaration_range(name, name_range, false, DeclarationKind::Field, concat({"field ", name}), false);
         set_owner(index, structural(range));
         if (retained)
         {
@@ -346,7 +346,7 @@ std::size_t Analyzer::declare_structural_member(
 )
 {
     const std::size_t index =
-        record_declaration_range(name, name_range, false, DeclarationKind::Field, "field " + std::string(name), false);
+        record_declaration_range(name, name_range, false, DeclarationKind::Field, concat({"field ", name}), false);
     set_owner(index, structural(owner));
     if (!value.is_unknown())
     {
