@@ -34,6 +34,9 @@ TEST(ArrayLayout, Defaults)
         {"preprocessor lines inside",
          "local x = [1,\n#if SERVER\n2,\n#endif\n3]\n",
          "local x = [\n\t1,\n\t#if SERVER\n\t\t2,\n\t#endif\n\t3\n]\n"},
+        {"doubled parentheses after a blank line",
+         "local x = [a,\n\n((b))]\n",
+         "local x = [\n\ta,\n\n\t(\n\t\tb\n\t)\n]\n"},
         {"function forces lines", "local x = [function(){}]\n", "local x = [\n\tfunction()\n\t{\n\t}\n]\n"},
     };
     check_formats(cases);
@@ -96,6 +99,9 @@ TEST(ArrayLayout, CommaKeptWhereTheNextElementWouldContinue)
         {"increments stay apart",
          "local x = [alpha, ++beta, --gamma, delta]\n",
          "local x = [\n\talpha\n\t++beta\n\t--gamma\n\tdelta\n]\n"},
+        {"comment of a dropped comma stays after its element",
+         "local x = [aaaaaaaaaaaa, b ? c : d, // c\ne]\n",
+         "local x = [\n\taaaaaaaaaaaa\n\tb ? c : d // c\n\te\n]\n"},
         {"call then table",
          "local x = [f(), {a = 1}, bbbbbbbbbbbbbbb]\n",
          "local x = [\n\tf()\n\t{ a = 1 }\n\tbbbbbbbbbbbbbbb\n]\n"},
