@@ -542,6 +542,64 @@ TEST(SemanticModel, TableSlotsAndInsertions)
     }
 }
 
+TEST(SemanticModel, OwnersOfClassMembers)
+{
+    const std::string text = "local t = { c = class { a = 1 } }\n"
+                             "class A.B { x = 1 }\n"
+                             "class C { function m() { local u = { k = class { y = 1 } } } }\n";
+    const SemanticDocument document = analyze(text);
+    // A class without a name sets the innermost owner aside: its members take the next one outward, or none.
+    EXPECT_FALSE(only_named(document, "a").owner);
+    EXPECT_EQ(only_named(document, "y").owner, nominal("C"));
+    EXPECT_FALSE(only_named(document, "x").owner);
+    EXPECT_TRUE(document.declarations_named("B").empty());
+    // The table's own slot keeps the table as owner.
+    const OwnedDeclaration& k = only_named(document, "k");
+    ASSERT_TRUE(k.owner);
+    EXPECT_TRUE(std::holds_alternative<TypeIdentity::Structural>(k.owner->node));
+}
+
+TEST(SemanticModel, BranchesAndLoopsInTheFlow)
+{
+    struct Case
+    {
+        std::string_view name;
+        std::string text;
+        std::string value;
+        std::vector<std::string> members;
+    };
+
+    const std::string prefix = "function f(c) {\nlocal t = {}\nlocal x = F()\n";
+    const Case cases[] = {
+        {"try and catch both insert", "try t.q <- 1; catch (e) t.q <- 2\nuse(x)", "call(g:F)", {"q"}},
+        {"switch forgets", "switch (c) { case 1: t.q <- 1; break; default: t.q <- 2 }\nuse(x)", "?", {}},
+        {"foreach forgets", "foreach (v in c) t.q <- v\nuse(x)", "?", {}},
+        {"for forgets", "for (local i = 0; i < 2; i++) x = G()\nuse(x)", "?", {}},
+        {"do while forgets", "do { x = G() } while (c)\nuse(x)", "?", {}},
+        {"if with the same value on both sides", "if (c) x = G(); else x = G()\nuse(x)", "call(g:G)", {}},
+        {"insertion pending before a loop commits after the branch",
+         "if (c) { t.q <- 1; while (c) {} } else t.q <- 2\nuse(x)",
+         "?",
+         {"q"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text = prefix + c.text + "\n}";
+        const SemanticDocument document = analyze(text);
+        ASSERT_FALSE(document.calls.empty());
+        EXPECT_EQ(show(document.calls.back().arguments.at(0).value), c.value);
+        std::vector<std::string> members;
+        for (const OwnedDeclaration* member :
+             document.declarations_owned_by(structural({at(text, "{}"), at(text, "{}") + 2})))
+        {
+            members.push_back(member->name);
+            EXPECT_TRUE(member->available_from);
+        }
+        EXPECT_EQ(members, c.members);
+    }
+}
+
 TEST(SemanticModel, Duplicates)
 {
     struct Case
