@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/semantic/analyze.hpp"
 
 #include "analyzer.hpp"
+#include "syntax.hpp"
 #include "tarnwick_lsp/parsed_regions.hpp"
 
 #include <algorithm>
@@ -31,14 +32,10 @@ struct GlobalNames
 
     void operator()(const ast::variable::VarDefinitionStatement& statement) const
     {
-        for (const auto& [definition, separator] : statement.definitions.items)
-        {
-            names.insert(definition.name.value);
-        }
-        if (statement.definitions.last_item != nullptr)
-        {
-            names.insert(statement.definitions.last_item->name.value);
-        }
+        for_each_item(
+            statement.definitions,
+            [&](const ast::variable::VarDefinition& definition) { names.insert(definition.name.value); }
+        );
     }
 
     void operator()(const ast::definition::ConstDefinitionStatement& statement) const

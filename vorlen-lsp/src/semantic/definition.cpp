@@ -1,4 +1,5 @@
 #include "analyzer.hpp"
+#include "syntax.hpp"
 #include "tarnwick_lsp/semantic/detail.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 #include "text.hpp"
@@ -12,18 +13,6 @@ namespace
 {
 
 namespace ast = ostrel::ast;
-
-template <class List, class Visit> void for_each_item(const List& list, Visit&& visit)
-{
-    for (const auto& [item, separator] : list.items)
-    {
-        visit(item);
-    }
-    if (list.last_item != nullptr)
-    {
-        visit(*list.last_item);
-    }
-}
 
 std::optional<TypeIdentity> innermost_owner(const std::vector<TypeIdentity>& owners)
 {

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/semantic/detail.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "syntax.hpp"
 #include "text.hpp"
 
 #include <utility>
@@ -12,19 +13,6 @@ namespace
 {
 
 namespace ast = ostrel::ast;
-
-// Calls `visit` on every item of a separated list, in source order.
-template <class List, class Visit> void for_each_item(const List& list, Visit&& visit)
-{
-    for (const auto& [item, separator] : list.items)
-    {
-        visit(item);
-    }
-    if (list.last_item != nullptr)
-    {
-        visit(*list.last_item);
-    }
-}
 
 template <class List, class Show> std::string joined(const List& list, Show&& show)
 {

@@ -1,4 +1,5 @@
 #include "analyzer.hpp"
+#include "syntax.hpp"
 #include "tarnwick_lsp/semantic/detail.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 
@@ -218,14 +219,7 @@ struct ExpressionWalk
     ValueSource operator()(const ast::expression::CommaExpression& e) const
     {
         ValueSource last;
-        for (const auto& [value, separator] : e.values.items)
-        {
-            last = analyzer.expression(value);
-        }
-        if (e.values.last_item != nullptr)
-        {
-            last = analyzer.expression(*e.values.last_item);
-        }
+        for_each_item(e.values, [&](const ast::expression::Expression& value) { last = analyzer.expression(value); });
         return last;
     }
 

@@ -1,4 +1,5 @@
 #include "analyzer.hpp"
+#include "syntax.hpp"
 #include "tarnwick_lsp/semantic/detail.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 #include "text.hpp"
@@ -460,14 +461,7 @@ struct TypeWalk
     void operator()(const ast::type_::GenericType& type) const
     {
         analyzer.type_(*type.base);
-        for (const auto& [param, separator] : type.params.items)
-        {
-            analyzer.type_(param);
-        }
-        if (type.params.last_item != nullptr)
-        {
-            analyzer.type_(*type.params.last_item);
-        }
+        for_each_item(type.params, [&](const ast::type_::Type& param) { analyzer.type_(param); });
     }
 
     void operator()(const ast::type_::FunctionRefType& type) const
@@ -476,17 +470,11 @@ struct TypeWalk
         {
             analyzer.type_(*type.return_type);
         }
-        if (!type.params)
+        if (type.params)
         {
-            return;
-        }
-        for (const auto& [param, separator] : type.params->items)
-        {
-            function_ref_param(param);
-        }
-        if (type.params->last_item != nullptr)
-        {
-            function_ref_param(*type.params->last_item);
+            for_each_item(
+                *type.params, [&](const ast::function::FunctionRefParam& param) { function_ref_param(param); }
+            );
         }
     }
 
@@ -535,14 +523,10 @@ void Analyzer::type_(const ast::type_::Type& type)
 void Analyzer::var_definition(const ast::variable::VarDefinitionStatement& statement, bool top_level)
 {
     type_(statement.type_);
-    for (const auto& [definition, separator] : statement.definitions.items)
-    {
-        variable(definition, statement.type_, top_level);
-    }
-    if (statement.definitions.last_item != nullptr)
-    {
-        variable(*statement.definitions.last_item, statement.type_, top_level);
-    }
+    for_each_item(
+        statement.definitions,
+        [&](const ast::variable::VarDefinition& definition) { variable(definition, statement.type_, top_level); }
+    );
 }
 
 void Analyzer::variable(const ast::variable::VarDefinition& definition, const ast::type_::Type& type, bool top_level)
