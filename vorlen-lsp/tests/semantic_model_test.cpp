@@ -499,7 +499,7 @@ TEST(SemanticModel, TableSlotsAndInsertions)
     const std::string prefix = "function f(c) {\nlocal t = {";
     const Case cases[] = {
         {"slots",
-         " a = 1, b = G(), \"c d\": 1, \"e\": 2, function m() {}, constructor() {} }",
+         " a = 1, b = G(), \"c d\": 1, \"if\": 1, \"1a\": 1, \"e\": 2, function m() {}, constructor() {} }",
          {"a - -", "b call(g:G) -", "e - -", "m - -", "constructor - -"},
          0},
         {"unconditional insertion", "}\nt.x <- 1\nt.x <- 2", {"x - -"}, 0},
