@@ -7,6 +7,8 @@
 namespace ostrel::ast::type_
 {
 
+Type::Type() = default;
+
 Type::Type(Type&&) noexcept = default;
 
 Type& Type::operator=(Type&&) noexcept = default;

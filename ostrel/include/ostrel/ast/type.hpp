@@ -106,6 +106,9 @@ struct Type : std::variant<
 {
     using variant::variant;
 
+    // Out of line, like the members below: defining the variant's constructors here needs the destructor of every
+    // alternative, and a function reference's parameters are not complete yet.
+    Type();
     Type(Type&&) noexcept;
     Type& operator=(Type&&) noexcept;
     ~Type();
