@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the seed folders of the fuzz targets, out of the repository: seeds.sh OUT_DIR [CORPUS_DIR].
+# Scripts come from fuzz/seeds/script, the formatter's golden files and the game script corpus (up to 64 KB, the
+# campaigns' input limit); configuration files from fuzz/seeds/config and the golden option folders. Every saved
+# regression input of a target is a seed of it too.
+set -euo pipefail
+fuzz="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$fuzz")"
+out="${1:?usage: seeds.sh OUT_DIR [CORPUS_DIR]}"
+corpus="${2:-$root/../shared/corpus}"
+max_bytes=65536
+
+script_targets=(lexer_partial parse parse_partial format_default format_spaces format_narrow)
+
+# Copies each regular file under the existing folders among $3... into $1, named by its content so repeats
+# collapse; $2 picks the files: "scripts" (all but .toml files) or "configs" (only .toml files).
+collect() {
+    local dest="$1" kind="$2"
+    shift 2
+    local folders=()
+    for folder in "$@"; do
+        if [[ -d "$folder" ]]; then folders+=("$folder"); fi
+    done
+    mkdir -p "$dest"
+    if ((${#folders[@]} == 0)); then return; fi
+    local filter=(! -name '*.toml')
+    if [[ "$kind" == configs ]]; then filter=(-name '*.toml'); fi
+    find "${folders[@]}" -type f "${filter[@]}" -size -$((max_bytes + 1))c -print0 |
+        while IFS= read -r -d '' file; do
+            cp "$file" "$dest/$(sha1sum "$file" | cut -c1-40)"
+        done
+}
+
+rm -rf "$out"
+for target in "${script_targets[@]}"; do
+    collect "$out/$target" scripts "$fuzz/seeds/script" "$root/vorlen-lib/tests/golden" "$corpus" \
+        "$fuzz/regressions/$target"
+done
+collect "$out/config" configs "$fuzz/seeds/config" "$root/vorlen-lib/tests/golden"
+# A saved regression input keeps its name, whatever its kind.
+if [[ -d "$fuzz/regressions/config" ]]; then
+    find "$fuzz/regressions/config" -type f -exec cp {} "$out/config/" \;
+fi
+
+for target in "${script_targets[@]}" config; do
+    echo "seeds: $target: $(find "$out/$target" -type f | wc -l) inputs"
+done
