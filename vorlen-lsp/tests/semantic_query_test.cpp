@@ -298,3 +298,33 @@ TEST(SemanticQuery, DeepNesting)
         }
     }
 }
+
+// Tracked values that grow from statement to statement stop at the depth bound instead of nesting without end.
+TEST(SemanticQuery, TrackedValuesNestBoundedly)
+{
+    std::string text = "function f() {\nlocal v0 = a\n";
+    const std::string chain = []
+    {
+        std::string links;
+        for (int i = 0; i < 100; ++i)
+        {
+            links += ".c";
+        }
+        return links;
+    }();
+    for (int i = 1; i < 300; ++i)
+    {
+        text += "local v" + std::to_string(i) + " = v" + std::to_string(i - 1) + chain + "\n";
+    }
+    text += "if (q) v299 = 1\nuse(v299, v2)\n}";
+    const SemanticDocument document = analyze(text);
+    ASSERT_FALSE(document.calls.empty());
+    const OwnedCall& use = document.calls.back();
+    ASSERT_EQ(use.arguments.size(), 2U);
+    EXPECT_TRUE(use.arguments[0].value.is_unknown());
+    EXPECT_EQ(value_depth(use.arguments[1].value), 200U);
+    for (const OwnedMemberReference& reference : document.member_references)
+    {
+        EXPECT_LT(value_depth(reference.owner), max_value_depth);
+    }
+}

@@ -94,7 +94,7 @@ struct ExpressionWalk
             }
             else if (analyzer.structural_members.contains(MemberKey{table->range, std::string(name)}))
             {
-                value = {ValueSource::Member{std::string(name), box(owner)}};
+                value = member_of(std::string(name), owner);
             }
             else
             {
@@ -103,7 +103,7 @@ struct ExpressionWalk
         }
         else
         {
-            value = {ValueSource::Member{std::string(name), box(owner)}};
+            value = member_of(std::string(name), owner);
         }
         analyzer.document.member_references.push_back(OwnedMemberReference{
             .name = std::string(name),
@@ -305,12 +305,12 @@ struct ExpressionWalk
         }
         call.open_paren = token_range(e.open_token);
         call.close_paren = token_range(e.close_token);
-        ValueSource result{ValueSource::CallResult{box(callee)}};
+        ValueSource result = call_result(callee);
         call.callee = std::move(callee);
         analyzer.document.calls.push_back(std::move(call));
         if (extension)
         {
-            return {ValueSource::Extended{box(std::move(result)), *extension}};
+            return extended(result, *extension);
         }
         return result;
     }

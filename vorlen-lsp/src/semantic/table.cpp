@@ -124,9 +124,7 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
             set_owner(index, structural(range));
             document.declarations[index].signature =
                 OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
-            flow.members.insert_or_assign(
-                MemberKey{range, "constructor"}, ValueSource{ValueSource::Member{"constructor", box(self)}}
-            );
+            flow.members.insert_or_assign(MemberKey{range, "constructor"}, member_of("constructor", self));
             function_definition(*constructor->definition, std::nullopt);
         }
         else
@@ -152,8 +150,7 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
             declaration.signature =
                 OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
             flow.members.insert_or_assign(
-                MemberKey{range, std::string(method.name.value)},
-                ValueSource{ValueSource::Member{std::string(method.name.value), box(self)}}
+                MemberKey{range, std::string(method.name.value)}, member_of(std::string(method.name.value), self)
             );
             function_definition(*method.definition, name_range);
         }

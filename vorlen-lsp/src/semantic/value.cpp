@@ -59,4 +59,60 @@ BoxedValue box(ValueSource value)
     return std::make_shared<const ValueSource>(std::move(value));
 }
 
+std::size_t value_depth(const ValueSource& value)
+{
+    std::size_t depth = 0;
+    const ValueSource* current = &value;
+    while (current != nullptr && depth < max_value_depth)
+    {
+        const BoxedValue* inner = nullptr;
+        if (const auto* call = std::get_if<ValueSource::CallResult>(&current->node))
+        {
+            inner = &call->callee;
+        }
+        else if (const auto* extension = std::get_if<ValueSource::Extended>(&current->node))
+        {
+            inner = &extension->call;
+        }
+        else if (const auto* member = std::get_if<ValueSource::Member>(&current->node))
+        {
+            inner = &member->owner;
+        }
+        if (inner == nullptr)
+        {
+            break;
+        }
+        ++depth;
+        current = inner->get();
+    }
+    return depth;
+}
+
+ValueSource member_of(std::string name, const ValueSource& owner)
+{
+    if (value_depth(owner) + 1 >= max_value_depth)
+    {
+        return {};
+    }
+    return {ValueSource::Member{std::move(name), box(owner)}};
+}
+
+ValueSource call_result(const ValueSource& callee)
+{
+    if (value_depth(callee) + 1 >= max_value_depth)
+    {
+        return {};
+    }
+    return {ValueSource::CallResult{box(callee)}};
+}
+
+ValueSource extended(const ValueSource& call, ostrel::Range table)
+{
+    if (value_depth(call) + 1 >= max_value_depth)
+    {
+        return {};
+    }
+    return {ValueSource::Extended{box(call), table}};
+}
+
 } // namespace tarnwick_lsp::semantic

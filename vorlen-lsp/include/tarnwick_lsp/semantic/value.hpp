@@ -141,4 +141,21 @@ struct ValueSource
 
 BoxedValue box(ValueSource value);
 
+// Values hold at most this many boxes, one inside the other. Tracked values can grow from statement to statement
+// (`local b = a.x.y`, `local c = b.x.y`, ...); past the bound a value is `Unknown`, so that comparing and freeing
+// values never recurses deeper. The bound is the parser's nesting bound: one expression never reaches it.
+inline constexpr std::size_t max_value_depth = 256;
+
+// The number of boxes down the value's chain, counted up to `max_value_depth`.
+std::size_t value_depth(const ValueSource& value);
+
+// Member `name` of the owner value, or `Unknown` when that would nest too deep.
+ValueSource member_of(std::string name, const ValueSource& owner);
+
+// The result of calling the callee, or `Unknown` when that would nest too deep.
+ValueSource call_result(const ValueSource& callee);
+
+// A call result carrying the slots of the table literal at `table`, or `Unknown` when that would nest too deep.
+ValueSource extended(const ValueSource& call, ostrel::Range table);
+
 } // namespace tarnwick_lsp::semantic
