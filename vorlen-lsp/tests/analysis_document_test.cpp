@@ -195,7 +195,7 @@ TEST(AnalyzeDocument, BrokenAtEveryCutPoint)
     }
 }
 
-TEST(AnalyzeDocument, CorpusScriptsAnalyseWithoutSyntaxErrorsWhenTheyParse)
+TEST(AnalyzeDocument, CorpusScriptsGiveWellFormedAnalyses)
 {
     namespace fs = std::filesystem;
     if (!fs::is_directory(TARNWICK_CORPUS_DIR))
