@@ -30,8 +30,8 @@ std::string_view first_word(std::string_view text)
     return text.substr(0, end);
 }
 
-// A block comment; one with line feeds starts a line of its own when `own_lines` is set, else it goes on after
-// what the line holds.
+// A block comment; one with line feeds stands on lines of its own when `own_lines` is set, else it goes on after
+// what the line holds and leaves the line open.
 std::optional<Writer> write_block_comment(Writer w, std::string_view text, bool own_lines)
 {
     if (text.find('\n') == std::string_view::npos)
@@ -64,7 +64,7 @@ std::optional<Writer> write_block_comment(Writer w, std::string_view text, bool 
         }
         start = end + 1;
     }
-    if (!w.write("*/") || !w.empty_line())
+    if (!w.write("*/") || (own_lines && !w.empty_line()))
     {
         return std::nullopt;
     }
@@ -109,7 +109,9 @@ std::optional<Writer> run_line_no_wrap(Writer w, const Comment& comment)
     return w;
 }
 
-std::optional<Writer> run_preprocessor(Writer w, const Comment& comment)
+// A `#` line. A closing directive starts a line of its own one level out when `own_line` is set; a trailing one
+// stays after its code, where it reads the same the next time.
+std::optional<Writer> write_preprocessor(Writer w, const Comment& comment, bool own_line)
 {
     if (w.modes.single_line)
     {
@@ -121,7 +123,7 @@ std::optional<Writer> run_preprocessor(Writer w, const Comment& comment)
     if (closes)
     {
         w.adjust_preproc_depth(-1);
-        if (!w.empty_line())
+        if (own_line && !w.empty_line())
         {
             return std::nullopt;
         }
@@ -135,6 +137,11 @@ std::optional<Writer> run_preprocessor(Writer w, const Comment& comment)
         w.adjust_preproc_depth(1);
     }
     return w;
+}
+
+std::optional<Writer> run_preprocessor(Writer w, const Comment& comment)
+{
+    return write_preprocessor(std::move(w), comment, true);
 }
 
 std::optional<Writer> run_comment(Writer w, const Comment& comment)
@@ -162,6 +169,10 @@ std::optional<Writer> run_comment_no_wrap(Writer w, const Comment& comment)
     if (comment.kind == CommentKind::MultiLine)
     {
         return write_block_comment(std::move(w), comment.text, false);
+    }
+    if (comment.kind == CommentKind::ScriptStyle)
+    {
+        return write_preprocessor(std::move(w), comment, false);
     }
     return run_comment(std::move(w), comment);
 }

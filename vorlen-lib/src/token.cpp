@@ -90,7 +90,8 @@ std::optional<Writer> run_before_lines(Writer w, std::span<const TokenLine> line
     {
         ++first_comment;
     }
-    if (first_comment > 0 && !w.is_at_output_start() && !w.is_at_block_start())
+    // Runs of blank lines shrink to one, also when a discarded token before this one wrote its own.
+    if (first_comment > 0 && !w.is_at_output_start() && !w.is_at_block_start() && !w.is_after_empty_line())
     {
         // After text the blank line is kept as well as the line break: a break alone would leave no blank line
         // for the next formatting to see, which then could lay the token out differently.
@@ -267,18 +268,20 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
             return inline_form;
         }
     }
-    // The comments on lines of their own: glued to the text before them they would read as its trailing comments
-    // when the output is formatted again.
-    if (!w.modes.single_line && !unicode::trim(w.current_line()).empty() && !w.empty_line())
+    // Too long for the line or spanning lines, the comments still stay between the tokens they stood between: a
+    // line break there could end the statement before this token (`return`, a type before `function`).
+    for (const Comment& item : t.comments)
     {
-        return std::nullopt;
+        w.write_space();
+        std::optional<Writer> next = comment::comment_no_wrap(item)(std::move(w));
+        if (!next)
+        {
+            return std::nullopt;
+        }
+        w = std::move(*next);
+        w.write_space();
     }
-    std::optional<Writer> lines = run_multi_line_list<&comment::comment>(std::move(w), t.comments);
-    if (!lines || !lines->empty_line())
-    {
-        return std::nullopt;
-    }
-    return run_token_type(std::move(*lines), t);
+    return run_token_type(std::move(w), t);
 }
 
 std::optional<Writer> run_without_trailing(Writer w, const Token& t)

@@ -128,6 +128,11 @@ bool Writer::is_at_output_start() const
     return store_->lines.empty() && store_->current_line.empty();
 }
 
+bool Writer::is_after_empty_line() const
+{
+    return is_blank(store_->current_line) && !store_->lines.empty() && is_blank(store_->lines.back());
+}
+
 std::size_t Writer::remaining_columns() const
 {
     return store_->remaining > 0 ? static_cast<std::size_t>(store_->remaining) : 0;

@@ -84,10 +84,10 @@ TEST(TokenRules, LinesAndComments)
         {"blank block comment", "/*    */ a", "/* */ a"},
         {"comments after the last token", "a\n// end\n", "a\n// end\n"},
         {"only comments", "// one\n\n// two\n", "// one\n\n// two\n"},
-        {"multi-line block comment on lines of its own",
+        {"multi-line block comment stays between its tokens",
          "{\na /* one\n\t  two  \n   */ b\n}",
-         "{\na\n/* one\n\t  two\n*/\nb\n}"},
-        {"block comment keeps carriage returns out", "/* a\r\n b\r\n*/ x", "/* a\n b\n*/\nx"},
+         "{\na /* one\n\t  two\n*/ b\n}"},
+        {"block comment keeps carriage returns out", "/* a\r\n b\r\n*/ x", "/* a\n b\n*/ x"},
     };
     for (const Case& c : cases)
     {
@@ -109,7 +109,7 @@ TEST(TokenRules, PreprocessorLines)
         {"unmatched endif", "#endif\nx", "#endif\nx"},
         {"other directives open nothing", "#elif A\n#If B\n#iffy\nx", "#elif A\n#If B\n#iffy\nx"},
         {"trailing directive stays on the line", "a #pragma x\nb", "a #pragma x\nb"},
-        {"trailing endif moves out", "#if A\na #endif\nb", "#if A\n\ta\n#endif\nb"},
+        {"trailing endif stays after its code", "#if A\na #endif\nb", "#if A\n\ta #endif\nb"},
         {"leading blanks kept", "#  if A\nx\n# endif\ny", "#  if A\n\tx\n# endif\ny"},
     };
     for (const Case& c : cases)
@@ -258,10 +258,11 @@ TEST(TokenRules, SingleLineMode)
     narrow.modes.single_line = true;
     EXPECT_FALSE(rules::token(same_line_block)(narrow));
 
-    // Outside single-line mode a same-line comment that does not fit gets a line of its own.
+    // Outside single-line mode a same-line comment that does not fit stays before its token: a line break between
+    // them could change what the text reads as.
     const auto broken = rules::token(same_line_block)(make_writer(5));
     ASSERT_TRUE(broken);
-    EXPECT_EQ(broken->text(), "/* c */\nx");
+    EXPECT_EQ(broken->text(), "/* c */ x");
 
     // A trailing block comment in single-line mode without allow_trailing fails.
     Token trailing_block = identifier("x");

@@ -76,6 +76,9 @@ public:
     // No line has been finished and nothing has been written.
     bool is_at_output_start() const;
 
+    // The current line and the last finished line hold only white space: an empty line was just written.
+    bool is_after_empty_line() const;
+
     std::ptrdiff_t remaining() const
     {
         return store_->remaining;

@@ -590,10 +590,10 @@ public:
     void statements(std::span<const ast::statement::Statement> list)
     {
         open("statements");
+        // Empty statements in a list are layout: a lone `;`, or the end of the input carrying the last comments.
         for (const ast::statement::Statement& item : list)
         {
-            const auto* empty = std::get_if<ast::statement::EmptyStatement>(&item.ty);
-            if (empty == nullptr || empty->token != nullptr)
+            if (!std::holds_alternative<ast::statement::EmptyStatement>(item.ty))
             {
                 statement_type(item.ty);
             }
