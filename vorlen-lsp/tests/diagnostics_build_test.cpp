@@ -36,6 +36,40 @@ TEST(Diagnostics, BuildConvertsTheRangeAndSetsTheSource)
     );
 }
 
+TEST(Diagnostics, SyntaxErrorsInProtocolTerms)
+{
+    struct Case
+    {
+        std::string_view name;
+        std::string_view text;
+        std::vector<Diagnostic> expected;
+    };
+
+    const auto error = [](Range range, std::string message)
+    {
+        Diagnostic diagnostic;
+        diagnostic.range = range;
+        diagnostic.message = std::move(message);
+        return diagnostic;
+    };
+    const Case cases[] = {
+        {"clean", "local a = 1\n", {}},
+        {"statement on the second line", "local a = 1\nlocal = 2\n", {error({{1, 0}, {1, 5}}, "expected a statement")}},
+        // The wide characters before the error count one and two UTF-16 units.
+        {"after wide characters",
+         "local s = \"\xC3\xA9\xF0\x9F\x98\x80\" `\n",
+         {error({{0, 16}, {0, 17}}, "unrecognized token")}},
+        {"input ends early", "f(1,\n2", {error({{0, 1}, {0, 2}}, "unclosed delimiter `(`")}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto analysis = tarnwick_lsp::analyze_document(c.text);
+        EXPECT_EQ(analysis.diagnostics(uri, c.text), c.expected);
+        EXPECT_EQ(tarnwick_lsp::syntax_diagnostics(c.text), c.expected);
+    }
+}
+
 TEST(Diagnostics, DuplicateDeclarations)
 {
     struct Case
