@@ -49,10 +49,9 @@ struct ExpressionWalk
         const std::optional<ostrel::Range> target = analyzer.reference(e.name.value, token_range(e.name.token));
         if (target)
         {
-            const auto tracked = analyzer.flow.values.find(*target);
-            if (tracked != analyzer.flow.values.end())
+            if (std::optional<ValueSource> tracked = analyzer.flow.values.find(*target))
             {
-                return tracked->second;
+                return std::move(*tracked);
             }
             return {ValueSource::Declaration{*target}};
         }
@@ -87,10 +86,10 @@ struct ExpressionWalk
             instance != nullptr ? std::get_if<TypeIdentity::Structural>(&instance->identity.node) : nullptr;
         if (table != nullptr)
         {
-            const auto known = analyzer.flow.members.find(MemberKey{table->range, std::string(name)});
-            if (known != analyzer.flow.members.end())
+            if (std::optional<ValueSource> known =
+                    analyzer.flow.members.find(MemberKey{table->range, std::string(name)}))
             {
-                value = known->second;
+                value = std::move(*known);
             }
             else if (analyzer.structural_members.contains(MemberKey{table->range, std::string(name)}))
             {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace tarnwick_lsp::semantic
 {
@@ -11,70 +12,81 @@ std::size_t MemberKeyHash::operator()(const MemberKey& key) const noexcept
     return RangeHash{}(key.owner) * 131U ^ std::hash<std::string>{}(key.name);
 }
 
+ValueSource unknown_of(const ValueSource&)
+{
+    return {};
+}
+
+PendingInsertion unknown_of(const PendingInsertion& insertion)
+{
+    return {.value = {}, .sites = insertion.sites};
+}
+
 FlowState FlowState::join(const FlowState& first, const FlowState& second)
 {
     FlowState joined;
-    for (const auto& [range, value] : first.values)
-    {
-        const auto other = second.values.find(range);
-        joined.values.emplace(range, other != second.values.end() && other->second == value ? value : ValueSource{});
-    }
-    for (const auto& [range, value] : second.values)
-    {
-        joined.values.emplace(range, ValueSource{});
-    }
-    for (const auto& [key, value] : first.members)
-    {
-        const auto other = second.members.find(key);
-        if (other != second.members.end())
+    // A variable assigned on one path only exists but holds nothing known.
+    joined.values = LayeredMap<ostrel::Range, ValueSource, RangeHash>::join(
+        first.values,
+        second.values,
+        [](const std::optional<ValueSource>& a, const std::optional<ValueSource>& b) -> std::optional<ValueSource>
         {
-            joined.members.emplace(key, other->second == value ? value : ValueSource{});
-        }
-    }
-    for (const auto& [key, insertion] : first.insertions)
-    {
-        const auto other = second.insertions.find(key);
-        if (other == second.insertions.end())
-        {
-            continue;
-        }
-        PendingInsertion merged{
-            .value = other->second.value == insertion.value ? insertion.value : ValueSource{},
-            .sites = insertion.sites,
-        };
-        for (const InsertionSite& site : other->second.sites)
-        {
-            const bool known = std::any_of(
-                insertion.sites.begin(),
-                insertion.sites.end(),
-                [&](const InsertionSite& own) { return own.name_range == site.name_range; }
-            );
-            if (!known)
+            if (!a && !b)
             {
-                merged.sites.push_back(site);
+                return std::nullopt;
             }
+            return a && b && *a == *b ? *a : ValueSource{};
         }
-        joined.insertions.emplace(key, std::move(merged));
-    }
+    );
+    // A member entry made on one path only is dropped.
+    joined.members = LayeredMap<MemberKey, ValueSource, MemberKeyHash>::join(
+        first.members,
+        second.members,
+        [](const std::optional<ValueSource>& a, const std::optional<ValueSource>& b) -> std::optional<ValueSource>
+        {
+            if (!a || !b)
+            {
+                return std::nullopt;
+            }
+            return *a == *b ? *a : ValueSource{};
+        }
+    );
+    joined.insertions = LayeredMap<MemberKey, PendingInsertion, MemberKeyHash>::join(
+        first.insertions,
+        second.insertions,
+        [](const std::optional<PendingInsertion>& a,
+           const std::optional<PendingInsertion>& b) -> std::optional<PendingInsertion>
+        {
+            if (!a || !b)
+            {
+                return std::nullopt;
+            }
+            PendingInsertion merged{.value = a->value == b->value ? a->value : ValueSource{}, .sites = a->sites};
+            for (const InsertionSite& site : b->sites)
+            {
+                const bool known = std::any_of(
+                    a->sites.begin(),
+                    a->sites.end(),
+                    [&](const InsertionSite& own) { return own.name_range == site.name_range; }
+                );
+                if (!known)
+                {
+                    merged.sites.push_back(site);
+                }
+            }
+            return merged;
+        }
+    );
     return joined;
 }
 
 FlowState FlowState::unknowned(const FlowState& state)
 {
-    FlowState reset;
-    for (const auto& [range, value] : state.values)
-    {
-        reset.values.emplace(range, ValueSource{});
-    }
-    for (const auto& [key, value] : state.members)
-    {
-        reset.members.emplace(key, ValueSource{});
-    }
-    for (const auto& [key, insertion] : state.insertions)
-    {
-        reset.insertions.emplace(key, PendingInsertion{.value = ValueSource{}, .sites = insertion.sites});
-    }
-    return reset;
+    return {
+        .values = state.values.unknowned(),
+        .members = state.members.unknowned(),
+        .insertions = state.insertions.unknowned(),
+    };
 }
 
 } // namespace tarnwick_lsp::semantic

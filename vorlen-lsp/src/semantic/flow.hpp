@@ -1,11 +1,10 @@
 #pragma once
 
+#include "layered_map.hpp"
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/semantic/value.hpp"
 
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace tarnwick_lsp::semantic
@@ -39,12 +38,17 @@ struct PendingInsertion
     std::vector<InsertionSite> sites;
 };
 
+// What is left known of a value when nothing is known: unknown, keeping an insertion's sites.
+ValueSource unknown_of(const ValueSource& value);
+
+PendingInsertion unknown_of(const PendingInsertion& insertion);
+
 // The values the walk follows along the code.
 struct FlowState
 {
-    std::unordered_map<ostrel::Range, ValueSource, RangeHash> values;
-    std::unordered_map<MemberKey, ValueSource, MemberKeyHash> members;
-    std::unordered_map<MemberKey, PendingInsertion, MemberKeyHash> insertions;
+    LayeredMap<ostrel::Range, ValueSource, RangeHash> values;
+    LayeredMap<MemberKey, ValueSource, MemberKeyHash> members;
+    LayeredMap<MemberKey, PendingInsertion, MemberKeyHash> insertions;
 
     // Where two paths meet: values agreed on by both stay, others become unknown.
     static FlowState join(const FlowState& first, const FlowState& second);

@@ -575,7 +575,7 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, const as
     }
     if (!top_level && std::holds_alternative<ast::type_::LocalType>(type))
     {
-        flow.values.insert_or_assign(range, literal ? ValueSource{ValueSource::Declaration{range}} : std::move(value));
+        flow.values.assign(range, literal ? ValueSource{ValueSource::Declaration{range}} : std::move(value));
     }
 }
 

@@ -81,9 +81,7 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
         {
             document.declarations[index].value = walked;
         }
-        flow.members.insert_or_assign(
-            MemberKey{range, std::string(name)}, retained ? std::move(walked) : ValueSource{}
-        );
+        flow.members.assign(MemberKey{range, std::string(name)}, retained ? std::move(walked) : ValueSource{});
     };
     for (const ast::table::TableSlot& slot : table.slots)
     {
@@ -124,7 +122,7 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
             set_owner(index, structural(range));
             document.declarations[index].signature =
                 OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
-            flow.members.insert_or_assign(MemberKey{range, "constructor"}, member_of("constructor", self));
+            flow.members.assign(MemberKey{range, "constructor"}, member_of("constructor", self));
             function_definition(*constructor->definition, std::nullopt);
         }
         else
@@ -149,7 +147,7 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
             }
             declaration.signature =
                 OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
-            flow.members.insert_or_assign(
+            flow.members.assign(
                 MemberKey{range, std::string(method.name.value)}, member_of(std::string(method.name.value), self)
             );
             function_definition(*method.definition, name_range);
@@ -244,7 +242,7 @@ void Analyzer::apply_assignment(AssignmentTarget target, ValueSource value, bool
         {
             return;
         }
-        flow.values.insert_or_assign(declaration->range, std::move(value));
+        flow.values.assign(declaration->range, std::move(value));
         return;
     }
     auto* member = std::get_if<AssignmentTarget::StructuralMember>(&target.node);
@@ -255,7 +253,7 @@ void Analyzer::apply_assignment(AssignmentTarget target, ValueSource value, bool
     MemberKey key{member->owner_range, member->name};
     if (member->exists)
     {
-        flow.members.insert_or_assign(std::move(key), std::move(value));
+        flow.members.assign(std::move(key), std::move(value));
         return;
     }
     if (!new_slot)
@@ -265,11 +263,10 @@ void Analyzer::apply_assignment(AssignmentTarget target, ValueSource value, bool
     if (unconditional)
     {
         declare_structural_member(member->owner_range, member->name, member->name_range, value);
-        flow.members.insert_or_assign(std::move(key), std::move(value));
+        flow.members.assign(std::move(key), std::move(value));
         return;
     }
-    auto [entry, created] = flow.insertions.try_emplace(std::move(key), PendingInsertion{.value = value, .sites = {}});
-    PendingInsertion& insertion = entry->second;
+    PendingInsertion insertion = flow.insertions.find(key).value_or(PendingInsertion{.value = value, .sites = {}});
     const bool known = std::any_of(
         insertion.sites.begin(),
         insertion.sites.end(),
@@ -280,6 +277,7 @@ void Analyzer::apply_assignment(AssignmentTarget target, ValueSource value, bool
         insertion.sites.push_back(InsertionSite{.name_range = member->name_range, .owner = std::move(member->owner)});
     }
     insertion.value = std::move(value);
+    flow.insertions.assign(std::move(key), std::move(insertion));
 }
 
 void Analyzer::commit_insertions(std::size_t end)
@@ -288,9 +286,7 @@ void Analyzer::commit_insertions(std::size_t end)
     {
         return;
     }
-    std::vector<std::pair<MemberKey, PendingInsertion>> entries(
-        std::make_move_iterator(flow.insertions.begin()), std::make_move_iterator(flow.insertions.end())
-    );
+    std::vector<std::pair<MemberKey, PendingInsertion>> entries = flow.insertions.entries();
     flow.insertions.clear();
     std::sort(
         entries.begin(),
@@ -328,7 +324,7 @@ void Analyzer::commit_insertions(std::size_t end)
                 .resolvable = true,
             });
         }
-        flow.members.insert_or_assign(std::move(key), std::move(insertion.value));
+        flow.members.assign(std::move(key), std::move(insertion.value));
     }
 }
 
