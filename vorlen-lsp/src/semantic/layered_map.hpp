@@ -10,25 +10,29 @@
 namespace tarnwick_lsp::semantic
 {
 
-// A map that is cheap to copy: a shared, immutable base and a small delta of changes on top. The walk copies the
-// flow state at every branch, so copies must not cost the size of the whole map. `base_unknown` says that every
-// base entry reads as its unknown form (`unknown_of`), which makes forgetting all values cheap too.
+// A map that is cheap to copy and to join with a copy of itself. The walk copies the flow state at every branch,
+// so neither may cost the size of the whole map. Changes collect in a small delta; a full delta becomes a shared,
+// immutable layer, and layers of similar size merge, oldest at the bottom, so a copy holds a few pointers and a
+// join looks only at what changed since the two paths parted. A layer marked unknown reads every entry in its
+// unknown form (`unknown_of`), which makes forgetting all values cheap too.
 template <class Key, class Value, class Hash> class LayeredMap
 {
 public:
-    using Map = std::unordered_map<Key, Value, Hash>;
-
     std::optional<Value> find(const Key& key) const
     {
         if (const auto changed = delta_.find(key); changed != delta_.end())
         {
             return changed->second;
         }
-        if (base_ != nullptr)
+        for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer)
         {
-            if (const auto held = base_->find(key); held != base_->end())
+            if (const auto held = layer->entries->find(key); held != layer->entries->end())
             {
-                return base_unknown_ ? unknown_of(held->second) : held->second;
+                if (!held->second || !layer->unknown)
+                {
+                    return held->second;
+                }
+                return unknown_of(*held->second);
             }
         }
         return std::nullopt;
@@ -36,11 +40,7 @@ public:
 
     bool contains(const Key& key) const
     {
-        if (const auto changed = delta_.find(key); changed != delta_.end())
-        {
-            return changed->second.has_value();
-        }
-        return base_ != nullptr && base_->contains(key);
+        return find(key).has_value();
     }
 
     void assign(Key key, Value value)
@@ -51,65 +51,30 @@ public:
 
     void erase(const Key& key)
     {
-        if (base_ != nullptr && base_->contains(key))
-        {
-            delta_.insert_or_assign(key, std::nullopt);
-            settle();
-        }
-        else
-        {
-            delta_.erase(key);
-        }
+        delta_.insert_or_assign(key, std::nullopt);
+        settle();
     }
 
     void clear()
     {
-        base_.reset();
-        base_unknown_ = false;
+        layers_.clear();
         delta_.clear();
     }
 
     bool empty() const
     {
-        for (const auto& [key, value] : delta_)
-        {
-            if (value)
-            {
-                return false;
-            }
-        }
-        if (base_ != nullptr)
-        {
-            for (const auto& [key, value] : *base_)
-            {
-                if (!delta_.contains(key))
-                {
-                    return false;
-                }
-            }
-        }
-        return true;
+        return entries().empty();
     }
 
     // Every entry as it reads, in no particular order.
     std::vector<std::pair<Key, Value>> entries() const
     {
         std::vector<std::pair<Key, Value>> all;
-        if (base_ != nullptr)
-        {
-            for (const auto& [key, value] : *base_)
-            {
-                if (!delta_.contains(key))
-                {
-                    all.emplace_back(key, base_unknown_ ? unknown_of(value) : value);
-                }
-            }
-        }
-        for (const auto& [key, value] : delta_)
+        for (auto& [key, value] : flattened())
         {
             if (value)
             {
-                all.emplace_back(key, *value);
+                all.emplace_back(key, std::move(*value));
             }
         }
         return all;
@@ -119,8 +84,11 @@ public:
     LayeredMap unknowned() const
     {
         LayeredMap reset;
-        reset.base_ = base_;
-        reset.base_unknown_ = true;
+        reset.layers_ = layers_;
+        for (Layer& layer : reset.layers_)
+        {
+            layer.unknown = true;
+        }
         for (const auto& [key, value] : delta_)
         {
             reset.delta_.emplace(key, value ? std::optional<Value>(unknown_of(*value)) : std::nullopt);
@@ -130,34 +98,23 @@ public:
 
     // The map where two paths meet: `combine` (the value on each path, absent where the key is missing) gives the
     // joined value or nothing. It must give the unknown form of a value present on both paths when one of them
-    // reads it unknown, and the value itself when both read it alike; base entries then join without a look.
+    // reads it unknown, and the value itself when both read it alike: the layers both paths share then join
+    // without a look at their entries.
     template <class Combine> static LayeredMap join(const LayeredMap& first, const LayeredMap& second, Combine combine)
     {
-        LayeredMap joined;
-        if (first.base_ != second.base_)
+        std::size_t shared = 0;
+        while (shared < first.layers_.size() && shared < second.layers_.size() &&
+               first.layers_[shared].entries == second.layers_[shared].entries)
         {
-            std::unordered_map<Key, std::pair<std::optional<Value>, std::optional<Value>>, Hash> both;
-            for (auto& [key, value] : first.entries())
-            {
-                both[key].first = std::move(value);
-            }
-            for (auto& [key, value] : second.entries())
-            {
-                both[key].second = std::move(value);
-            }
-            auto merged = std::make_shared<Map>();
-            for (const auto& [key, sides] : both)
-            {
-                if (std::optional<Value> value = combine(sides.first, sides.second))
-                {
-                    merged->emplace(key, std::move(*value));
-                }
-            }
-            joined.base_ = std::move(merged);
-            return joined;
+            ++shared;
         }
-        joined.base_ = first.base_;
-        joined.base_unknown_ = first.base_unknown_ || second.base_unknown_;
+        LayeredMap joined;
+        for (std::size_t index = 0; index < shared; ++index)
+        {
+            joined.layers_.push_back(
+                {first.layers_[index].entries, first.layers_[index].unknown || second.layers_[index].unknown}
+            );
+        }
         const auto join_key = [&](const Key& key)
         {
             if (!joined.delta_.contains(key))
@@ -165,41 +122,85 @@ public:
                 joined.delta_.emplace(key, combine(first.find(key), second.find(key)));
             }
         };
-        for (const auto& [key, value] : first.delta_)
+        for (const LayeredMap* side : {&first, &second})
         {
-            join_key(key);
-        }
-        for (const auto& [key, value] : second.delta_)
-        {
-            join_key(key);
+            for (std::size_t index = shared; index < side->layers_.size(); ++index)
+            {
+                for (const auto& [key, value] : *side->layers_[index].entries)
+                {
+                    join_key(key);
+                }
+            }
+            for (const auto& [key, value] : side->delta_)
+            {
+                join_key(key);
+            }
         }
         joined.settle();
         return joined;
     }
 
 private:
-    // Past this many changes the delta is folded into a new base, so that a copy stays small.
-    static constexpr std::size_t fold_at = 64;
+    using Entries = std::unordered_map<Key, std::optional<Value>, Hash>;
+
+    struct Layer
+    {
+        std::shared_ptr<const Entries> entries;
+        bool unknown = false;
+    };
+
+    // Past this many changes the delta becomes a layer.
+    static constexpr std::size_t delta_limit = 32;
+
+    // The entries of every layer and the delta above them, as they read.
+    Entries flattened() const
+    {
+        Entries merged;
+        for (const Layer& layer : layers_)
+        {
+            for (const auto& [key, value] : *layer.entries)
+            {
+                merged.insert_or_assign(key, value && layer.unknown ? unknown_of(*value) : value);
+            }
+        }
+        for (const auto& [key, value] : delta_)
+        {
+            merged.insert_or_assign(key, value);
+        }
+        return merged;
+    }
 
     void settle()
     {
-        if (delta_.size() <= fold_at)
+        if (delta_.size() <= delta_limit)
         {
             return;
         }
-        auto folded = std::make_shared<Map>();
-        for (auto& [key, value] : entries())
+        layers_.push_back({std::make_shared<const Entries>(std::move(delta_)), false});
+        delta_ = Entries{};
+        // Merge the newest layer into the one below while they are of similar size, as a binary counter carries.
+        while (layers_.size() >= 2 && layers_.back().entries->size() * 2 >= layers_[layers_.size() - 2].entries->size())
         {
-            folded->emplace(std::move(key), std::move(value));
+            const std::size_t below = layers_.size() - 2;
+            Entries merged;
+            for (std::size_t index = below; index < layers_.size(); ++index)
+            {
+                for (const auto& [key, value] : *layers_[index].entries)
+                {
+                    merged.insert_or_assign(key, value && layers_[index].unknown ? unknown_of(*value) : value);
+                }
+            }
+            if (below == 0)
+            {
+                std::erase_if(merged, [](const auto& entry) { return !entry.second.has_value(); });
+            }
+            layers_.resize(below);
+            layers_.push_back({std::make_shared<const Entries>(std::move(merged)), false});
         }
-        base_ = std::move(folded);
-        base_unknown_ = false;
-        delta_.clear();
     }
 
-    std::shared_ptr<const Map> base_;
-    bool base_unknown_ = false;
-    std::unordered_map<Key, std::optional<Value>, Hash> delta_;
+    std::vector<Layer> layers_;
+    Entries delta_;
 };
 
 } // namespace tarnwick_lsp::semantic
