@@ -690,3 +690,51 @@ TEST(SemanticModel, BrokenTextsGiveAModelOfWhatParsed)
 }
 
 } // namespace
+
+// Enough tracked values that the flow state keeps them in several layers; branches, joins and loops must read
+// as with a handful.
+TEST(SemanticModelFlow, ManyTrackedValues)
+{
+    std::string text = "function f(c) {\n";
+    for (int i = 0; i < 300; ++i)
+    {
+        text += "local v" + std::to_string(i) + " = F" + std::to_string(i) + "()\n";
+    }
+    text += "local t = {}\n";
+    text += "if (c) { v5 = G(); v6 = G(); t.a <- 1 } else { v5 = G(); t.a <- 2 }\n";
+    text += "use(v5, v6, v7, v299)\n";
+    for (int i = 0; i < 100; ++i)
+    {
+        text += "v" + std::to_string(i) + " = H()\n";
+    }
+    text += "c && (v200 = H())\n";
+    text += "use(v0, v99, v100, v200)\n";
+    text += "while (c) {}\n";
+    text += "use(v0, v299)\n}";
+    const SemanticDocument document = analyze(text);
+    std::vector<std::string> uses;
+    for (const OwnedCall& call : document.calls)
+    {
+        if (std::get_if<ValueSource::Global>(&call.callee.node) != nullptr &&
+            std::get<ValueSource::Global>(call.callee.node).name == "use")
+        {
+            std::string shown;
+            for (const OwnedArgument& argument : call.arguments)
+            {
+                shown += show(argument.value) + " ";
+            }
+            uses.push_back(shown);
+        }
+    }
+    EXPECT_EQ(
+        uses,
+        (std::vector<std::string>{
+            "call(g:G) ? call(g:F7) call(g:F299) ",
+            "call(g:H) call(g:H) call(g:F100) ? ",
+            "? ? ",
+        })
+    );
+    const auto a = document.declarations_named("a");
+    ASSERT_EQ(a.size(), 1U);
+    EXPECT_TRUE(a[0]->available_from);
+}
