@@ -171,7 +171,7 @@ std::optional<Writer> run_block(Writer w, const ast::BlockStatement& block)
         };
         return tuple(
             token(*block.open_token),
-            indented(tuple(statement_list(block.statements), closing_comments)),
+            indented(tuple(enclosed_statement_list(block.statements), closing_comments)),
             empty_line,
             token::token_without_before_lines(*block.close_token)
         )(std::move(w));
@@ -301,13 +301,45 @@ const Token* separator_semicolon(std::span<const ast::Statement> statements, std
     return index + 1 < next ? statements[index + 1].semicolon_token : nullptr;
 }
 
-std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statement> statements)
+// A `;` dropped after the last statement of a list closed by `}` or a case label: its comment lines print as the
+// closing token's do, without blank lines, since that token takes them when the output is read again.
+std::optional<Writer> discard_before_closing(Writer w, const Token& semicolon)
 {
+    for (const ostrel::token::TokenLine& line : semicolon.before_lines)
+    {
+        if (line.comments.empty())
+        {
+            continue;
+        }
+        std::optional<Writer> next = tuple(empty_line, token::comment_list(line.comments), empty_line)(std::move(w));
+        if (!next)
+        {
+            return std::nullopt;
+        }
+        w = std::move(*next);
+    }
+    Token rest = semicolon;
+    rest.before_lines.clear();
+    return discard_token(rest)(std::move(w));
+}
+
+std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statement> statements, bool enclosed)
+{
+    std::size_t closing_from = statements.size();
+    while (enclosed && closing_from > 0 && is_lone_semicolon(statements[closing_from - 1]))
+    {
+        --closing_from;
+    }
     std::optional<Writer> current = std::move(w);
     const Token* moved_semicolon = nullptr;
     for (std::size_t index = 0; index < statements.size() && current; ++index)
     {
         const ast::Statement& statement = statements[index];
+        if (index >= closing_from)
+        {
+            current = discard_before_closing(std::move(*current), *statement.semicolon_token);
+            continue;
+        }
         if (is_lone_semicolon(statement))
         {
             // A lone `;` on the line of the statement before it prints no line of its own: its trailing comment
@@ -336,7 +368,9 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
         }
         if (current && statement.semicolon_token != nullptr && statement.semicolon_token != kept)
         {
-            current = discard_token(*statement.semicolon_token)(std::move(*current));
+            current = index + 1 == closing_from && enclosed
+                          ? discard_before_closing(std::move(*current), *statement.semicolon_token)
+                          : discard_token(*statement.semicolon_token)(std::move(*current));
         }
     }
     return current;
@@ -361,12 +395,17 @@ NodeRule<ast::Statement> statement(const ast::Statement& statement)
 
 std::optional<Writer> StatementListRule::operator()(Writer w) const
 {
-    return run_statement_list(std::move(w), statements);
+    return run_statement_list(std::move(w), statements, enclosed);
 }
 
 StatementListRule statement_list(std::span<const ast::Statement> statements)
 {
-    return {statements};
+    return {statements, false};
+}
+
+StatementListRule enclosed_statement_list(std::span<const ast::Statement> statements)
+{
+    return {statements, true};
 }
 
 std::optional<Writer> StatementBodyRule::operator()(Writer w) const

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,74 @@ TEST(FormatCorpus, NarrowLinesWithoutOptionalBlanksAndCommas)
     format.array_multiline_trailing_commas = false;
     format.array_singleline_trailing_commas = true;
     format_corpus(format, "column limit 80, optional blanks and commas off");
+}
+
+// Corpus scripts with a few random cuts and insertions of the tokens, comments, markers and line breaks the layout
+// rules are most sensitive to: every mutant that still parses formats soundly.
+TEST(FormatCorpus, MutatedScripts)
+{
+    static constexpr std::string_view pieces[] = {
+        ";",
+        "\n",
+        "(",
+        ")",
+        "-",
+        "<",
+        "[",
+        "]",
+        "{",
+        "}",
+        "// fmt: off\n",
+        "// fmt: on\n",
+        "/* x\n */",
+        "// c\n",
+        " ",
+        "\n\n",
+        "else ",
+        "x",
+        ",",
+        "#if SERVER\n",
+        "#endif\n",
+    };
+    std::vector<std::string> texts;
+    for (const fs::path& path : corpus_scripts())
+    {
+        texts.push_back(read_file(path));
+    }
+    ASSERT_FALSE(texts.empty());
+    std::mt19937 random(7);
+    std::size_t formatted = 0;
+    for (int round = 0; round < 10000; ++round)
+    {
+        std::string text = texts[random() % texts.size()];
+        if (text.size() > 3000)
+        {
+            text = text.substr(random() % (text.size() - 2000), 2000);
+        }
+        for (std::uint32_t edit = 0, edits = 1 + random() % 4; edit < edits; ++edit)
+        {
+            const std::size_t at = random() % (text.size() + 1);
+            if (random() % 2 == 0)
+            {
+                text.insert(at, pieces[random() % std::size(pieces)]);
+            }
+            else if (at < text.size())
+            {
+                text.erase(at, 1 + random() % 3);
+            }
+        }
+        vorlen_lib::config::Format format = vorlen_lib::config::Format::default_();
+        format.column_limit = random() % 2 == 0 ? 160 : 40 + random() % 60;
+        const auto output = vorlen_lib::format_source(text, format);
+        if (!output)
+        {
+            continue;
+        }
+        ++formatted;
+        SCOPED_TRACE(testing::Message() << "round " << round << ", column limit " << format.column_limit);
+        EXPECT_TRUE(vorlen_lib::test_support::is_sound_formatting(text, *output, format));
+    }
+    EXPECT_GT(formatted, 500u);
 }
 
 } // namespace

@@ -95,6 +95,30 @@ TEST(FormatSource, RegionsAreRestoredOnlyFromTheInputsOwnMarkers)
     expect_cases(cases, format);
 }
 
+// Comments the layout could move so that the output reads differently, or differently the next time.
+constexpr Case comment_fault_cases[] = {
+    {"block comment over lines between return and its value",
+     "function f()\n{\n\treturn /* the\n\t value */ x\n}\n",
+     "function f()\n{\n\treturn /* the\n\t value*/ x\n}\n"},
+    {"block comment over lines between a type and function",
+     "void/* x\n */ function f() {}\n",
+     "void /* x\n*/ function f()\n{\n}\n"},
+    {"long block comment between return and its value",
+     "return /* a very long comment that does not fit on the line at all, not at all */ value\n",
+     "return /* a very long comment that does not fit on the line at all, not at all */ value\n"},
+    {"comment line and blank lines around a lone semicolon", "//\n\n;\n\n\n", "//\n\n"},
+    {"directive after code", "a()\n#if A\nb() #endif\nc()\n", "a()\n#if A\n\tb() #endif\nc()\n"},
+    {"blank lines before a token inside a statement", "local a = b\n\n\n(c)()\n", "local a = b\n\n(\n\tc\n)()\n"},
+    {"comment line glued after an opening brace", "struct {\n\t//\n} x\n", "struct\n{\n//\n} x\n"},
+};
+
+TEST(FormatSource, CommentsStayWhereTheyRead)
+{
+    Format format = Format::default_();
+    format.column_limit = 40;
+    expect_cases(comment_fault_cases, format);
+}
+
 TEST(FormatSource, RegionsOfAText)
 {
     EXPECT_TRUE(vorlen_lib::disabled::format_disabled_regions("").empty());

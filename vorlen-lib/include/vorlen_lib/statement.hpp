@@ -33,11 +33,17 @@ NodeRule<ast::Statement> statement(const ast::Statement& statement);
 struct StatementListRule
 {
     std::span<const ast::Statement> statements;
+    // Closed by `}` or a case label, whose rules print the comment lines before them without blank lines.
+    bool enclosed = false;
 
     std::optional<writer::Writer> operator()(writer::Writer w) const;
 };
 
 StatementListRule statement_list(std::span<const ast::Statement> statements);
+
+// The statements of a block or a switch case: lone `;` after the last statement print their comment lines as the
+// closing token would, without blank lines.
+StatementListRule enclosed_statement_list(std::span<const ast::Statement> statements);
 
 // A governed body held as a bare statement kind: a block on the next line at the same level, any other statement
 // on the next line one level deeper, an empty body as its `;` there.

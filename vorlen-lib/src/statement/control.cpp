@@ -135,7 +135,7 @@ std::optional<Writer> switch_case(Writer w, const ast::SwitchStatement& statemen
     return tuple(
         token(*item.colon_token),
         indented(tuple(
-            statement_list(item.body),
+            enclosed_statement_list(item.body),
             [trailing_lines](Writer inner) { return comment_lines(std::move(inner), trailing_lines); }
         ))
     )(std::move(*current));
