@@ -1,59 +1,13 @@
 #include "ostrel/lexer/lexer.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-
-// Every script of the corpus, read once.
-const std::vector<std::string>& corpus()
-{
-    static const std::vector<std::string> texts = []
-    {
-        std::vector<fs::path> paths;
-        if (fs::is_directory(TARNWICK_CORPUS_DIR))
-        {
-            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
-            {
-                const auto extension = entry.path().extension();
-                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
-                {
-                    paths.push_back(entry.path());
-                }
-            }
-        }
-        std::sort(paths.begin(), paths.end());
-        std::vector<std::string> contents;
-        for (const fs::path& path : paths)
-        {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream content;
-            content << in.rdbuf();
-            contents.push_back(content.str());
-        }
-        return contents;
-    }();
-    return texts;
-}
-
-std::int64_t corpus_bytes()
-{
-    std::int64_t bytes = 0;
-    for (const std::string& text : corpus())
-    {
-        bytes += static_cast<std::int64_t>(text.size());
-    }
-    return bytes;
-}
+using tarnwick_testing::corpus;
+using tarnwick_testing::corpus_bytes;
 
 // Tokenizes every corpus file once per iteration: scanning, comment attachment and delimiter pairing.
 void tokenize_corpus(benchmark::State& state)
@@ -65,9 +19,9 @@ void tokenize_corpus(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        for (const std::string& text : corpus())
+        for (const auto& script : corpus())
         {
-            auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
+            auto tokens = ostrel::lexer::tokenize(script.text, ostrel::Dialect::Extended);
             benchmark::DoNotOptimize(tokens);
         }
     }
@@ -84,9 +38,10 @@ void tokenize_partial_corpus(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        for (const std::string& text : corpus())
+        for (const auto& script : corpus())
         {
-            auto partial = ostrel::lexer::tokenize_partial_with_error_limit(text, ostrel::Dialect::Extended, 100);
+            auto partial =
+                ostrel::lexer::tokenize_partial_with_error_limit(script.text, ostrel::Dialect::Extended, 100);
             benchmark::DoNotOptimize(partial);
         }
     }

@@ -1,53 +1,19 @@
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
+#include "tarnwick_testing/corpus.hpp"
 #include "vorlen_lint/lib.hpp"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-
-// Every script of the corpus, read once.
-const std::vector<std::string>& corpus()
-{
-    static const std::vector<std::string> texts = []
-    {
-        std::vector<fs::path> paths;
-        if (fs::is_directory(TARNWICK_CORPUS_DIR))
-        {
-            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
-            {
-                const auto extension = entry.path().extension();
-                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
-                {
-                    paths.push_back(entry.path());
-                }
-            }
-        }
-        std::sort(paths.begin(), paths.end());
-        std::vector<std::string> contents;
-        for (const fs::path& path : paths)
-        {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream content;
-            content << in.rdbuf();
-            contents.push_back(content.str());
-        }
-        return contents;
-    }();
-    return texts;
-}
+using tarnwick_testing::corpus;
+using tarnwick_testing::corpus_bytes;
 
 // One parsed script, kept alive so that only the linter is measured.
 struct ParsedScript
@@ -65,15 +31,15 @@ const std::vector<ParsedScript>& parsed_corpus()
     {
         std::vector<ParsedScript> parsed;
         parsed.reserve(corpus().size());
-        for (const std::string& text : corpus())
+        for (const auto& source : corpus())
         {
-            auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
+            auto tokens = ostrel::lexer::tokenize(source.text, ostrel::Dialect::Extended);
             if (!tokens)
             {
                 continue;
             }
             ParsedScript script;
-            script.text = &text;
+            script.text = &source.text;
             script.tokens = std::move(*tokens);
             auto program = ostrel::parser::parse(script.tokens, ostrel::Dialect::Extended);
             if (!program)
@@ -100,16 +66,6 @@ const std::vector<ParsedScript>& parsed_corpus()
     return scripts;
 }
 
-std::int64_t bytes_of(const std::vector<std::string>& texts)
-{
-    std::int64_t bytes = 0;
-    for (const std::string& text : texts)
-    {
-        bytes += static_cast<std::int64_t>(text.size());
-    }
-    return bytes;
-}
-
 // The workspace view over the analyses and every file's finished findings.
 std::size_t finish_workspace(const std::vector<vorlen_lint::Analysis>& analyses)
 {
@@ -134,16 +90,16 @@ void lint_corpus_workspace(benchmark::State& state)
     {
         std::vector<vorlen_lint::Analysis> analyses;
         analyses.reserve(corpus().size());
-        for (const std::string& text : corpus())
+        for (const auto& script : corpus())
         {
-            if (auto analysis = vorlen_lint::analyze(text))
+            if (auto analysis = vorlen_lint::analyze(script.text))
             {
                 analyses.push_back(std::move(*analysis));
             }
         }
         benchmark::DoNotOptimize(finish_workspace(analyses));
     }
-    state.SetBytesProcessed(state.iterations() * bytes_of(corpus()));
+    state.SetBytesProcessed(state.iterations() * corpus_bytes());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(corpus().size()));
 }
 

@@ -1,65 +1,38 @@
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <expected>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-
 struct Script
 {
-    std::string text;
+    const std::string* text = nullptr;
     std::vector<ostrel::lexer::TokenItem> tokens;
 };
 
-// Every script of the corpus that tokenizes, read and tokenized once.
+// Every script of the corpus that tokenizes, tokenized once.
 const std::vector<Script>& scripts()
 {
     static const std::vector<Script> all = []
     {
-        std::vector<fs::path> paths;
-        if (fs::is_directory(TARNWICK_CORPUS_DIR))
+        std::vector<Script> tokenized;
+        for (const auto& script : tarnwick_testing::corpus())
         {
-            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
-            {
-                const auto extension = entry.path().extension();
-                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
-                {
-                    paths.push_back(entry.path());
-                }
-            }
-        }
-        std::sort(paths.begin(), paths.end());
-        std::vector<Script> read;
-        read.reserve(paths.size());
-        for (const fs::path& path : paths)
-        {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream content;
-            content << in.rdbuf();
-            read.push_back({content.str(), {}});
-            auto tokens = ostrel::lexer::tokenize(read.back().text, ostrel::Dialect::Extended);
+            auto tokens = ostrel::lexer::tokenize(script.text, ostrel::Dialect::Extended);
             if (tokens)
             {
-                read.back().tokens = std::move(*tokens);
-            }
-            else
-            {
-                read.pop_back();
+                tokenized.push_back({&script.text, std::move(*tokens)});
             }
         }
-        return read;
+        return tokenized;
     }();
     return all;
 }
@@ -69,7 +42,7 @@ std::int64_t script_bytes()
     std::int64_t bytes = 0;
     for (const Script& script : scripts())
     {
-        bytes += static_cast<std::int64_t>(script.text.size());
+        bytes += static_cast<std::int64_t>(script.text->size());
     }
     return bytes;
 }

@@ -13,11 +13,10 @@ function(tarnwick_tests prefix)
         get_filename_component(stem "${source}" NAME_WE)
         set(target "${prefix}_${stem}")
         add_executable(${target} "${source}")
-        target_link_libraries(${target} PRIVATE ${ARGN} tarnwick_warnings GTest::gtest_main GTest::gmock)
-        target_compile_definitions(
-            ${target} PRIVATE TARNWICK_CORPUS_DIR="${TARNWICK_CORPUS_DIR}"
-                              TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+        target_link_libraries(
+            ${target} PRIVATE ${ARGN} tarnwick_testing tarnwick_warnings GTest::gtest_main GTest::gmock
         )
+        target_compile_definitions(${target} PRIVATE TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     endforeach()
 endfunction()

@@ -2,23 +2,14 @@
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <sstream>
 
 namespace
 {
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream content;
-    content << stream.rdbuf();
-    return content.str();
-}
 
 std::string repeat(std::string_view piece, std::size_t count)
 {
@@ -33,17 +24,13 @@ std::string repeat(std::string_view piece, std::size_t count)
 // Every script that parses lints, and the workspace view over all of them builds.
 TEST(LintCorpus, EveryParsedScriptLints)
 {
+    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
+        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::vector<vorlen_lint::Analysis> analyses;
     std::size_t failed = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+    for (const auto& [path, text] : tarnwick_testing::corpus())
     {
-        const auto extension = entry.path().extension();
-        if (!entry.is_regular_file() || (extension != ".nut" && extension != ".gnut"))
-        {
-            continue;
-        }
-        SCOPED_TRACE(entry.path().string());
-        const std::string text = read_file(entry.path());
+        SCOPED_TRACE(path.string());
         auto analysis = vorlen_lint::analyze(text);
         if (!analysis)
         {
