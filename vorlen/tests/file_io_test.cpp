@@ -1,3 +1,4 @@
+#include "tarnwick_testing/file.hpp"
 #include "temp_dir.hpp"
 #include "unprivileged.hpp"
 #include "vorlen/file_io.hpp"
@@ -38,7 +39,7 @@ TEST(FileIo, ReplacesContentKeepingPermissions)
     fs::path file = dir.write("a.nut", "old content that is longer\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(vorlen::file_io::replace_file(file, "new\n").has_value());
-    EXPECT_EQ(read_text(file), "new\n");
+    EXPECT_EQ(tarnwick_testing::read_file(file), "new\n");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
 }
@@ -51,7 +52,7 @@ TEST(FileIo, WritesThroughALinkAndKeepsTheLink)
     fs::create_symlink(target, link);
     ASSERT_TRUE(vorlen::file_io::replace_file(link, "new\n").has_value());
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_text(target), "new\n");
+    EXPECT_EQ(tarnwick_testing::read_file(target), "new\n");
     EXPECT_EQ(names_in(dir.path() / "real"), std::vector<std::string>{"a.nut"});
     EXPECT_EQ(names_in(dir.path() / "links"), std::vector<std::string>{"a.nut"});
 }
@@ -83,7 +84,7 @@ TEST(FileIo, ReadOnlyFileIsLeftAlone)
     fs::path file = dir.write("a.nut", "old\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(replace_unprivileged(file), "Permission denied");
-    EXPECT_EQ(read_text(file), "old\n");
+    EXPECT_EQ(tarnwick_testing::read_file(file), "old\n");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
 }
 
@@ -97,7 +98,7 @@ TEST(FileIo, ReadOnlyFolderLeavesTheFileWholeAndNoTemporary)
         folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec
     );
     EXPECT_EQ(replace_unprivileged(file), "Permission denied");
-    EXPECT_EQ(read_text(file), "old\n");
+    EXPECT_EQ(tarnwick_testing::read_file(file), "old\n");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"a.nut"});
 }
 

@@ -1,3 +1,4 @@
+#include "tarnwick_testing/file.hpp"
 #include "temp_dir.hpp"
 #include "unprivileged.hpp"
 #include "vorlen/file_walk.hpp"
@@ -85,13 +86,14 @@ TEST(FileWalk, KeepsNativeNamesThatAreNotUtf8)
     // Both display alike, but each path still reaches its own file.
     EXPECT_EQ(list.entries[0].display, list.entries[1].display);
     EXPECT_EQ(list.entries[0].display, dir.path().string() + "/" + lookalike);
-    std::set<std::string> contents = {read_text(list.entries[0].path), read_text(list.entries[1].path)};
+    std::set<std::string> contents = {
+        tarnwick_testing::read_file(list.entries[0].path), tarnwick_testing::read_file(list.entries[1].path)};
     EXPECT_EQ(contents, (std::set<std::string>{"invalid", "lookalike"}));
 
     // An argument that is not UTF-8 keeps its bytes too.
     FileList direct = vorlen::file_walk::build_file_list({(dir.path() / invalid).string()}, false);
     ASSERT_EQ(direct.entries.size(), 1u);
-    EXPECT_EQ(read_text(direct.entries[0].path), "invalid");
+    EXPECT_EQ(tarnwick_testing::read_file(direct.entries[0].path), "invalid");
     EXPECT_EQ(direct.entries[0].display, dir.path().string() + "/" + lookalike);
 }
 

@@ -1,3 +1,4 @@
+#include "tarnwick_testing/file.hpp"
 #include "temp_dir.hpp"
 #include "unprivileged.hpp"
 #include "vorlen/diff/unified.hpp"
@@ -210,7 +211,7 @@ TEST(Run, ModesMessagesAndStatuses)
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(read_text(sources.dir.path() / "a.nut"), c.a_after);
+        EXPECT_EQ(tarnwick_testing::read_file(sources.dir.path() / "a.nut"), c.a_after);
     }
 }
 
@@ -227,7 +228,7 @@ TEST(Run, UsageErrorsComeBeforeAnyWork)
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with("error: ")) << result.err;
-        EXPECT_EQ(read_text(sources.dir.path() / "a.nut"), "x  \n");
+        EXPECT_EQ(tarnwick_testing::read_file(sources.dir.path() / "a.nut"), "x  \n");
     }
 }
 
@@ -284,8 +285,8 @@ TEST(Run, InPlaceFailuresLeaveTheOriginal)
         report,
         "1\n[1/2] locked/a.nut\nlocked/a.nut: Permission denied\n[2/2] readonly.nut\nreadonly.nut: Permission denied\n"
     );
-    EXPECT_EQ(read_text(dir / "locked/a.nut"), "x  \n");
-    EXPECT_EQ(read_text(dir / "readonly.nut"), "x  \n");
+    EXPECT_EQ(tarnwick_testing::read_file(dir / "locked/a.nut"), "x  \n");
+    EXPECT_EQ(tarnwick_testing::read_file(dir / "readonly.nut"), "x  \n");
     std::vector<fs::path> left;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir / "locked"))
     {

@@ -61,9 +61,3 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-inline std::string read_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}

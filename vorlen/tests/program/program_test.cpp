@@ -1,4 +1,5 @@
 #include "../temp_dir.hpp"
+#include "tarnwick_testing/file.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -58,10 +59,10 @@ Outcome run_tarnwick(
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (out_path.empty())
     {
-        outcome.out = read_text(out_file);
+        outcome.out = tarnwick_testing::read_file(out_file);
         fs::remove(out_file);
     }
-    outcome.err = read_text(err_file);
+    outcome.err = tarnwick_testing::read_file(err_file);
     fs::remove(in_file);
     fs::remove(err_file);
     return outcome;
@@ -105,7 +106,7 @@ TEST(Program, FailuresBeforeAnyFormatting)
     Outcome style = run_tarnwick(dir.path(), {"-i", "--indent-style", "Space", "a.nut"});
     EXPECT_EQ(style.status, 1);
     EXPECT_EQ(style.err, "error: unknown indent_style \"Space\" (expected \"tab\" or \"space\")\n");
-    EXPECT_EQ(read_text(dir.path() / "a.nut"), "local a = 1\n");
+    EXPECT_EQ(tarnwick_testing::read_file(dir.path() / "a.nut"), "local a = 1\n");
 
     Outcome folder = run_tarnwick(dir.path(), {"-c", "sub"});
     EXPECT_EQ(folder.status, 1);
