@@ -1,14 +1,12 @@
 #include "tarnwick_lsp/lib.hpp"
 #include "tarnwick_lsp/tokens.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,38 +14,9 @@
 namespace
 {
 
-namespace fs = std::filesystem;
-
-// Every corpus script, read once, in path order.
-const std::vector<std::string>& corpus()
-{
-    static const std::vector<std::string> all = []
-    {
-        std::vector<fs::path> paths;
-        if (fs::is_directory(TARNWICK_CORPUS_DIR))
-        {
-            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
-            {
-                const auto extension = entry.path().extension();
-                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
-                {
-                    paths.push_back(entry.path());
-                }
-            }
-        }
-        std::sort(paths.begin(), paths.end());
-        std::vector<std::string> read;
-        for (const fs::path& path : paths)
-        {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream content;
-            content << in.rdbuf();
-            read.push_back(content.str());
-        }
-        return read;
-    }();
-    return all;
-}
+using tarnwick_testing::corpus;
+using tarnwick_testing::corpus_bytes;
+using tarnwick_testing::Script;
 
 // The corpus script whose size is nearest to 120 KB, the size the analysis must handle well within an edit.
 const std::string& script_near_120_kb()
@@ -55,22 +24,12 @@ const std::string& script_near_120_kb()
     static const std::string none;
     constexpr std::size_t target = 120 * 1024;
     const auto& all = corpus();
-    const auto distance = [](const std::string& text)
-    { return text.size() > target ? text.size() - target : target - text.size(); };
+    const auto distance = [](const Script& script)
+    { return script.text.size() > target ? script.text.size() - target : target - script.text.size(); };
     const auto nearest = std::min_element(
-        all.begin(), all.end(), [&](const std::string& a, const std::string& b) { return distance(a) < distance(b); }
+        all.begin(), all.end(), [&](const Script& a, const Script& b) { return distance(a) < distance(b); }
     );
-    return nearest != all.end() ? *nearest : none;
-}
-
-std::int64_t bytes_of(const std::vector<std::string>& texts)
-{
-    std::int64_t bytes = 0;
-    for (const std::string& text : texts)
-    {
-        bytes += static_cast<std::int64_t>(text.size());
-    }
-    return bytes;
+    return nearest != all.end() ? nearest->text : none;
 }
 
 std::optional<tarnwick_lsp::semantic::DeclarationKind> no_global_kind(std::string_view)
@@ -88,12 +47,12 @@ void analysis_corpus(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        for (const std::string& text : corpus())
+        for (const Script& script : corpus())
         {
-            benchmark::DoNotOptimize(tarnwick_lsp::analyze_document(text));
+            benchmark::DoNotOptimize(tarnwick_lsp::analyze_document(script.text));
         }
     }
-    state.SetBytesProcessed(state.iterations() * bytes_of(corpus()));
+    state.SetBytesProcessed(state.iterations() * corpus_bytes());
 }
 
 // The same for one script of about 120 KB.
@@ -129,9 +88,9 @@ void semantic_tokens_corpus(benchmark::State& state)
         return;
     }
     std::vector<tarnwick_lsp::DocumentAnalysis> analyses;
-    for (const std::string& text : corpus())
+    for (const Script& script : corpus())
     {
-        analyses.push_back(tarnwick_lsp::analyze_document(text));
+        analyses.push_back(tarnwick_lsp::analyze_document(script.text));
     }
     const tarnwick_lsp::tokens::GlobalKindLookup lookup = no_global_kind;
     for (auto _ : state)
@@ -139,11 +98,15 @@ void semantic_tokens_corpus(benchmark::State& state)
         for (std::size_t i = 0; i < analyses.size(); ++i)
         {
             benchmark::DoNotOptimize(tarnwick_lsp::tokens::semantic_tokens(
-                corpus()[i], analyses[i].lexical_tokens, analyses[i].semantic, tarnwick_lsp::conditional::server, lookup
+                corpus()[i].text,
+                analyses[i].lexical_tokens,
+                analyses[i].semantic,
+                tarnwick_lsp::conditional::server,
+                lookup
             ));
         }
     }
-    state.SetBytesProcessed(state.iterations() * bytes_of(corpus()));
+    state.SetBytesProcessed(state.iterations() * corpus_bytes());
 }
 
 } // namespace

@@ -1,49 +1,29 @@
+#include "tarnwick_testing/corpus.hpp"
 #include "vorlen_lib/format.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-
-// The text of every corpus script that formats, read once.
+// The text of every corpus script that formats.
 const std::vector<std::string>& formattable_scripts()
 {
     static const std::vector<std::string> all = []
     {
-        std::vector<fs::path> paths;
-        if (fs::is_directory(TARNWICK_CORPUS_DIR))
+        std::vector<std::string> formattable;
+        for (const auto& script : tarnwick_testing::corpus())
         {
-            for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+            if (vorlen_lib::format_source_default(script.text))
             {
-                const auto extension = entry.path().extension();
-                if (entry.is_regular_file() && (extension == ".nut" || extension == ".gnut"))
-                {
-                    paths.push_back(entry.path());
-                }
+                formattable.push_back(script.text);
             }
         }
-        std::sort(paths.begin(), paths.end());
-        std::vector<std::string> read;
-        for (const fs::path& path : paths)
-        {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream content;
-            content << in.rdbuf();
-            if (vorlen_lib::format_source_default(content.str()))
-            {
-                read.push_back(content.str());
-            }
-        }
-        return read;
+        return formattable;
     }();
     return all;
 }
