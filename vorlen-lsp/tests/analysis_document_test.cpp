@@ -1,10 +1,9 @@
 #include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,28 +196,16 @@ TEST(AnalyzeDocument, BrokenAtEveryCutPoint)
 
 TEST(AnalyzeDocument, CorpusScriptsGiveWellFormedAnalyses)
 {
-    namespace fs = std::filesystem;
-    if (!fs::is_directory(TARNWICK_CORPUS_DIR))
+    if (!std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
     {
         GTEST_SKIP() << "corpus folder missing";
     }
-    std::vector<fs::path> paths;
-    for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
-    {
-        if (entry.is_regular_file() && (entry.path().extension() == ".nut" || entry.path().extension() == ".gnut"))
-        {
-            paths.push_back(entry.path());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
+    const auto& scripts = tarnwick_testing::corpus();
     // Every fifth script keeps the sanitized run short.
-    for (std::size_t i = 0; i < paths.size(); i += 5)
+    for (std::size_t i = 0; i < scripts.size(); i += 5)
     {
-        SCOPED_TRACE(paths[i].string());
-        std::ifstream in(paths[i], std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        const std::string text = content.str();
+        const auto& [path, text] = scripts[i];
+        SCOPED_TRACE(path.string());
         const DocumentAnalysis analysis = analyze_document(text);
         expect_well_formed(text, analysis);
         EXPECT_EQ(analysis.symbols, tarnwick_lsp::owned_document_symbols(text));

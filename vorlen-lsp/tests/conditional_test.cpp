@@ -1,9 +1,8 @@
 #include "tarnwick_lsp/conditional.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -440,22 +439,16 @@ void expect_well_formed(std::string_view text)
 
 TEST(ConditionalSpans, AreWellFormedOnTheScriptCorpus)
 {
+    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
+        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t files = 0;
     std::size_t restricted = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+    for (const auto& [path, text] : tarnwick_testing::corpus())
     {
-        const auto extension = entry.path().extension();
-        if (!entry.is_regular_file() || (extension != ".nut" && extension != ".gnut"))
-        {
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        SCOPED_TRACE(entry.path().string());
-        expect_well_formed(text.str());
+        SCOPED_TRACE(path.string());
+        expect_well_formed(text);
         ++files;
-        restricted += conditional::conditional_spans(text.str()).empty() ? 0 : 1;
+        restricted += conditional::conditional_spans(text).empty() ? 0 : 1;
     }
     EXPECT_GT(files, 0U);
     EXPECT_GT(restricted, 0U);

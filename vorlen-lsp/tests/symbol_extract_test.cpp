@@ -2,12 +2,11 @@
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
 #include "tarnwick_lsp/symbol.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -285,19 +284,12 @@ TEST(SymbolExtract, NeverFailsOnAnyPrefixOfAFile)
 
 TEST(SymbolExtract, CorpusSymbolsNestInsideTheirParents)
 {
+    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
+        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+    for (const auto& [path, text] : tarnwick_testing::corpus())
     {
-        const auto extension = entry.path().extension();
-        if (!entry.is_regular_file() || (extension != ".nut" && extension != ".gnut"))
-        {
-            continue;
-        }
-        SCOPED_TRACE(entry.path().string());
-        std::ifstream stream(entry.path(), std::ios::binary);
-        std::stringstream buffer;
-        buffer << stream.rdbuf();
-        const std::string text = buffer.str();
+        SCOPED_TRACE(path.string());
         auto symbols = tarnwick_lsp::symbol::extract(text);
         expect_nested(symbols, {0, text.size()});
         const tarnwick_lsp::LineIndex lines(text);
