@@ -1,15 +1,20 @@
 #pragma once
 
-// Renders expression and type trees as S-expressions and collects the tokens they refer to.
+// Parses single expressions, renders expression and type trees as S-expressions and collects the tokens they
+// refer to.
 
 #include "ostrel/ast/expression.hpp"
 #include "ostrel/ast/statement.hpp"
 #include "ostrel/ast/struct_property.hpp"
 #include "ostrel/lexer/lexer.hpp"
+#include "ostrel/parser/error.hpp"
 #include "ostrel/parser/expression.hpp"
 #include "ostrel/parser/type.hpp"
 
+#include <cstdint>
+#include <expected>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -277,6 +282,42 @@ private:
         return "(ornull " + type(*t.base) + ")";
     }
 };
+
+// An expression read from the start of its own lexed text.
+struct ParsedExpression
+{
+    Lexed lexed;
+    ostrel::parser::result::ParseResult<ostrel::parser::expression::ExpressionPtr> result;
+};
+
+inline ParsedExpression parse_expression(std::string_view source, std::uint8_t min = 0)
+{
+    ParsedExpression parsed{lex(source), std::unexpected(ostrel::parser::error::ParseError{})};
+    parsed.result = ostrel::parser::expression::expression(
+        ostrel::parser::token_list::make(parsed.lexed.tokens, ostrel::Dialect::Extended), min
+    );
+    return parsed;
+}
+
+struct ShapeCase
+{
+    std::string_view source;
+    std::string_view tree;
+};
+
+// Parses every case whole at minimum 0 and compares the tree.
+inline void expect_shapes(std::initializer_list<ShapeCase> cases)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const auto parsed = parse_expression(c.source);
+        ASSERT_TRUE(parsed.result.has_value())
+            << ostrel::parser::error::message(parsed.result.error().ty) << " at " << parsed.result.error().token_index;
+        EXPECT_EQ(Printer(parsed.lexed.source).expression(*parsed.result->value), c.tree);
+        EXPECT_TRUE(parsed.result->rest.is_ended()) << "stopped at " << parsed.result->rest.index;
+    }
+}
 
 // Every token an expression refers to, in source order (function, class and lambda bodies excluded).
 class TokenCollector

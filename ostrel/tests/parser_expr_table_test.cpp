@@ -13,30 +13,9 @@ using ostrel::parser::context::ContextType;
 using ostrel::parser::error::ParseErrorKind;
 using ostrel::token::TerminalToken;
 
-struct Parsed
-{
-    Lexed lexed;
-    ostrel::parser::result::ParseResult<ostrel::parser::expression::ExpressionPtr> result;
-};
-
-Parsed parse(std::string_view source)
-{
-    Parsed parsed{lex(source), std::unexpected(ostrel::parser::error::ParseError{})};
-    parsed.result = ostrel::parser::expression::expression(
-        ostrel::parser::token_list::make(parsed.lexed.tokens, ostrel::Dialect::Extended), 0
-    );
-    return parsed;
-}
-
 TEST(ParserTableLiteral, Shapes)
 {
-    struct Case
-    {
-        std::string_view source;
-        std::string_view tree;
-    };
-
-    const Case cases[] = {
+    expect_shapes({
         {"{}", "(table)"},
         {"[]", "(array)"},
         {"{ a = 1, b = 2, }", "(table (slot a 1) (slot b 2))"},
@@ -57,21 +36,12 @@ TEST(ParserTableLiteral, Shapes)
         {"[a, -b]", "(array a (pre- b))"},
         {"[a = 1, b]", "(array (= a 1) b)"},
         {"[\n  a\n  b\n]", "(array a b)"},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.source);
-        const auto parsed = parse(c.source);
-        ASSERT_TRUE(parsed.result.has_value())
-            << ostrel::parser::error::message(parsed.result.error().ty) << " at " << parsed.result.error().token_index;
-        EXPECT_EQ(Printer(parsed.lexed.source).expression(*parsed.result->value), c.tree);
-        EXPECT_TRUE(parsed.result->rest.is_ended());
-    }
+    });
 }
 
 TEST(ParserTableLiteral, SeparatorsBelongToTheEntryBeforeThem)
 {
-    const auto table = parse("{ \"a\": 1, b = 2 }");
+    const auto table = parse_expression("{ \"a\": 1, b = 2 }");
     ASSERT_TRUE(table.result);
     const auto& slots = std::get<ostrel::ast::expression::TableExpression>(*table.result->value).slots;
     ASSERT_EQ(slots.size(), 2u);
@@ -81,7 +51,7 @@ TEST(ParserTableLiteral, SeparatorsBelongToTheEntryBeforeThem)
     EXPECT_EQ(slots[0].comma_token, &table.lexed.tokens[4].token);
     EXPECT_EQ(slots[1].comma_token, nullptr);
 
-    const auto array = parse("[1, 2, ...]");
+    const auto array = parse_expression("[1, 2, ...]");
     ASSERT_TRUE(array.result);
     const auto& literal = std::get<ostrel::ast::expression::ArrayExpression>(*array.result->value);
     ASSERT_EQ(literal.values.size(), 2u);
@@ -125,7 +95,7 @@ TEST(ParserTableLiteral, Errors)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.source);
-        const auto parsed = parse(c.source);
+        const auto parsed = parse_expression(c.source);
         ASSERT_FALSE(parsed.result.has_value());
         const auto& error = parsed.result.error();
         EXPECT_EQ(ostrel::parser::error::message(error.ty), ostrel::parser::error::message(c.ty));

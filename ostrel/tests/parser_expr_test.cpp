@@ -13,41 +13,6 @@ using ostrel::parser::context::ContextType;
 using ostrel::parser::error::ParseErrorKind;
 using ostrel::parser::token_list::TokenList;
 
-struct Parsed
-{
-    Lexed lexed;
-    ostrel::parser::result::ParseResult<ostrel::parser::expression::ExpressionPtr> result;
-};
-
-Parsed parse(std::string_view source, std::uint8_t min = 0)
-{
-    Parsed parsed{lex(source), std::unexpected(ostrel::parser::error::ParseError{})};
-    parsed.result = ostrel::parser::expression::expression(
-        ostrel::parser::token_list::make(parsed.lexed.tokens, ostrel::Dialect::Extended), min
-    );
-    return parsed;
-}
-
-struct ShapeCase
-{
-    std::string_view source;
-    std::string_view tree;
-};
-
-// Parses every case whole at minimum 0 and compares the tree.
-void expect_shapes(std::initializer_list<ShapeCase> cases)
-{
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.source);
-        const auto parsed = parse(c.source);
-        ASSERT_TRUE(parsed.result.has_value())
-            << ostrel::parser::error::message(parsed.result.error().ty) << " at " << parsed.result.error().token_index;
-        EXPECT_EQ(Printer(parsed.lexed.source).expression(*parsed.result->value), c.tree);
-        EXPECT_TRUE(parsed.result->rest.is_ended()) << "stopped at " << parsed.result->rest.index;
-    }
-}
-
 TEST(ParserExpression, PrecedenceLevels)
 {
     expect_shapes({
@@ -177,7 +142,7 @@ TEST(ParserExpression, LineBreaks)
     for (const auto& c : stops)
     {
         SCOPED_TRACE(c.source);
-        const auto parsed = parse(c.source);
+        const auto parsed = parse_expression(c.source);
         ASSERT_TRUE(parsed.result.has_value());
         EXPECT_EQ(Printer(parsed.lexed.source).expression(*parsed.result->value), c.tree);
         EXPECT_EQ(parsed.result->rest.index, c.stops_at);
@@ -206,7 +171,7 @@ TEST(ParserExpression, MinimumPrecedenceLimitsWhatIsRead)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.source);
-        const auto parsed = parse(c.source, c.min);
+        const auto parsed = parse_expression(c.source, c.min);
         ASSERT_TRUE(parsed.result.has_value());
         EXPECT_EQ(Printer(parsed.lexed.source).expression(*parsed.result->value), c.tree);
         EXPECT_EQ(parsed.result->rest.index, c.stops_at);
@@ -215,7 +180,7 @@ TEST(ParserExpression, MinimumPrecedenceLimitsWhatIsRead)
 
 TEST(ParserExpression, CommaExpressionHoldsEveryValue)
 {
-    const auto parsed = parse("a, b, c");
+    const auto parsed = parse_expression("a, b, c");
     ASSERT_TRUE(parsed.result);
     const auto& comma = std::get<ostrel::ast::expression::CommaExpression>(*parsed.result->value);
     ASSERT_EQ(comma.values.items.size(), 2u);
@@ -226,7 +191,7 @@ TEST(ParserExpression, CommaExpressionHoldsEveryValue)
 
 TEST(ParserExpression, LiteralsAndOperatorTokens)
 {
-    const auto hex = parse("0x1F");
+    const auto hex = parse_expression("0x1F");
     ASSERT_TRUE(hex.result);
     const auto& literal = std::get<ostrel::ast::expression::LiteralExpression>(*hex.result->value);
     EXPECT_EQ(
@@ -235,14 +200,14 @@ TEST(ParserExpression, LiteralsAndOperatorTokens)
     );
     EXPECT_EQ(literal.token, &hex.lexed.tokens[0].token);
 
-    const auto slot = parse("a <- b");
+    const auto slot = parse_expression("a <- b");
     ASSERT_TRUE(slot.result);
     const auto& new_slot = std::get<ostrel::ast::expression::BinaryExpression>(*slot.result->value);
     EXPECT_EQ(new_slot.operator_.kind, ostrel::ast::operator_::BinaryOperatorKind::NewSlot);
     EXPECT_EQ(new_slot.operator_.first, &slot.lexed.tokens[1].token);
     EXPECT_EQ(new_slot.operator_.second, &slot.lexed.tokens[2].token);
 
-    const auto shift = parse("a >>> b");
+    const auto shift = parse_expression("a >>> b");
     ASSERT_TRUE(shift.result);
     const auto& unsigned_shift = std::get<ostrel::ast::expression::BinaryExpression>(*shift.result->value);
     EXPECT_EQ(unsigned_shift.operator_.kind, ostrel::ast::operator_::BinaryOperatorKind::UnsignedShiftRight);
@@ -280,7 +245,7 @@ void expect_errors(std::initializer_list<ErrorCase> cases)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.source);
-        const auto parsed = parse(c.source);
+        const auto parsed = parse_expression(c.source);
         ASSERT_FALSE(parsed.result.has_value())
             << "parsed as " << Printer(parsed.lexed.source).expression(*parsed.result->value);
         const auto& error = parsed.result.error();
@@ -352,7 +317,7 @@ TEST(ParserExpression, TokensRoundTrip)
     for (const auto source : sources)
     {
         SCOPED_TRACE(source);
-        const auto parsed = parse(source);
+        const auto parsed = parse_expression(source);
         ASSERT_TRUE(parsed.result.has_value())
             << ostrel::parser::error::message(parsed.result.error().ty) << " at " << parsed.result.error().token_index;
         TokenCollector collector;
