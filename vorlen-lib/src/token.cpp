@@ -57,10 +57,21 @@ std::optional<Writer> run_single_line_list(Writer w, std::span<const Comment> co
 template <comment::CommentRule (*Rule)(const Comment&)>
 std::optional<Writer> run_multi_line_list(Writer w, std::span<const Comment> comments)
 {
-    for (const Comment& item : comments)
+    for (std::size_t i = 0; i < comments.size(); ++i)
     {
-        std::optional<Writer> next = Rule(item)(std::move(w));
-        if (!next || !next->empty_line())
+        std::optional<Writer> next = Rule(comments[i])(std::move(w));
+        if (!next)
+        {
+            return std::nullopt;
+        }
+        // A trailing block comment leaves its line open; what followed it on that line stays there.
+        const bool keeps_line = Rule == &comment::comment_no_wrap && i + 1 < comments.size() &&
+                                comments[i].kind == ostrel::token::CommentKind::MultiLine;
+        if (keeps_line)
+        {
+            next->write_space();
+        }
+        else if (!next->empty_line())
         {
             return std::nullopt;
         }
@@ -377,8 +388,11 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     {
         return same_line;
     }
+    // With nothing before them on the line, the comments read as comment lines the next time, which wrap.
+    const bool own_line = unicode::trim(same_line->current_line()).empty();
     same_line->write_space();
-    std::optional<Writer> trailing = run_trailing_list(std::move(*same_line), t.new_line->comments);
+    std::optional<Writer> trailing = own_line ? run_comment_list(std::move(*same_line), t.new_line->comments)
+                                              : run_trailing_list(std::move(*same_line), t.new_line->comments);
     if (!trailing || !trailing->empty_line())
     {
         return std::nullopt;
