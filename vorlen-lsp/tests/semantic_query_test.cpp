@@ -1,11 +1,10 @@
 #include "tarnwick_lsp/semantic.hpp"
+#include "tarnwick_testing/corpus.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,20 +220,12 @@ TEST(SemanticQuery, EmptyBodyRecordsKeepTheirRanges)
 // Every script of the corpus gives a model whose records point into its text.
 TEST(SemanticQuery, CorpusModelsAreConsistent)
 {
-    namespace fs = std::filesystem;
+    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
+        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
+    for (const auto& [path, text] : tarnwick_testing::corpus())
     {
-        const auto extension = entry.path().extension();
-        if (!entry.is_regular_file() || (extension != ".nut" && extension != ".gnut"))
-        {
-            continue;
-        }
-        SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        const std::string text = content.str();
+        SCOPED_TRACE(path.string());
         const SemanticDocument document = analyze(text);
         ++files;
         for (const OwnedReference& reference : document.references)
