@@ -1,13 +1,11 @@
 #include "support/round_trip.hpp"
+#include "tarnwick_testing/corpus.hpp"
 #include "vorlen_lib/format.hpp"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,29 +14,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<fs::path> corpus_scripts()
-{
-    std::vector<fs::path> paths;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(TARNWICK_CORPUS_DIR))
-    {
-        const fs::path& path = entry.path();
-        if (entry.is_regular_file() && (path.extension() == ".nut" || path.extension() == ".gnut"))
-        {
-            paths.push_back(path);
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 bool parses(std::string_view text)
 {
     return vorlen_lib::test_support::tree_dump_of(text).rfind("error:", 0) != 0;
@@ -46,13 +21,14 @@ bool parses(std::string_view text)
 
 void format_corpus(const vorlen_lib::config::Format& format, std::string_view label)
 {
+    ASSERT_TRUE(fs::is_directory(tarnwick_testing::corpus_folder()))
+        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t formatted = 0;
     std::size_t unparsed = 0;
     std::vector<std::string> refused;
-    for (const fs::path& path : corpus_scripts())
+    for (const auto& [path, text] : tarnwick_testing::corpus())
     {
         SCOPED_TRACE(path.string());
-        const std::string text = read_file(path);
         if (!parses(text))
         {
             ++unparsed;
@@ -122,17 +98,15 @@ TEST(FormatCorpus, MutatedScripts)
         "#if SERVER\n",
         "#endif\n",
     };
-    std::vector<std::string> texts;
-    for (const fs::path& path : corpus_scripts())
-    {
-        texts.push_back(read_file(path));
-    }
-    ASSERT_FALSE(texts.empty());
+    ASSERT_TRUE(fs::is_directory(tarnwick_testing::corpus_folder()))
+        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
+    const auto& scripts = tarnwick_testing::corpus();
+    ASSERT_FALSE(scripts.empty());
     std::mt19937 random(7);
     std::size_t formatted = 0;
     for (int round = 0; round < 10000; ++round)
     {
-        std::string text = texts[random() % texts.size()];
+        std::string text = scripts[random() % scripts.size()].text;
         if (text.size() > 3000)
         {
             text = text.substr(random() % (text.size() - 2000), 2000);

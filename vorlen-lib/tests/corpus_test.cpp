@@ -1,11 +1,10 @@
 #include "ostrel/lexer/lexer.hpp"
+#include "tarnwick_testing/corpus.hpp"
 #include "vorlen_lib/token.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 
 namespace
 {
@@ -13,14 +12,6 @@ namespace
 namespace fs = std::filesystem;
 using ostrel::token::Comment;
 using vorlen_lib::writer::Writer;
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void append_non_blank(std::string& out, std::string_view text)
 {
@@ -58,19 +49,12 @@ bool is_subsequence(std::string_view needle, std::string_view haystack)
 // finishes, and the text of every comment comes out in order.
 TEST(TokenRulesCorpus, TokenRulesKeepEveryComment)
 {
-    const fs::path root = TARNWICK_CORPUS_DIR;
-    ASSERT_TRUE(fs::is_directory(root)) << root;
+    ASSERT_TRUE(fs::is_directory(tarnwick_testing::corpus_folder())) << tarnwick_testing::corpus_folder();
     auto format = std::make_shared<const vorlen_lib::config::Format>();
     std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
+    for (const auto& [path, source] : tarnwick_testing::corpus())
     {
-        const std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".nut" && extension != ".gnut"))
-        {
-            continue;
-        }
-        SCOPED_TRACE(entry.path().string());
-        const std::string source = read_file(entry.path());
+        SCOPED_TRACE(path.string());
         const auto tokens = ostrel::lexer::tokenize(source, ostrel::Dialect::Extended);
         if (!tokens)
         {

@@ -1,4 +1,5 @@
 #include "support/round_trip.hpp"
+#include "tarnwick_testing/file.hpp"
 #include "vorlen_lib/config.hpp"
 #include "vorlen_lib/format.hpp"
 
@@ -7,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +22,7 @@ namespace fs = std::filesystem;
 const fs::path golden_dir = fs::path(TARNWICK_TEST_DATA_DIR).parent_path() / "golden";
 constexpr std::string_view expected_suffix = ".expected.nut";
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tarnwick_testing::read_file;
 
 bool ends_with(std::string_view text, std::string_view suffix)
 {
