@@ -1,3 +1,4 @@
+#include "support/format_cases.hpp"
 #include "support/round_trip.hpp"
 #include "vorlen_lib/format.hpp"
 
@@ -8,14 +9,8 @@ namespace
 {
 
 using vorlen_lib::config::Format;
-using vorlen_lib::test_support::is_sound_formatting;
 
-struct Case
-{
-    std::string_view name;
-    std::string_view input;
-    std::string_view expected;
-};
+using Case = vorlen_lib::test_support::FormatCase;
 
 Format spaces_format()
 {
@@ -26,14 +21,7 @@ Format spaces_format()
 
 void expect_cases(std::span<const Case> cases, const Format& format)
 {
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const auto output = vorlen_lib::format_source(c.input, format);
-        ASSERT_TRUE(output.has_value()) << output.error();
-        EXPECT_EQ(*output, c.expected);
-        EXPECT_TRUE(is_sound_formatting(c.input, *output, format));
-    }
+    vorlen_lib::test_support::expect_format_cases(cases, format);
 }
 
 constexpr Case control_cases[] = {
