@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/round_trip.hpp"
+#include "round_trip.hpp"
 #include "vorlen_lib/config.hpp"
 #include "vorlen_lib/format.hpp"
 
