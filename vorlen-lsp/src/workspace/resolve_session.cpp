@@ -1,0 +1,650 @@
+#include "resolve_session.hpp"
+
+#include "tarnwick_lsp/uri.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace tarnwick_lsp::workspace
+{
+
+namespace
+{
+
+using semantic::ValueSource;
+
+std::size_t mix(std::size_t seed, std::size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6U) + (seed >> 2U));
+}
+
+std::size_t hash_range(const ostrel::Range& range)
+{
+    return semantic::RangeHash{}(range);
+}
+
+// Values nest at most `semantic::max_value_depth` boxes, so this recursion is bounded.
+std::size_t hash_value(const ValueSource& value)
+{
+    const std::size_t kind = value.node.index();
+    return std::visit(
+        [&](const auto& node) -> std::size_t
+        {
+            using Node = std::decay_t<decltype(node)>;
+            if constexpr (std::is_same_v<Node, ValueSource::Unknown>)
+            {
+                return kind;
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Declaration> || std::is_same_v<Node, ValueSource::Function>)
+            {
+                return mix(kind, hash_range(node.range));
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Global>)
+            {
+                return mix(kind, std::hash<std::string>{}(node.name));
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Instance>)
+            {
+                return mix(kind, semantic::TypeIdentityHash{}(node.identity));
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::CallResult>)
+            {
+                return mix(kind, hash_value(*node.callee));
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Extended>)
+            {
+                return mix(mix(kind, hash_value(*node.call)), hash_range(node.table));
+            }
+            else
+            {
+                return mix(mix(kind, std::hash<std::string>{}(node.name)), hash_value(*node.owner));
+            }
+        },
+        value.node
+    );
+}
+
+std::optional<std::string> optional_text(std::optional<std::string_view> text)
+{
+    if (!text)
+    {
+        return std::nullopt;
+    }
+    return std::string(*text);
+}
+
+} // namespace
+
+std::size_t ResolveSession::ValueKeyHash::operator()(const ValueKey& key) const noexcept
+{
+    std::size_t seed = std::hash<const void*>{}(key.model);
+    seed = mix(seed, key.uri ? std::hash<std::string>{}(*key.uri) : 0U);
+    seed = mix(seed, hash_value(key.value));
+    return mix(seed, key.depth);
+}
+
+ResolveSession::ResolveSession(const WorkspaceIndex& index, CurrentDocument current)
+    : index_(index)
+    , current_model_(current.model)
+{
+    if (current_model_ != nullptr)
+    {
+        current_key_ = uri::canonical(current.uri);
+    }
+    files_.reserve(index_.files.size());
+    for (const auto& [key, file] : index_.files)
+    {
+        const bool is_current = current_model_ != nullptr && key == current_key_;
+        files_.push_back({key, &file, is_current ? current_model_ : &file.semantic});
+    }
+}
+
+void ResolveSession::reset()
+{
+    named_.clear();
+    nominal_.clear();
+    owner_chains_.clear();
+    values_.clear();
+    declarations_.clear();
+}
+
+const semantic::SemanticDocument* ResolveSession::model_for(std::string_view uri) const
+{
+    if (current_model_ != nullptr && uri == current_key_)
+    {
+        return current_model_;
+    }
+    const auto found = index_.files.find(uri);
+    return found == index_.files.end() ? nullptr : &found->second.semantic;
+}
+
+CurrentDocument ResolveSession::current() const
+{
+    return {current_key_, current_model_};
+}
+
+const std::vector<DeclarationValue>& ResolveSession::named(std::string_view name, bool top_level)
+{
+    auto key = std::pair<std::string, bool>(std::string(name), top_level);
+    const auto found = named_.find(key);
+    if (found != named_.end())
+    {
+        return found->second;
+    }
+    std::vector<DeclarationValue> candidates;
+    for (const FileModel& file : files_)
+    {
+        for (const semantic::OwnedDeclaration* declaration : file.model->declarations_named(name))
+        {
+            if (top_level ? declaration->top_level : declaration->global)
+            {
+                candidates.push_back({std::string(file.uri), *declaration});
+            }
+        }
+    }
+    return named_.emplace(std::move(key), std::move(candidates)).first->second;
+}
+
+std::optional<std::string> ResolveSession::nominal(std::string_view name, const NameSet& visited)
+{
+    auto key = std::pair<std::string, NameSet>(std::string(name), visited);
+    const auto found = nominal_.find(key);
+    if (found != nominal_.end())
+    {
+        return found->second;
+    }
+    auto resolved = compute_nominal(name, visited);
+    nominal_.emplace(std::move(key), resolved);
+    return resolved;
+}
+
+std::optional<std::string> ResolveSession::compute_nominal(std::string_view name, const NameSet& visited)
+{
+    if (visited.contains(name))
+    {
+        return std::nullopt;
+    }
+    NameSet seen = visited;
+    seen.emplace(name);
+    const std::vector<DeclarationValue>& candidates = named(name, true);
+    const auto is_typedef = [](const DeclarationValue& candidate)
+    { return candidate.declaration.kind == semantic::DeclarationKind::Typedef; };
+    if (std::ranges::none_of(candidates, is_typedef))
+    {
+        return std::string(name);
+    }
+    if (std::ranges::any_of(
+            candidates, [](const DeclarationValue& candidate) { return candidate.declaration.type_name.has_value(); }
+        ))
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> answer;
+    for (const DeclarationValue& candidate : candidates)
+    {
+        if (!is_typedef(candidate) || !candidate.declaration.type_text)
+        {
+            continue;
+        }
+        auto target = nominal(*candidate.declaration.type_text, seen);
+        if (!target)
+        {
+            continue;
+        }
+        if (answer && *answer != *target)
+        {
+            return std::nullopt;
+        }
+        answer = std::move(target);
+    }
+    return answer;
+}
+
+std::optional<ResolvedType> ResolveSession::nominal_of(std::string_view name)
+{
+    auto resolved = nominal(name, {});
+    if (!resolved)
+    {
+        return std::nullopt;
+    }
+    return nominal_type(std::move(*resolved));
+}
+
+const std::optional<std::vector<std::string>>& ResolveSession::owner_chain(std::string_view name)
+{
+    const auto found = owner_chains_.find(name);
+    if (found != owner_chains_.end())
+    {
+        return found->second;
+    }
+    auto chain = compute_owner_chain(name);
+    return owner_chains_.emplace(std::string(name), std::move(chain)).first->second;
+}
+
+std::optional<std::vector<std::string>> ResolveSession::compute_owner_chain(std::string_view name)
+{
+    std::vector<std::string> chain;
+    NameSet visited;
+    std::string current(name);
+    while (true)
+    {
+        if (visited.contains(current))
+        {
+            return std::nullopt;
+        }
+        visited.insert(current);
+        chain.push_back(current);
+        const std::optional<std::string>* parent = nullptr;
+        bool has_class = false;
+        for (const DeclarationValue& candidate : named(current, true))
+        {
+            if (candidate.declaration.kind != semantic::DeclarationKind::Class)
+            {
+                continue;
+            }
+            if (!has_class)
+            {
+                parent = &candidate.declaration.extends;
+                has_class = true;
+            }
+            else if (*parent != candidate.declaration.extends)
+            {
+                // A class without a parent beside one with a parent disagrees as well.
+                return std::nullopt;
+            }
+        }
+        if (!has_class || !parent->has_value())
+        {
+            return chain;
+        }
+        auto resolved = nominal(**parent, {});
+        if (!resolved)
+        {
+            return std::nullopt;
+        }
+        current = std::move(*resolved);
+    }
+}
+
+std::optional<std::vector<std::string>> ResolveSession::closed_owner_chain(const ResolvedType& type)
+{
+    const auto* named_type = std::get_if<ResolvedType::Nominal>(&type.node);
+    if (named_type == nullptr)
+    {
+        return std::nullopt;
+    }
+    auto chain = owner_chain(named_type->name);
+    if (!chain)
+    {
+        return std::nullopt;
+    }
+    for (const std::string& link : *chain)
+    {
+        const auto declares_type = [](const DeclarationValue& candidate)
+        {
+            return candidate.declaration.kind == semantic::DeclarationKind::Class ||
+                   candidate.declaration.kind == semantic::DeclarationKind::Struct;
+        };
+        if (std::ranges::none_of(named(link, true), declares_type))
+        {
+            return std::nullopt;
+        }
+    }
+    return chain;
+}
+
+std::vector<ResolvedType> ResolveSession::resolved_owner_chain(const ResolvedType& type)
+{
+    return std::visit(
+        [&](const auto& node) -> std::vector<ResolvedType>
+        {
+            using Node = std::decay_t<decltype(node)>;
+            if constexpr (std::is_same_v<Node, ResolvedType::Nominal>)
+            {
+                std::vector<ResolvedType> links;
+                const auto& chain = owner_chain(node.name);
+                if (chain)
+                {
+                    for (const std::string& name : *chain)
+                    {
+                        links.push_back(nominal_type(name));
+                    }
+                }
+                return links;
+            }
+            else if constexpr (std::is_same_v<Node, ResolvedType::Structural>)
+            {
+                return {type};
+            }
+            else
+            {
+                auto links = resolved_owner_chain(*node.base);
+                links.push_back(structural_type(node.uri, node.range));
+                return links;
+            }
+        },
+        type.node
+    );
+}
+
+std::optional<ResolvedType> ResolveSession::type_identity(
+    std::optional<std::string_view> uri, const semantic::TypeIdentity& identity
+)
+{
+    if (const auto* named_identity = std::get_if<semantic::TypeIdentity::Nominal>(&identity.node))
+    {
+        return nominal_of(named_identity->name);
+    }
+    if (!uri)
+    {
+        return std::nullopt;
+    }
+    return structural_type(std::string(*uri), std::get<semantic::TypeIdentity::Structural>(identity.node).range);
+}
+
+std::optional<ResolvedType> ResolveSession::value(
+    std::optional<std::string_view> uri,
+    const semantic::SemanticDocument& model,
+    const ValueSource& value,
+    std::size_t depth
+)
+{
+    if (depth >= max_resolution_depth)
+    {
+        return std::nullopt;
+    }
+    ValueKey key{&model, optional_text(uri), value, depth};
+    const auto found = values_.find(key);
+    if (found != values_.end())
+    {
+        return found->second;
+    }
+    auto resolved = compute_value(uri, model, value, depth);
+    values_.emplace(std::move(key), resolved);
+    return resolved;
+}
+
+std::optional<ResolvedType> ResolveSession::compute_value(
+    std::optional<std::string_view> uri,
+    const semantic::SemanticDocument& model,
+    const ValueSource& value,
+    std::size_t depth
+)
+{
+    return std::visit(
+        [&](const auto& node) -> std::optional<ResolvedType>
+        {
+            using Node = std::decay_t<decltype(node)>;
+            if constexpr (std::is_same_v<Node, ValueSource::Unknown> || std::is_same_v<Node, ValueSource::Function>)
+            {
+                return std::nullopt;
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Declaration>)
+            {
+                const semantic::OwnedDeclaration* declaration = model.declaration_for_range(node.range);
+                if (declaration == nullptr)
+                {
+                    return std::nullopt;
+                }
+                return declaration_type(uri, *declaration, false, depth);
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Global>)
+            {
+                return unique_value(named(node.name, false), false, depth);
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Instance>)
+            {
+                if (!uri)
+                {
+                    return std::nullopt;
+                }
+                return type_identity(uri, node.identity);
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::CallResult>)
+            {
+                return call_result(uri, model, *node.callee, depth);
+            }
+            else if constexpr (std::is_same_v<Node, ValueSource::Extended>)
+            {
+                if (!uri)
+                {
+                    return std::nullopt;
+                }
+                auto base = this->value(uri, model, *node.call, depth + 1);
+                if (!base)
+                {
+                    return structural_type(std::string(*uri), node.table);
+                }
+                return extended_type(std::move(*base), std::string(*uri), node.table);
+            }
+            else
+            {
+                auto owner = this->value(uri, model, *node.owner, depth + 1);
+                if (!owner)
+                {
+                    return std::nullopt;
+                }
+                return unique_value(member_declaration_values(*owner, node.name), false, depth);
+            }
+        },
+        value.node
+    );
+}
+
+std::optional<ResolvedType> ResolveSession::call_result(
+    std::optional<std::string_view> uri,
+    const semantic::SemanticDocument& model,
+    const ValueSource& callee,
+    std::size_t depth
+)
+{
+    if (const auto* local = std::get_if<ValueSource::Declaration>(&callee.node))
+    {
+        const semantic::OwnedDeclaration* declaration = model.declaration_for_range(local->range);
+        if (declaration == nullptr)
+        {
+            return std::nullopt;
+        }
+        return declaration_type(uri, *declaration, true, depth);
+    }
+    if (const auto* global = std::get_if<ValueSource::Global>(&callee.node))
+    {
+        return unique_value(named(global->name, false), true, depth);
+    }
+    if (const auto* member = std::get_if<ValueSource::Member>(&callee.node))
+    {
+        auto owner = value(uri, model, *member->owner, depth + 1);
+        if (!owner)
+        {
+            return std::nullopt;
+        }
+        return unique_value(member_declaration_values(*owner, member->name), true, depth);
+    }
+    return std::nullopt;
+}
+
+std::optional<ResolvedType> ResolveSession::unique_value(
+    const std::vector<DeclarationValue>& candidates, bool called, std::size_t depth
+)
+{
+    std::optional<ResolvedType> agreed;
+    for (const DeclarationValue& candidate : candidates)
+    {
+        auto type = declaration_type(candidate.uri, candidate.declaration, called, depth);
+        if (!type)
+        {
+            continue;
+        }
+        if (!agreed)
+        {
+            agreed = std::move(type);
+        }
+        else if (*agreed != *type)
+        {
+            return std::nullopt;
+        }
+    }
+    return agreed;
+}
+
+std::optional<ResolvedType> ResolveSession::declaration_type(
+    std::optional<std::string_view> uri, const semantic::OwnedDeclaration& declaration, bool called, std::size_t depth
+)
+{
+    DeclarationKey key{
+        optional_text(uri), declaration.name, declaration.range.start, declaration.range.end, called, depth};
+    const auto found = declarations_.find(key);
+    if (found != declarations_.end())
+    {
+        return found->second;
+    }
+    auto resolved = compute_declaration_type(uri, declaration, called, depth);
+    declarations_.emplace(std::move(key), resolved);
+    return resolved;
+}
+
+std::optional<ResolvedType> ResolveSession::compute_declaration_type(
+    std::optional<std::string_view> uri, const semantic::OwnedDeclaration& declaration, bool called, std::size_t depth
+)
+{
+    if (called)
+    {
+        if (declaration.type_name)
+        {
+            return nominal_of(*declaration.type_name);
+        }
+        if (declaration.return_type_text)
+        {
+            return nominal_of(*declaration.return_type_text);
+        }
+        if (uri && !declaration.returns.empty())
+        {
+            return returned_type(*uri, declaration, depth);
+        }
+        return std::nullopt;
+    }
+    if (declaration.type_identity)
+    {
+        if (!uri)
+        {
+            return std::nullopt;
+        }
+        return type_identity(uri, *declaration.type_identity);
+    }
+    if (declaration.type_text && *declaration.type_text != "var" && *declaration.type_text != "local")
+    {
+        return nominal_of(*declaration.type_text);
+    }
+    if (declaration.type_name)
+    {
+        return nominal_of(*declaration.type_name);
+    }
+    if (declaration.value && uri)
+    {
+        const semantic::SemanticDocument* model = model_for(*uri);
+        if (model != nullptr)
+        {
+            return value(uri, *model, *declaration.value, depth + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ResolvedType> ResolveSession::returned_type(
+    std::string_view uri, const semantic::OwnedDeclaration& declaration, std::size_t depth
+)
+{
+    const semantic::SemanticDocument* model = model_for(uri);
+    if (model == nullptr)
+    {
+        return std::nullopt;
+    }
+    std::optional<ResolvedType> common;
+    for (const semantic::OwnedReturn& returned : declaration.returns)
+    {
+        auto type = value(uri, *model, returned.value, depth + 1);
+        if (!type || (common && *common != *type))
+        {
+            return std::nullopt;
+        }
+        common = std::move(type);
+    }
+    return common;
+}
+
+std::vector<DeclarationValue> ResolveSession::member_declaration_values(const ResolvedType& type, std::string_view name)
+{
+    for (const ResolvedType& link : resolved_owner_chain(type))
+    {
+        std::vector<DeclarationValue> found;
+        const auto collect =
+            [&](std::string_view uri, const semantic::SemanticDocument& model, const semantic::TypeIdentity& owner)
+        {
+            for (const semantic::OwnedDeclaration* declaration : model.declarations_named(name))
+            {
+                if (declaration->owner == owner)
+                {
+                    found.push_back({std::string(uri), *declaration});
+                }
+            }
+        };
+        if (const auto* named_link = std::get_if<ResolvedType::Nominal>(&link.node))
+        {
+            const semantic::TypeIdentity owner = semantic::nominal(named_link->name);
+            for (const FileModel& file : files_)
+            {
+                collect(file.uri, *file.model, owner);
+            }
+        }
+        else if (const auto* structural_link = std::get_if<ResolvedType::Structural>(&link.node))
+        {
+            const semantic::SemanticDocument* model = model_for(structural_link->uri);
+            if (model != nullptr)
+            {
+                collect(structural_link->uri, *model, semantic::structural(structural_link->range));
+            }
+        }
+        if (!found.empty())
+        {
+            return found;
+        }
+    }
+    return {};
+}
+
+std::optional<TypeComparison> ResolveSession::compare(
+    std::string_view uri,
+    const semantic::SemanticDocument& model,
+    const semantic::TypeIdentity& expected,
+    const ValueSource& value
+)
+{
+    auto expected_type = type_identity(uri, expected);
+    if (!expected_type)
+    {
+        return std::nullopt;
+    }
+    auto expected_chain = closed_owner_chain(*expected_type);
+    if (!expected_chain)
+    {
+        return std::nullopt;
+    }
+    auto actual_type = this->value(uri, model, value, 0);
+    if (!actual_type)
+    {
+        return std::nullopt;
+    }
+    auto actual_chain = closed_owner_chain(*actual_type);
+    if (!actual_chain)
+    {
+        return std::nullopt;
+    }
+    const std::string& expected_name = expected_chain->front();
+    const bool compatible = std::ranges::find(*actual_chain, expected_name) != actual_chain->end();
+    return TypeComparison{actual_chain->front(), expected_name, compatible};
+}
+
+} // namespace tarnwick_lsp::workspace

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "tarnwick_lsp/workspace/resolve.hpp"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tarnwick_lsp::workspace
+{
+
+// One indexed file and the model resolution reads for it.
+struct FileModel
+{
+    std::string_view uri;
+    const IndexedFile* file = nullptr;
+    const semantic::SemanticDocument* model = nullptr;
+};
+
+// Resolution across the workspace with one current document. Within one top-level resolution every answer is
+// memoised (values by file, model, value and depth; declarations by file, range, called flag and depth; type names
+// by name and visited set), so candidates repeated across files cost once and aliases that form cycles stay
+// polynomial. `reset` drops the answers before the next top-level resolution.
+class ResolveSession
+{
+public:
+    ResolveSession(const WorkspaceIndex& index, CurrentDocument current);
+
+    void reset();
+
+    const WorkspaceIndex& index() const
+    {
+        return index_;
+    }
+
+    // Every indexed file, in the order of the file map, with the current document's model in place of its own.
+    const std::vector<FileModel>& files() const
+    {
+        return files_;
+    }
+
+    // The model of an indexed file's URI (as the index spells it), or null.
+    const semantic::SemanticDocument* model_for(std::string_view uri) const;
+
+    // The current document's model and its URI as the index spells it, when it stands in for an indexed file.
+    CurrentDocument current() const;
+
+    const std::vector<DeclarationValue>& named(std::string_view name, bool top_level);
+
+    std::optional<std::string> nominal(std::string_view name, const NameSet& visited);
+
+    std::optional<ResolvedType> nominal_of(std::string_view name);
+
+    const std::optional<std::vector<std::string>>& owner_chain(std::string_view name);
+
+    std::optional<std::vector<std::string>> closed_owner_chain(const ResolvedType& type);
+
+    std::vector<ResolvedType> resolved_owner_chain(const ResolvedType& type);
+
+    std::optional<ResolvedType> type_identity(
+        std::optional<std::string_view> uri, const semantic::TypeIdentity& identity
+    );
+
+    std::optional<ResolvedType> value(
+        std::optional<std::string_view> uri,
+        const semantic::SemanticDocument& model,
+        const semantic::ValueSource& value,
+        std::size_t depth
+    );
+
+    std::optional<ResolvedType> declaration_type(
+        std::optional<std::string_view> uri,
+        const semantic::OwnedDeclaration& declaration,
+        bool called,
+        std::size_t depth
+    );
+
+    // The declarations named so of the first link of the type's chain that declares one as its own.
+    std::vector<DeclarationValue> member_declaration_values(const ResolvedType& type, std::string_view name);
+
+    std::optional<TypeComparison> compare(
+        std::string_view uri,
+        const semantic::SemanticDocument& model,
+        const semantic::TypeIdentity& expected,
+        const semantic::ValueSource& value
+    );
+
+private:
+    struct ValueKey
+    {
+        const semantic::SemanticDocument* model = nullptr;
+        std::optional<std::string> uri;
+        semantic::ValueSource value;
+        std::size_t depth = 0;
+
+        friend bool operator==(const ValueKey&, const ValueKey&) = default;
+    };
+
+    struct ValueKeyHash
+    {
+        std::size_t operator()(const ValueKey& key) const noexcept;
+    };
+
+    struct DeclarationKey
+    {
+        std::optional<std::string> uri;
+        std::string name;
+        std::size_t start = 0;
+        std::size_t end = 0;
+        bool called = false;
+        std::size_t depth = 0;
+
+        friend auto operator<=>(const DeclarationKey&, const DeclarationKey&) = default;
+    };
+
+    std::optional<ResolvedType> compute_value(
+        std::optional<std::string_view> uri,
+        const semantic::SemanticDocument& model,
+        const semantic::ValueSource& value,
+        std::size_t depth
+    );
+
+    std::optional<ResolvedType> compute_declaration_type(
+        std::optional<std::string_view> uri,
+        const semantic::OwnedDeclaration& declaration,
+        bool called,
+        std::size_t depth
+    );
+
+    std::optional<ResolvedType> call_result(
+        std::optional<std::string_view> uri,
+        const semantic::SemanticDocument& model,
+        const semantic::ValueSource& callee,
+        std::size_t depth
+    );
+
+    std::optional<ResolvedType> returned_type(
+        std::string_view uri, const semantic::OwnedDeclaration& declaration, std::size_t depth
+    );
+
+    // The agreement rule: the first candidate's type that every other typed candidate repeats.
+    std::optional<ResolvedType> unique_value(
+        const std::vector<DeclarationValue>& candidates, bool called, std::size_t depth
+    );
+
+    std::optional<std::string> compute_nominal(std::string_view name, const NameSet& visited);
+
+    std::optional<std::vector<std::string>> compute_owner_chain(std::string_view name);
+
+    const WorkspaceIndex& index_;
+    // The current document's URI as the index spells it.
+    std::string current_key_;
+    const semantic::SemanticDocument* current_model_ = nullptr;
+    std::vector<FileModel> files_;
+    std::map<std::pair<std::string, bool>, std::vector<DeclarationValue>, std::less<>> named_;
+    std::map<std::pair<std::string, NameSet>, std::optional<std::string>> nominal_;
+    std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> owner_chains_;
+    std::unordered_map<ValueKey, std::optional<ResolvedType>, ValueKeyHash> values_;
+    std::map<DeclarationKey, std::optional<ResolvedType>> declarations_;
+};
+
+} // namespace tarnwick_lsp::workspace
