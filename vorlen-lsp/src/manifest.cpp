@@ -1,10 +1,9 @@
 #include "tarnwick_lsp/manifest.hpp"
 
+#include "tarnwick_lsp/file_text.hpp"
+
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <limits>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
@@ -184,28 +183,6 @@ std::optional<Manifest> read_manifest_value(const json& value)
     return manifest;
 }
 
-// Read through the C library: a file stream throws when the path names a directory.
-std::optional<std::string> read_file(const std::filesystem::path& path)
-{
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-    {
-        return std::nullopt;
-    }
-    std::string text;
-    std::array<char, 65536> buffer{};
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
-    {
-        text.append(buffer.data(), read);
-    }
-    if (std::ferror(file.get()) != 0)
-    {
-        return std::nullopt;
-    }
-    return text;
-}
-
 conditional::VmTargets run_on_targets(const std::optional<std::string>& run_on)
 {
     return run_on ? conditional::condition_targets(*run_on) : conditional::all_machines;
@@ -230,7 +207,7 @@ std::optional<Manifest> parse_manifest(std::string_view text)
 
 std::vector<ListedScript> read_manifest(const std::filesystem::path& path)
 {
-    const std::optional<std::string> text = read_file(path);
+    const std::optional<std::string> text = file_text::read_file(path);
     if (!text)
     {
         return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace tarnwick_lsp::uri
 {
@@ -170,6 +171,21 @@ std::expected<std::string, UriError> from_file_path(const std::filesystem::path&
         return std::unexpected(UriError::RelativePath);
     }
     return "file://" + percent_encode_path(path.native());
+}
+
+std::string canonical(std::string_view uri)
+{
+    auto path = to_file_path(uri);
+    if (!path)
+    {
+        return std::string(uri);
+    }
+    auto spelled = from_file_path(path->lexically_normal());
+    if (!spelled)
+    {
+        return std::string(uri);
+    }
+    return std::move(*spelled);
 }
 
 } // namespace tarnwick_lsp::uri

@@ -27,6 +27,12 @@ std::expected<std::filesystem::path, UriError> to_file_path(std::string_view uri
 // percent-encoded with upper-case hex digits.
 std::expected<std::string, UriError> from_file_path(const std::filesystem::path& path);
 
+// One spelling for every `file:` URI of a path: the URI of the path it names, lexically normalised, so escapes
+// of bytes that need none, lower-case hex digits, a "localhost" host, "." and ".." segments, a query or a
+// fragment make no difference. Any other text
+// (another scheme, a remote host, a malformed escape) is returned as it is.
+std::string canonical(std::string_view uri);
+
 // Percent-encodes every byte of `text` except unreserved characters, sub-delimiters, ':', '@' and '/'.
 std::string percent_encode_path(std::string_view text);
 

@@ -1,0 +1,32 @@
+#include "tarnwick_lsp/file_text.hpp"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace tarnwick_lsp::file_text
+{
+
+// Read through the C library: a file stream throws when the path names a directory.
+std::optional<std::string> read_file(const std::filesystem::path& path)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+    {
+        return std::nullopt;
+    }
+    std::string text;
+    std::array<char, 65536> buffer{};
+    std::size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
+    {
+        text.append(buffer.data(), read);
+    }
+    if (std::ferror(file.get()) != 0)
+    {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace tarnwick_lsp::file_text
