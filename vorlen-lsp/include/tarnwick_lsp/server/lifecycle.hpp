@@ -1,0 +1,19 @@
+#pragma once
+
+#include "tarnwick_lsp/server/backend.hpp"
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+namespace tarnwick_lsp
+{
+
+// Reads the settings and the workspace folders and announces the capabilities; never waits.
+asio::awaitable<protocol::Outcome> initialize(Backend& backend, nlohmann::json params);
+
+// Scans the workspace, lays the open documents over it, asks the editor to watch the files and publishes.
+asio::awaitable<void> initialized(Backend& backend, nlohmann::json params);
+
+asio::awaitable<protocol::Outcome> shutdown(Backend& backend, nlohmann::json params);
+
+} // namespace tarnwick_lsp

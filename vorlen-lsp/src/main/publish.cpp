@@ -1,0 +1,138 @@
+#include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/protocol_json.hpp"
+#include "tarnwick_lsp/uri.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+// At most this many findings of each cross-file check, and of its lint findings, reach an open document.
+constexpr std::size_t group_limit = 100;
+
+// One `textDocument/publishDiagnostics` notification; the version only for an open document.
+struct Publication
+{
+    std::string uri;
+    std::vector<diagnostics::Diagnostic> diagnostics;
+    std::optional<std::int32_t> version;
+};
+
+struct PublishingPass
+{
+    std::vector<Publication> publications;
+    // The URIs, as published, that receive lint findings in this pass.
+    std::unordered_set<std::string> lint_uris;
+    // The canonical URIs of the open documents.
+    std::unordered_set<std::string> open;
+};
+
+void append_capped(std::vector<diagnostics::Diagnostic>& list, std::span<const diagnostics::Diagnostic> group)
+{
+    list.insert(
+        list.end(), group.begin(), group.begin() + static_cast<std::ptrdiff_t>(std::min(group.size(), group_limit))
+    );
+}
+
+PublishingPass collect_publications(
+    const DocumentMap& documents, const workspace::WorkspaceIndex& index, bool advisory_lints
+)
+{
+    PublishingPass pass;
+    std::map<std::string, std::vector<diagnostics::Diagnostic>, std::less<>> lint;
+    for (auto& publication : index.lint_diagnostic_publications(advisory_lints))
+    {
+        lint.insert_or_assign(std::move(publication.uri), std::move(publication.diagnostics));
+    }
+    for (const auto& [key, document] : documents)
+    {
+        pass.open.insert(key);
+        std::vector<diagnostics::Diagnostic> findings;
+        if (auto entry = lint.find(key); entry != lint.end())
+        {
+            findings = std::move(entry->second);
+            lint.erase(entry);
+            pass.lint_uris.insert(document.uri);
+        }
+        std::vector<diagnostics::Diagnostic> list;
+        if (!index.is_api_file(key))
+        {
+            list = Backend::diagnostics(
+                index, document.uri, document.text, document.semantic, document.diagnostics, findings
+            );
+        }
+        pass.publications.push_back({document.uri, std::move(list), document.version});
+    }
+    for (auto& [uri, findings] : lint)
+    {
+        pass.lint_uris.insert(uri);
+        pass.publications.push_back({uri, std::move(findings), std::nullopt});
+    }
+    return pass;
+}
+
+} // namespace
+
+std::vector<diagnostics::Diagnostic> Backend::diagnostics(
+    const workspace::WorkspaceIndex& index,
+    std::string_view uri,
+    std::string_view text,
+    const semantic::SemanticDocument& semantic,
+    std::span<const diagnostics::Diagnostic> own,
+    std::span<const diagnostics::Diagnostic> lint
+)
+{
+    (void)index;
+    (void)uri;
+    (void)text;
+    (void)semantic;
+    std::vector<diagnostics::Diagnostic> list(own.begin(), own.end());
+    append_capped(list, lint);
+    return list;
+}
+
+asio::awaitable<void> Backend::publish_all_diagnostics()
+{
+    PublishingPass pass;
+    {
+        auto open = documents.read();
+        auto index = workspace.read();
+        pass = collect_publications(*open, *index, advisory_lints.load(std::memory_order_relaxed));
+    }
+    {
+        auto published = published_lint_uris.write();
+        for (const auto& previous : *published)
+        {
+            // An open document is never cleared, whatever spelling of its URI had findings before.
+            if (!pass.lint_uris.contains(previous) && !pass.open.contains(uri::canonical(previous)))
+            {
+                pass.publications.push_back({previous, {}, std::nullopt});
+            }
+        }
+        *published = std::move(pass.lint_uris);
+    }
+    std::stable_sort(
+        pass.publications.begin(),
+        pass.publications.end(),
+        [](const Publication& left, const Publication& right) { return left.uri < right.uri; }
+    );
+    for (auto& publication : pass.publications)
+    {
+        co_await client.publish_diagnostics(
+            std::move(publication.uri), nlohmann::json(publication.diagnostics), publication.version
+        );
+    }
+}
+
+} // namespace tarnwick_lsp

@@ -1,0 +1,56 @@
+#include "tarnwick_lsp/server/service.hpp"
+
+#include "tarnwick_lsp/server/lifecycle.hpp"
+#include "tarnwick_lsp/server/sync.hpp"
+
+#include <string>
+#include <utility>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+using nlohmann::json;
+
+void add_request(
+    protocol::Service& service, const std::shared_ptr<Backend>& backend, std::string method, RequestHandler handler
+)
+{
+    service.requests.emplace(
+        std::move(method), [backend, handler](json params) { return handler(*backend, std::move(params)); }
+    );
+}
+
+void add_notification(
+    protocol::Service& service, const std::shared_ptr<Backend>& backend, std::string method, NotificationHandler handler
+)
+{
+    service.notifications.emplace(
+        std::move(method), [backend, handler](json params) { return handler(*backend, std::move(params)); }
+    );
+}
+
+} // namespace
+
+protocol::Service make_service(std::shared_ptr<Backend> backend)
+{
+    protocol::Service service;
+    add_request(service, backend, "initialize", initialize);
+    add_notification(service, backend, "initialized", initialized);
+    add_request(service, backend, "shutdown", shutdown);
+    add_notification(service, backend, "textDocument/didOpen", did_open);
+    add_notification(service, backend, "textDocument/didChange", did_change);
+    add_notification(service, backend, "textDocument/didClose", did_close);
+    add_notification(service, backend, "workspace/didChangeWatchedFiles", did_change_watched_files);
+    add_notification(service, backend, "workspace/didChangeWorkspaceFolders", did_change_workspace_folders);
+    return service;
+}
+
+protocol::ServiceFactory service_factory()
+{
+    return [](protocol::Client client) { return make_service(std::make_shared<Backend>(std::move(client))); };
+}
+
+} // namespace tarnwick_lsp
