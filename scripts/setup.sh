@@ -22,3 +22,26 @@ if ((${#missing[@]} > 0)); then
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The language server's end-to-end tests: Node.js with npm and Neovim as real clients. Node.js may come from
+# elsewhere than Debian's packages (its npm then comes with it), so only missing commands are installed.
+e2e_packages=()
+command -v node >/dev/null || e2e_packages+=(nodejs)
+command -v npm >/dev/null || e2e_packages+=(npm)
+command -v nvim >/dev/null || e2e_packages+=(neovim)
+if ((${#e2e_packages[@]} > 0)); then
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    echo "setup: installing ${e2e_packages[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+        "${e2e_packages[@]}" >/dev/null
+fi
+
+# The client packages, pinned by the lock file; installed again only when the lock file is newer than them.
+e2e_dir="$(cd "$(dirname "$0")/.." && pwd)/vorlen-lsp/tests/e2e"
+installed_lock="$e2e_dir/node_modules/.package-lock.json"
+if [[ ! -f "$installed_lock" || "$e2e_dir/package-lock.json" -nt "$installed_lock" ]]; then
+    echo "setup: installing the end-to-end client packages"
+    npm ci --prefix "$e2e_dir" --no-audit --no-fund --loglevel=error >/dev/null
+fi

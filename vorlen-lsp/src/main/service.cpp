@@ -1,7 +1,10 @@
 #include "tarnwick_lsp/server/service.hpp"
 
+#include "tarnwick_lsp/server/document_symbols.hpp"
+#include "tarnwick_lsp/server/formatting.hpp"
 #include "tarnwick_lsp/server/lifecycle.hpp"
 #include "tarnwick_lsp/server/sync.hpp"
+#include "tarnwick_lsp/server/workspace_symbol_request.hpp"
 
 #include <string>
 #include <utility>
@@ -45,6 +48,9 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_notification(service, backend, "textDocument/didClose", did_close);
     add_notification(service, backend, "workspace/didChangeWatchedFiles", did_change_watched_files);
     add_notification(service, backend, "workspace/didChangeWorkspaceFolders", did_change_workspace_folders);
+    add_request(service, backend, "textDocument/formatting", formatting);
+    add_request(service, backend, "textDocument/documentSymbol", document_symbols);
+    add_request(service, backend, "workspace/symbol", workspace_symbol_request);
     return service;
 }
 

@@ -1,0 +1,62 @@
+#include "tarnwick_lsp/server/document_symbols.hpp"
+
+#include "tarnwick_lsp/line_index.hpp"
+#include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/protocol_json.hpp"
+#include "tarnwick_lsp/server/request_values.hpp"
+#include "tarnwick_lsp/uri.hpp"
+
+#include <string>
+#include <utility>
+
+namespace tarnwick_lsp
+{
+
+void symbol::to_json(nlohmann::json& value, const DocumentSymbol& symbol)
+{
+    value = {
+        {"name", symbol.name},
+        {"kind", static_cast<std::uint32_t>(symbol.kind)},
+        {"range", symbol.range},
+        {"selectionRange", symbol.selection_range},
+    };
+    if (symbol.children)
+    {
+        value["children"] = *symbol.children;
+    }
+}
+
+nlohmann::json document_symbol_trees(std::vector<symbol::OwnedDocumentSymbol> symbols, std::string_view text)
+{
+    const LineIndex lines(text);
+    nlohmann::json trees = nlohmann::json::array();
+    for (symbol::OwnedDocumentSymbol& owned : symbols)
+    {
+        trees.push_back(std::move(owned).into_lsp(lines));
+    }
+    return trees;
+}
+
+asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::json params)
+{
+    auto uri = text_document_uri(params);
+    if (!uri)
+    {
+        co_return nullptr;
+    }
+    std::vector<symbol::OwnedDocumentSymbol> symbols;
+    std::string text;
+    {
+        auto documents = backend.documents.read();
+        auto found = documents->find(uri::canonical(*uri));
+        if (found == documents->end())
+        {
+            co_return nullptr;
+        }
+        symbols = found->second.symbols;
+        text = found->second.text;
+    }
+    co_return document_symbol_trees(std::move(symbols), text);
+}
+
+} // namespace tarnwick_lsp

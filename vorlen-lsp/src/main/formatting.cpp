@@ -1,0 +1,130 @@
+#include "tarnwick_lsp/server/formatting.hpp"
+
+#include "tarnwick_lsp/position.hpp"
+#include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/protocol_json.hpp"
+#include "tarnwick_lsp/server/request_values.hpp"
+#include "tarnwick_lsp/uri.hpp"
+#include "vorlen_lib/format.hpp"
+
+#include <cstdint>
+#include <utility>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+// The text and version of an open document at one moment.
+struct DocumentState
+{
+    std::string text;
+    std::int32_t version = 0;
+};
+
+std::optional<DocumentState> open_document_state(const Backend& backend, std::string_view uri)
+{
+    auto documents = backend.documents.read();
+    auto found = documents->find(uri::canonical(uri));
+    if (found == documents->end())
+    {
+        return std::nullopt;
+    }
+    return DocumentState{found->second.text, found->second.version};
+}
+
+// After a wait the editor may have changed or closed the document: an edit built from the old text would
+// then corrupt it.
+bool is_unchanged(const Backend& backend, std::string_view uri, const DocumentState& copied)
+{
+    auto documents = backend.documents.read();
+    auto found = documents->find(uri::canonical(uri));
+    return found != documents->end() && found->second.version == copied.version && found->second.text == copied.text;
+}
+
+} // namespace
+
+std::expected<vorlen_lib::config::Format, vorlen_lib::config::ConfigError> document_format(
+    const std::optional<std::filesystem::path>& config_path, std::string_view uri
+)
+{
+    using vorlen_lib::config::FileConfig;
+    using vorlen_lib::config::Format;
+    if (config_path)
+    {
+        auto file = FileConfig::read(*config_path);
+        if (!file)
+        {
+            return std::unexpected(std::move(file.error()));
+        }
+        return file->apply(Format::default_());
+    }
+    auto path = uri::to_file_path(uri);
+    if (!path || !path->has_parent_path())
+    {
+        return Format::default_();
+    }
+    return vorlen_lib::config::discover(path->parent_path());
+}
+
+asio::awaitable<vorlen_lib::config::Format> discovered_format(Backend& backend, std::string_view uri)
+{
+    std::optional<std::filesystem::path> config_path = *backend.config_path.read();
+    auto format = document_format(config_path, uri);
+    if (format)
+    {
+        co_return std::move(*format);
+    }
+    co_await backend.client.log_message(protocol::MessageType::Error, vorlen_lib::config::to_string(format.error()));
+    co_return vorlen_lib::config::Format::default_();
+}
+
+std::expected<nlohmann::json, std::string> formatting_edits(
+    std::string_view text, const vorlen_lib::config::Format& format
+)
+{
+    auto formatted = vorlen_lib::format_source(text, format);
+    if (!formatted)
+    {
+        return std::unexpected(std::move(formatted.error()));
+    }
+    if (*formatted == text)
+    {
+        return nlohmann::json::array();
+    }
+    nlohmann::json edit = {{"range", full_document_range(text)}, {"newText", std::move(*formatted)}};
+    return nlohmann::json::array({std::move(edit)});
+}
+
+asio::awaitable<protocol::Outcome> formatting(Backend& backend, nlohmann::json params)
+{
+    if (!backend.provide_formatting.load(std::memory_order_relaxed))
+    {
+        co_return nullptr;
+    }
+    auto uri = text_document_uri(params);
+    if (!uri)
+    {
+        co_return nullptr;
+    }
+    auto copied = open_document_state(backend, *uri);
+    if (!copied)
+    {
+        co_return nullptr;
+    }
+    auto format = co_await discovered_format(backend, *uri);
+    if (!is_unchanged(backend, *uri, *copied))
+    {
+        co_return nullptr;
+    }
+    auto edits = formatting_edits(copied->text, format);
+    if (!edits)
+    {
+        co_await backend.client.log_message(protocol::MessageType::Error, std::move(edits.error()));
+        co_return nullptr;
+    }
+    co_return std::move(*edits);
+}
+
+} // namespace tarnwick_lsp
