@@ -15,8 +15,6 @@ namespace
 
 using combinators::base::pair;
 using combinators::base::tuple;
-using combinators::writer::empty_line;
-using combinators::writer::indented;
 using combinators::writer::space;
 using expression::expression;
 using expression::layout::bracket_space;
@@ -68,23 +66,6 @@ Result run_captures(Writer w, const ast::FunctionCaptures& captures)
         return std::nullopt;
     }
     return token::token(*captures.close_token)(std::move(*out));
-}
-
-Result run_body(Writer w, const ostrel::ast::statement::StatementType& body)
-{
-    if (const auto* block = std::get_if<ostrel::ast::statement::BlockStatement>(&body))
-    {
-        return pair(empty_line, statement::block_statement(*block))(std::move(w));
-    }
-    if (const auto* empty = std::get_if<ostrel::ast::statement::EmptyStatement>(&body))
-    {
-        if (empty->token != nullptr)
-        {
-            return token::token(*empty->token)(std::move(w));
-        }
-        return w;
-    }
-    return indented(pair(empty_line, statement::statement_type(body)))(std::move(w));
 }
 
 Result run_function_params(Writer w, const ast::FunctionParams& params);
@@ -201,7 +182,7 @@ Result run_function_definition(Writer w, const ast::FunctionDefinition& definiti
     {
         return std::nullopt;
     }
-    return run_body(std::move(*out), *definition.body);
+    return statement::statement_type_body(*definition.body)(std::move(*out));
 }
 
 } // namespace

@@ -24,6 +24,7 @@ using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::indented;
 using combinators::writer::space;
+using combinators::writer::tag;
 using ostrel::token::Token;
 using token::discard_token;
 using token::token;
@@ -205,7 +206,9 @@ std::optional<Writer> run_body(Writer w, const ast::StatementType& body, const T
     {
         if (empty->token != nullptr)
         {
-            return token(*empty->token)(std::move(w));
+            // The end of the input stands for the body after an unclosed comment; the comment prints closed, so a
+            // `;` takes the body's place.
+            return indented(tuple(empty_line, token(*empty->token), tag(";")))(std::move(w));
         }
         if (end_semicolon == nullptr)
         {

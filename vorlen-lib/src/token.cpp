@@ -94,6 +94,22 @@ std::optional<Writer> run_alternative_list(Writer w, std::span<const Comment> co
 constexpr auto run_comment_list = &run_alternative_list<&run_multi_line_list<&comment::comment>>;
 constexpr auto run_trailing_list = &run_alternative_list<&run_multi_line_list<&comment::comment_no_wrap>>;
 
+// A line of comments, ended, at the current level. It never joins the text before it: glued there, it would read
+// as that text's trailing comment when the output is formatted again.
+std::optional<Writer> run_comment_line(Writer w, std::span<const Comment> comments)
+{
+    if (!w.modes.single_line && !w.empty_line())
+    {
+        return std::nullopt;
+    }
+    std::optional<Writer> next = run_comment_list(std::move(w), comments);
+    if (!next || !next->empty_line())
+    {
+        return std::nullopt;
+    }
+    return next;
+}
+
 std::optional<Writer> run_before_lines(Writer w, std::span<const TokenLine> lines, bool fail_on_blank_line)
 {
     std::size_t first_comment = 0;
@@ -124,14 +140,8 @@ std::optional<Writer> run_before_lines(Writer w, std::span<const TokenLine> line
             after_comment = false;
             continue;
         }
-        // A comment line never joins the text before it: glued there, it would read as that text's trailing
-        // comment when the output is formatted again.
-        if (!w.modes.single_line && !unicode::trim(w.current_line()).empty() && !w.empty_line())
-        {
-            return std::nullopt;
-        }
-        std::optional<Writer> next = run_comment_list(std::move(w), lines[i].comments);
-        if (!next || !next->empty_line())
+        std::optional<Writer> next = run_comment_line(std::move(w), lines[i].comments);
+        if (!next)
         {
             return std::nullopt;
         }
@@ -266,6 +276,11 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
     if (t.comments.empty())
     {
         return run_token_type(std::move(w), t);
+    }
+    // The end of the input has no text: its comments end the output, where they read as a comment line.
+    if (std::holds_alternative<ostrel::token::EmptyToken>(t.ty))
+    {
+        return run_comment_line(std::move(w), t.comments);
     }
     const Modes saved = w.modes;
     Writer shared = w;

@@ -99,7 +99,28 @@ constexpr Case comment_fault_cases[] = {
     {"directive after code", "a()\n#if A\nb() #endif\nc()\n", "a()\n#if A\n\tb() #endif\nc()\n"},
     {"blank lines before a token inside a statement", "local a = b\n\n\n(c)()\n", "local a = b\n\n(\n\tc\n)()\n"},
     {"comment line glued after an opening brace", "struct {\n\t//\n} x\n", "struct\n{\n//\n} x\n"},
+    {"comment line of a dropped semicolon after a broken expression",
+     "x = aaaaaaaaaaaaaaaaaaaaaa - bbbbbbbbbbbbbbbbbbbbbb - cccc #c\n#d\n;",
+     "x =\n\taaaaaaaaaaaaaaaaaaaaaa -\n\t\tbbbbbbbbbbbbbbbbbbbbbb - cccc #c\n#d\n"},
+    {"block comments over lines glued at the end", "a()\n/* a\nb*//* c\nd", "a()\n/* a\nb*/\n/* c\nd\n*/\n"},
 };
+
+// An unclosed comment runs to the end of the input, which then stands for a missing body; the comment prints
+// closed, so a `;` takes the body's place.
+constexpr Case unclosed_comment_cases[] = {
+    {"after a statement", "x = 1 /* a", "x = 1\n/* a\n*/\n"},
+    {"after a function header", "void function f() /* a\nb", "void function f()\n\t/* a\nb\n*/\n\t;\n"},
+    {"after a condition", "if (x) /* a\nb", "if ( x )\n\t/* a\nb\n*/\n\t;\n"},
+    {"after a loop head", "while (x) /* a", "while ( x )\n\t/* a\n*/\n\t;\n"},
+    {"after a function literal with another comment",
+     "local f = function() /* x */ /* a\nb",
+     "local f = function()\n\t/* x */\n\t/* a\nb\n*/\n\t;\n"},
+};
+
+TEST(FormatSource, UnclosedCommentAtTheEnd)
+{
+    expect_cases(unclosed_comment_cases, Format::default_());
+}
 
 TEST(FormatSource, CommentsStayWhereTheyRead)
 {

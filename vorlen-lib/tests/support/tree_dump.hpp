@@ -611,10 +611,11 @@ public:
         namespace st = ast::statement;
         std::visit(
             Overloaded{
-                [this](const st::EmptyStatement& s)
+                [this](const st::EmptyStatement&)
                 {
+                    // An empty body: a `;`, or the end of the input after an unclosed comment, which formatting
+                    // closes and replaces by a `;`.
                     open("empty");
-                    token(s.token);
                     close();
                 },
                 [this](const st::BlockStatement& s)
