@@ -58,7 +58,7 @@ std::optional<ResolvedType> resolve_value_owner_with_document(
     const semantic::ValueSource& value
 )
 {
-    ResolveSession session(index, {uri, &model});
+    ResolveSession session(index, current_document(uri, model));
     return session.value(session.current().uri, model, value, 0);
 }
 
@@ -164,7 +164,7 @@ std::optional<TypeComparison> type_comparison(
     const semantic::ValueSource& value
 )
 {
-    ResolveSession session(index, {uri, &model});
+    ResolveSession session(index, current_document(uri, model));
     return session.compare(session.current().uri, model, expected, value);
 }
 

@@ -89,6 +89,7 @@ std::size_t ResolveSession::ValueKeyHash::operator()(const ValueKey& key) const 
 ResolveSession::ResolveSession(const WorkspaceIndex& index, CurrentDocument current)
     : index_(index)
     , current_model_(current.model)
+    , current_text_(current.text)
 {
     if (current_model_ != nullptr)
     {
@@ -98,7 +99,11 @@ ResolveSession::ResolveSession(const WorkspaceIndex& index, CurrentDocument curr
     for (const auto& [key, file] : index_.files)
     {
         const bool is_current = current_model_ != nullptr && key == current_key_;
-        files_.push_back({key, &file, is_current ? current_model_ : &file.semantic});
+        files_.push_back(
+            {key,
+             is_current ? current_model_ : &file.semantic,
+             is_current ? current_text_.value_or(file.text) : file.text}
+        );
     }
 }
 
@@ -121,9 +126,19 @@ const semantic::SemanticDocument* ResolveSession::model_for(std::string_view uri
     return found == index_.files.end() ? nullptr : &found->second.semantic;
 }
 
+std::string_view ResolveSession::text_for(std::string_view uri) const
+{
+    if (current_model_ != nullptr && uri == current_key_ && current_text_)
+    {
+        return *current_text_;
+    }
+    const auto found = index_.files.find(uri);
+    return found == index_.files.end() ? std::string_view() : std::string_view(found->second.text);
+}
+
 CurrentDocument ResolveSession::current() const
 {
-    return {current_key_, current_model_};
+    return {current_key_, current_model_, current_text_};
 }
 
 const std::vector<DeclarationValue>& ResolveSession::named(std::string_view name, bool top_level)
@@ -526,7 +541,10 @@ std::optional<ResolvedType> ResolveSession::compute_declaration_type(
         }
         return std::nullopt;
     }
-    if (declaration.type_identity)
+    // The parser reads `var` as a plain type name, so its identity would be a type named var: like `local` it
+    // declares no type, and the value decides.
+    const bool is_declared = declaration.type_text != "var" && declaration.type_text != "local";
+    if (declaration.type_identity && is_declared)
     {
         if (!uri)
         {
@@ -534,7 +552,7 @@ std::optional<ResolvedType> ResolveSession::compute_declaration_type(
         }
         return type_identity(uri, *declaration.type_identity);
     }
-    if (declaration.type_text && *declaration.type_text != "var" && *declaration.type_text != "local")
+    if (declaration.type_text && is_declared)
     {
         return nominal_of(*declaration.type_text);
     }

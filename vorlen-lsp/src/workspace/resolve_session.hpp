@@ -18,8 +18,9 @@ namespace tarnwick_lsp::workspace
 struct FileModel
 {
     std::string_view uri;
-    const IndexedFile* file = nullptr;
     const semantic::SemanticDocument* model = nullptr;
+    // The text the model's ranges refer to.
+    std::string_view text;
 };
 
 // Resolution across the workspace with one current document. Within one top-level resolution every answer is
@@ -46,6 +47,9 @@ public:
 
     // The model of an indexed file's URI (as the index spells it), or null.
     const semantic::SemanticDocument* model_for(std::string_view uri) const;
+
+    // The text the ranges of that model refer to; empty when there is none.
+    std::string_view text_for(std::string_view uri) const;
 
     // The current document's model and its URI as the index spells it, when it stands in for an indexed file.
     CurrentDocument current() const;
@@ -156,6 +160,7 @@ private:
     // The current document's URI as the index spells it.
     std::string current_key_;
     const semantic::SemanticDocument* current_model_ = nullptr;
+    std::optional<std::string_view> current_text_;
     std::vector<FileModel> files_;
     std::map<std::pair<std::string, bool>, std::vector<DeclarationValue>, std::less<>> named_;
     std::map<std::pair<std::string, NameSet>, std::optional<std::string>> nominal_;

@@ -23,9 +23,18 @@ struct CurrentDocument
 {
     std::string_view uri;
     const semantic::SemanticDocument* model = nullptr;
+    // The text the model was made from, for the ranges of its declarations; the indexed text when absent.
+    std::optional<std::string_view> text;
 };
 
 inline constexpr CurrentDocument no_document{};
+
+inline CurrentDocument current_document(
+    std::string_view uri, const semantic::SemanticDocument& model, std::optional<std::string_view> text = std::nullopt
+)
+{
+    return {uri, &model, text};
+}
 
 // A copy of a declaration and the URI of the file that holds it.
 struct DeclarationValue

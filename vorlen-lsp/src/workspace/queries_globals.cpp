@@ -1,0 +1,216 @@
+#include "queries_session.hpp"
+#include "tarnwick_lsp/workspace/paths.hpp"
+#include "tarnwick_lsp/workspace/queries.hpp"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace tarnwick_lsp::workspace
+{
+
+namespace
+{
+
+// Every global declaration of the name in the stored models, with the text of its file.
+template <class Visit> void for_each_global(const WorkspaceIndex& index, std::string_view name, Visit visit)
+{
+    for (const auto& [uri, file] : index.files)
+    {
+        for (const semantic::OwnedDeclaration* declaration : file.semantic.declarations_named(name))
+        {
+            if (declaration->global)
+            {
+                visit(uri, file, *declaration);
+            }
+        }
+    }
+}
+
+void sort_by_place(std::vector<WorkspaceDeclaration>& declarations)
+{
+    std::ranges::stable_sort(
+        declarations,
+        [](const WorkspaceDeclaration& left, const WorkspaceDeclaration& right)
+        {
+            return std::tie(left.uri, left.range.start.line, left.range.start.character) <
+                   std::tie(right.uri, right.range.start.line, right.range.start.character);
+        }
+    );
+}
+
+} // namespace
+
+WorkspaceDeclaration workspace_declaration(
+    const WorkspaceIndex& index,
+    std::string_view uri,
+    std::string_view text,
+    const semantic::OwnedDeclaration& declaration
+)
+{
+    return {
+        std::string(uri),
+        declaration.name,
+        declaration.detail,
+        lsp_range(text, declaration.range.start, declaration.range.end),
+        declaration.kind,
+        declaration.targets & index.file_targets(uri),
+    };
+}
+
+conditional::VmTargets declaration_targets(
+    const WorkspaceIndex& index, std::string_view uri, const semantic::OwnedDeclaration& declaration
+)
+{
+    return declaration.targets & index.file_targets(uri);
+}
+
+std::vector<Location> definitions(const WorkspaceIndex& index, std::string_view name, conditional::VmTargets targets)
+{
+    struct Placed
+    {
+        // Unlisted files first, then by load priority and position in the manifest.
+        std::tuple<bool, std::int64_t, std::size_t> load;
+        Location location;
+    };
+
+    std::vector<Placed> placed;
+    for_each_global(
+        index,
+        name,
+        [&](const std::string& uri, const IndexedFile& file, const semantic::OwnedDeclaration& declaration)
+        {
+            if ((declaration_targets(index, uri, declaration) & targets) == conditional::no_machines)
+            {
+                return;
+            }
+            const auto order = index.load_order(uri);
+            placed.push_back({
+                order ? std::tuple(true, order->first, order->second)
+                      : std::tuple(false, std::int64_t{0}, std::size_t{0}),
+                {uri, lsp_range(file.text, declaration.range.start, declaration.range.end)},
+            });
+        }
+    );
+    std::ranges::stable_sort(
+        placed,
+        [](const Placed& left, const Placed& right)
+        {
+            const auto key = [](const Placed& entry)
+            {
+                return std::tuple(
+                    entry.load,
+                    std::string_view(entry.location.uri),
+                    entry.location.range.start.line,
+                    entry.location.range.start.character
+                );
+            };
+            return key(left) < key(right);
+        }
+    );
+    std::vector<Location> locations;
+    locations.reserve(placed.size());
+    for (Placed& entry : placed)
+    {
+        locations.push_back(std::move(entry.location));
+    }
+    return locations;
+}
+
+std::vector<WorkspaceDeclaration> global_declarations(const WorkspaceIndex& index, std::string_view name)
+{
+    std::vector<WorkspaceDeclaration> found;
+    for_each_global(
+        index,
+        name,
+        [&](const std::string& uri, const IndexedFile& file, const semantic::OwnedDeclaration& declaration)
+        { found.push_back(workspace_declaration(index, uri, file.text, declaration)); }
+    );
+    sort_by_place(found);
+    return found;
+}
+
+std::vector<WorkspaceDeclaration> globals(const WorkspaceIndex& index)
+{
+    std::vector<WorkspaceDeclaration> found;
+    for (const auto& [uri, file] : index.files)
+    {
+        for (const semantic::OwnedDeclaration& declaration : file.semantic.declarations)
+        {
+            if (declaration.global)
+            {
+                found.push_back(workspace_declaration(index, uri, file.text, declaration));
+            }
+        }
+    }
+    sort_by_place(found);
+    std::ranges::stable_sort(
+        found,
+        [](const WorkspaceDeclaration& left, const WorkspaceDeclaration& right) { return left.name < right.name; }
+    );
+    return found;
+}
+
+std::optional<semantic::DeclarationKind> global_declaration_kind(const WorkspaceIndex& index, std::string_view name)
+{
+    std::optional<semantic::DeclarationKind> shared;
+    bool agree = true;
+    for_each_global(
+        index,
+        name,
+        [&](const std::string&, const IndexedFile&, const semantic::OwnedDeclaration& declaration)
+        {
+            if (shared && *shared != declaration.kind)
+            {
+                agree = false;
+            }
+            shared = declaration.kind;
+        }
+    );
+    return agree ? shared : std::nullopt;
+}
+
+void sort_occurrences(std::vector<WorkspaceOccurrence>& occurrences)
+{
+    std::ranges::stable_sort(
+        occurrences,
+        [](const WorkspaceOccurrence& left, const WorkspaceOccurrence& right)
+        {
+            const auto key = [](const WorkspaceOccurrence& occurrence)
+            {
+                return std::tuple(
+                    std::string_view(occurrence.location.uri),
+                    occurrence.location.range.start.line,
+                    occurrence.location.range.start.character,
+                    !occurrence.is_declaration
+                );
+            };
+            return key(left) < key(right);
+        }
+    );
+}
+
+std::vector<WorkspaceOccurrence> global_occurrences(const WorkspaceIndex& index, std::string_view name)
+{
+    std::vector<WorkspaceOccurrence> occurrences;
+    for (const auto& [uri, file] : index.files)
+    {
+        for (const semantic::OwnedDeclaration* declaration : file.semantic.declarations_named(name))
+        {
+            if (declaration->global)
+            {
+                occurrences.push_back(
+                    {{uri, lsp_range(file.text, declaration->range.start, declaration->range.end)}, true}
+                );
+            }
+        }
+        for (const ostrel::Range& use : file.semantic.global_references(name))
+        {
+            occurrences.push_back({{uri, lsp_range(file.text, use.start, use.end)}, false});
+        }
+    }
+    sort_occurrences(occurrences);
+    return occurrences;
+}
+
+} // namespace tarnwick_lsp::workspace
