@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/server/document_symbols.hpp"
 #include "tarnwick_lsp/server/formatting.hpp"
 #include "tarnwick_lsp/server/lifecycle.hpp"
+#include "tarnwick_lsp/server/semantic_tokens_request.hpp"
 #include "tarnwick_lsp/server/sync.hpp"
 #include "tarnwick_lsp/server/workspace_symbol_request.hpp"
 
@@ -51,6 +52,7 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_request(service, backend, "textDocument/formatting", formatting);
     add_request(service, backend, "textDocument/documentSymbol", document_symbols);
     add_request(service, backend, "workspace/symbol", workspace_symbol_request);
+    add_request(service, backend, "textDocument/semanticTokens/full", semantic_tokens_request);
     return service;
 }
 
