@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tarnwick_lsp/position.hpp"
+#include "tarnwick_lsp/server/backend.hpp"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What every request about a position shares: its document and position, and finding the open document.
+namespace tarnwick_lsp
+{
+
+struct CursorParams
+{
+    std::string uri;
+    Position position;
+};
+
+// `textDocument.uri` and `position` of a request's params; nothing when either is missing or malformed.
+std::optional<CursorParams> cursor_params(const nlohmann::json& params);
+
+// The open document of a URI in any spelling, or null.
+const Document* find_open_document(const DocumentMap& documents, std::string_view uri);
+
+// The document looked up again after its guard was released; no handler can close it in between, so its absence
+// stops the process.
+const Document& document_remained_open(const DocumentMap& documents, std::string_view uri);
+
+} // namespace tarnwick_lsp

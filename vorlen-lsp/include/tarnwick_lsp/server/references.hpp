@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tarnwick_lsp/protocol/message.hpp"
+
+#include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
+
+// Find references.
+namespace tarnwick_lsp
+{
+
+class Backend;
+
+// The answer to `textDocument/references` with the params as given: null when nothing is named at the cursor or a
+// member's owner does not resolve, else the list of locations, possibly empty.
+nlohmann::json references_result(Backend& backend, const nlohmann::json& params);
+
+asio::awaitable<protocol::Outcome> references(Backend& backend, nlohmann::json params);
+
+} // namespace tarnwick_lsp

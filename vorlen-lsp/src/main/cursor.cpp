@@ -1,0 +1,63 @@
+#include "tarnwick_lsp/server/cursor.hpp"
+
+#include "tarnwick_lsp/server/params.hpp"
+#include "tarnwick_lsp/uri.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+std::optional<std::uint32_t> position_number(const nlohmann::json& value)
+{
+    if (!value.is_number_unsigned())
+    {
+        return std::nullopt;
+    }
+    auto number = value.get<std::uint64_t>();
+    if (number > std::numeric_limits<std::uint32_t>::max())
+    {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(number);
+}
+
+} // namespace
+
+std::optional<CursorParams> cursor_params(const nlohmann::json& params)
+{
+    auto uri = params::string_member(params::member(params, "textDocument"), "uri");
+    const auto& position = params::member(params, "position");
+    auto line = position_number(params::member(position, "line"));
+    auto character = position_number(params::member(position, "character"));
+    if (!uri || !line || !character)
+    {
+        return std::nullopt;
+    }
+    return CursorParams{std::move(*uri), {*line, *character}};
+}
+
+const Document* find_open_document(const DocumentMap& documents, std::string_view uri)
+{
+    auto found = documents.find(uri::canonical(uri));
+    return found == documents.end() ? nullptr : &found->second;
+}
+
+const Document& document_remained_open(const DocumentMap& documents, std::string_view uri)
+{
+    const auto* document = find_open_document(documents, uri);
+    if (document == nullptr)
+    {
+        std::fputs("document remained open\n", stderr);
+        std::abort();
+    }
+    return *document;
+}
+
+} // namespace tarnwick_lsp

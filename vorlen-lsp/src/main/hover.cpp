@@ -1,0 +1,114 @@
+#include "tarnwick_lsp/server/hover.hpp"
+
+#include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/cursor.hpp"
+#include "tarnwick_lsp/server/markdown.hpp"
+#include "tarnwick_lsp/server/protocol_json.hpp"
+#include "tarnwick_lsp/server/symbol_at.hpp"
+#include "tarnwick_lsp/workspace/queries.hpp"
+
+#include <utility>
+#include <variant>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+nlohmann::json hover_answer(std::vector<std::string> details, const Range& range)
+{
+    auto markdown = hover_markdown(std::move(details));
+    if (!markdown)
+    {
+        return nullptr;
+    }
+    return {{"contents", markdown_content(std::move(*markdown))}, {"range", range}};
+}
+
+} // namespace
+
+std::optional<std::string> hover_markdown(std::vector<std::string> details)
+{
+    details = without_repeated_neighbours(std::move(details));
+    if (details.empty())
+    {
+        return std::nullopt;
+    }
+    std::string markdown;
+    for (const auto& detail : details)
+    {
+        if (!markdown.empty())
+        {
+            markdown.append("\n\n");
+        }
+        markdown.append(squirrel_code_block(detail));
+    }
+    return markdown;
+}
+
+nlohmann::json hover_result(Backend& backend, const nlohmann::json& params)
+{
+    auto cursor = cursor_params(params);
+    if (!cursor)
+    {
+        return nullptr;
+    }
+    std::optional<ResolvedMember> member;
+    {
+        auto documents = backend.documents.read();
+        const auto* document = find_open_document(*documents, cursor->uri);
+        if (document == nullptr)
+        {
+            return nullptr;
+        }
+        member = resolve_member(document->text, document->semantic, cursor->position);
+    }
+    std::vector<std::string> details;
+    if (member)
+    {
+        auto index = backend.workspace.read();
+        auto type = member_owner(*index, cursor->uri, member->owner, member->name);
+        if (!type)
+        {
+            return nullptr;
+        }
+        for (auto& declaration : workspace::member_declarations_for_type(*index, *type, member->name))
+        {
+            details.push_back(std::move(declaration.detail));
+        }
+        return hover_answer(std::move(details), member->range);
+    }
+    std::optional<ResolvedSymbol> symbol;
+    {
+        auto documents = backend.documents.read();
+        const auto& document = document_remained_open(*documents, cursor->uri);
+        symbol = resolve_symbol(document.text, document.semantic, cursor->position);
+        if (!symbol)
+        {
+            return nullptr;
+        }
+        if (const auto* local = std::get_if<SymbolTarget::Local>(&symbol->target.node))
+        {
+            if (const auto* declaration = document.semantic.declaration_for_range(local->range))
+            {
+                details.push_back(declaration->detail);
+            }
+            return hover_answer(std::move(details), symbol->range);
+        }
+    }
+    auto index = backend.workspace.read();
+    const auto& global = std::get<SymbolTarget::Global>(symbol->target.node);
+    for (auto& declaration : workspace::global_declarations(*index, global.name))
+    {
+        details.push_back(std::move(declaration.detail));
+    }
+    return hover_answer(std::move(details), symbol->range);
+}
+
+asio::awaitable<protocol::Outcome> hover(Backend& backend, nlohmann::json params)
+{
+    co_return hover_result(backend, params);
+}
+
+} // namespace tarnwick_lsp

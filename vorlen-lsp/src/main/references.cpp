@@ -1,0 +1,111 @@
+#include "tarnwick_lsp/server/references.hpp"
+
+#include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/cursor.hpp"
+#include "tarnwick_lsp/server/params.hpp"
+#include "tarnwick_lsp/server/symbol_at.hpp"
+#include "tarnwick_lsp/workspace/queries.hpp"
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+bool include_declaration(const nlohmann::json& params)
+{
+    const auto& include = params::member(params::member(params, "context"), "includeDeclaration");
+    return include.is_boolean() && include.get<bool>();
+}
+
+nlohmann::json occurrence_locations(std::vector<workspace::WorkspaceOccurrence> occurrences, bool with_declaration)
+{
+    auto locations = nlohmann::json::array();
+    for (auto& occurrence : occurrences)
+    {
+        if (with_declaration || !occurrence.is_declaration)
+        {
+            locations.push_back(location_json(occurrence.location));
+        }
+    }
+    return locations;
+}
+
+nlohmann::json local_locations(
+    const std::string& uri, const Document& document, const ostrel::Range& target, bool with_declaration
+)
+{
+    auto locations = nlohmann::json::array();
+    if (with_declaration)
+    {
+        locations.push_back(location_json(location_for_range(uri, document.text, target.start, target.end)));
+    }
+    for (const auto& range : document.semantic.local_references(target))
+    {
+        locations.push_back(location_json(location_for_range(uri, document.text, range.start, range.end)));
+    }
+    return locations;
+}
+
+} // namespace
+
+nlohmann::json references_result(Backend& backend, const nlohmann::json& params)
+{
+    auto cursor = cursor_params(params);
+    if (!cursor)
+    {
+        return nullptr;
+    }
+    const bool with_declaration = include_declaration(params);
+    std::optional<ResolvedMember> member;
+    {
+        auto documents = backend.documents.read();
+        const auto* document = find_open_document(*documents, cursor->uri);
+        if (document == nullptr)
+        {
+            return nullptr;
+        }
+        member = resolve_member(document->text, document->semantic, cursor->position);
+    }
+    if (member)
+    {
+        auto index = backend.workspace.read();
+        auto type = member_owner(*index, cursor->uri, member->owner, member->name);
+        if (!type)
+        {
+            return nullptr;
+        }
+        return occurrence_locations(
+            workspace::member_occurrences_for_type(*index, *type, member->name), with_declaration
+        );
+    }
+    std::optional<ResolvedSymbol> symbol;
+    {
+        auto documents = backend.documents.read();
+        const auto& document = document_remained_open(*documents, cursor->uri);
+        symbol = resolve_symbol(document.text, document.semantic, cursor->position);
+        if (!symbol)
+        {
+            return nullptr;
+        }
+        if (const auto* local = std::get_if<SymbolTarget::Local>(&symbol->target.node))
+        {
+            return local_locations(cursor->uri, document, local->range, with_declaration);
+        }
+    }
+    auto index = backend.workspace.read();
+    const auto& global = std::get<SymbolTarget::Global>(symbol->target.node);
+    return occurrence_locations(workspace::global_occurrences(*index, global.name), with_declaration);
+}
+
+asio::awaitable<protocol::Outcome> references(Backend& backend, nlohmann::json params)
+{
+    co_return references_result(backend, params);
+}
+
+} // namespace tarnwick_lsp
