@@ -2,8 +2,8 @@
 
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
-#include "tarnwick_lsp/server/request_values.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
 #include <string>
@@ -39,7 +39,7 @@ nlohmann::json document_symbol_trees(std::vector<symbol::OwnedDocumentSymbol> sy
 
 asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::json params)
 {
-    auto uri = text_document_uri(params);
+    auto uri = params::string_member(params::member(params, "textDocument"), "uri");
     if (!uri)
     {
         co_return nullptr;

@@ -2,8 +2,8 @@
 
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
-#include "tarnwick_lsp/server/request_values.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "vorlen_lib/format.hpp"
 
@@ -103,7 +103,7 @@ asio::awaitable<protocol::Outcome> formatting(Backend& backend, nlohmann::json p
     {
         co_return nullptr;
     }
-    auto uri = text_document_uri(params);
+    auto uri = params::string_member(params::member(params, "textDocument"), "uri");
     if (!uri)
     {
         co_return nullptr;

@@ -1,7 +1,7 @@
 #include "tarnwick_lsp/server/semantic_tokens_request.hpp"
 
 #include "tarnwick_lsp/server/backend.hpp"
-#include "tarnwick_lsp/server/request_values.hpp"
+#include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
@@ -31,7 +31,7 @@ nlohmann::json semantic_tokens_json(std::span<const tokens::SemanticToken> token
 
 asio::awaitable<protocol::Outcome> semantic_tokens_request(Backend& backend, nlohmann::json params)
 {
-    auto uri = text_document_uri(params);
+    auto uri = params::string_member(params::member(params, "textDocument"), "uri");
     if (!uri)
     {
         co_return nullptr;
