@@ -1,6 +1,8 @@
 #include "lexer_test_support.hpp"
 
+#include <charconv>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,66 @@ TEST(LexerNumbers, Floats)
     for (const Case& c : cases)
     {
         expect_tokens(c);
+    }
+}
+
+// The value the library reader gives for a whole text.
+double library_value(std::string_view text)
+{
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+void expect_float_as_library(std::string_view text)
+{
+    SCOPED_TRACE(std::string(text));
+    const auto result = lexer::tokenize(text, Dialect::Extended);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->size(), 1U);
+    EXPECT_EQ((*result)[0].token.ty, float_token(library_value(text)));
+}
+
+// Short floats are read without the library; the value must be the same to the last bit, around the limits of
+// that shortcut too (digits beyond 2^53, more than 22 places).
+TEST(LexerNumbers, FloatsRoundLikeTheLibraryReader)
+{
+    constexpr std::string_view texts[] = {
+        "9007199254740993.0",
+        "900719925474099.3",
+        "900719925474099.35",
+        "0.1234567890123456789",
+        "1.0000000000000000000001",
+        "0.00000000000000000000001",
+        "0.0000000000000000000001",
+        "123456789.123456",
+        "0.3",
+        "2.675",
+        "1.1e1",
+    };
+    for (const std::string_view text : texts)
+    {
+        expect_float_as_library(text);
+    }
+    // Integer parts within the 64-bit range and without a leading zero, which would make them octal.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> leading_digit(1, 9);
+    std::uniform_int_distribution<std::size_t> integer_length(0, 17);
+    std::uniform_int_distribution<std::size_t> fraction_length(1, 25);
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::string text(1, static_cast<char>('0' + leading_digit(random)));
+        for (std::size_t i = integer_length(random); i > 0; --i)
+        {
+            text += static_cast<char>('0' + digit(random));
+        }
+        text += '.';
+        for (std::size_t i = fraction_length(random); i > 0; --i)
+        {
+            text += static_cast<char>('0' + digit(random));
+        }
+        expect_float_as_library(text);
     }
 }
 

@@ -16,9 +16,11 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
     // list; pages never written are never touched.
     items.reserve(source.size() / 4 + 1);
     std::vector<delimiter::Layer> layers;
-    token::Token token;
     for (;;)
     {
+        // The iterator writes each token straight into its item; the slot is dropped again at the end.
+        const std::size_t index = items.size();
+        token::Token& token = items.emplace_back().token;
         const Step step = iter.next(token);
         if (step == Step::Error)
         {
@@ -26,9 +28,9 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
         }
         if (step == Step::End)
         {
+            items.pop_back();
             break;
         }
-        const std::size_t index = items.size();
         if (const auto closer = delimiter::closer_for(token.ty))
         {
             layers.push_back({*closer, index});
@@ -48,7 +50,6 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
             items[top.open_index].closer_index = index;
             layers.pop_back();
         }
-        items.push_back({std::move(token), std::nullopt});
     }
     if (!layers.empty())
     {

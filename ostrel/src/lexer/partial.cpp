@@ -41,11 +41,26 @@ public:
         skip_line_ = true;
     }
 
-    void on_token(token::Token token)
+    // The slot the iterator writes the next token into: a new last item of the current list.
+    token::Token& next_slot()
     {
+        return current_.emplace_back().token;
+    }
+
+    // The slot gave no token.
+    void drop_slot()
+    {
+        current_.pop_back();
+    }
+
+    // The iterator wrote a token into the slot; a token that is dropped leaves the list again.
+    void on_token()
+    {
+        const token::Token& token = current_.back().token;
         if (!recovery_.empty())
         {
             recover_over(token);
+            drop_slot();
             return;
         }
         if (skip_line_ && token.before_lines.empty())
@@ -54,21 +69,18 @@ public:
             {
                 skip_line_ = false;
             }
+            drop_slot();
             return;
         }
         skip_line_ = false;
         if (const auto closer = delimiter::closer_for(token.ty))
         {
-            layers_.push_back({*closer, current_.size()});
+            layers_.push_back({*closer, current_.size() - 1});
         }
         else if (delimiter::is_closer(token.ty))
         {
-            if (!pair_closer(token))
-            {
-                return;
-            }
+            pair_closer();
         }
-        current_.push_back({std::move(token), std::nullopt});
     }
 
     PartialTokenization finish() &&
@@ -156,34 +168,39 @@ private:
         }
     }
 
-    // Pairs a closer with the innermost open layer; false when the closer is dropped as an error.
-    bool pair_closer(const token::Token& token)
+    // Pairs the closer in the last item with the innermost open layer; a closer that pairs with none is dropped as
+    // an error.
+    void pair_closer()
     {
+        const std::size_t index = current_.size() - 1;
+        const token::TokenType type = current_[index].token.ty;
+        const Range range = current_[index].token.range;
         if (layers_.empty())
         {
-            record({error::UnexpectedCloser{token.ty}, token.range});
+            drop_slot();
+            record({error::UnexpectedCloser{type}, range});
             close_region();
-            return false;
+            return;
         }
         const delimiter::Layer top = layers_.back();
-        if (token::is_terminal(token.ty, top.expected))
+        if (token::is_terminal(type, top.expected))
         {
-            current_[top.open_index].closer_index = current_.size();
+            current_[top.open_index].closer_index = index;
             layers_.pop_back();
-            return true;
+            return;
         }
-        record({error::MismatchedDelimiter{current_[top.open_index].token.ty, token.ty, top.expected}, token.range});
+        drop_slot();
+        record({error::MismatchedDelimiter{current_[top.open_index].token.ty, type, top.expected}, range});
         cut_at_outermost_opener();
         close_region();
         std::vector<token::TerminalToken> closers = take_expected_closers();
-        const auto found = find_from_top(closers, token.ty);
+        const auto found = find_from_top(closers, type);
         if (found)
         {
             // Closing an outer delimiter closes every layer above it; only those below still need closing.
             closers.resize(*found);
         }
         recovery_ = std::move(closers);
-        return false;
     }
 
     std::size_t limit_;
@@ -201,18 +218,19 @@ PartialTokenization tokenize_partial_with_error_limit(std::string_view source, D
 {
     TokenIter iter(source, dialect);
     PartialTokenizer tokenizer(limit, source.size());
-    token::Token token;
     for (;;)
     {
-        switch (iter.next(token))
+        switch (iter.next(tokenizer.next_slot()))
         {
         case Step::Token:
-            tokenizer.on_token(std::move(token));
+            tokenizer.on_token();
             break;
         case Step::Error:
+            tokenizer.drop_slot();
             tokenizer.on_error(iter.error());
             break;
         case Step::End:
+            tokenizer.drop_slot();
             return std::move(tokenizer).finish();
         }
     }

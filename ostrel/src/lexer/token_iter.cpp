@@ -7,112 +7,115 @@
 namespace ostrel::lexer
 {
 
+namespace
+{
+
+bool may_start_comment(char first)
+{
+    return first == '/' || first == '#';
+}
+
+// The comment at `pos`, appended to `comments`: its end, or `pos` when no comment starts there.
+std::size_t read_comment(std::string_view source, std::size_t pos, std::vector<token::Comment>& comments)
+{
+    const auto comment = scanner::scan_comment(source, pos);
+    if (!comment)
+    {
+        return pos;
+    }
+    comments.push_back(comment->comment);
+    return comment->end;
+}
+
+// Reads the blanks and comments after a token, collecting the comments. A line feed after them is consumed and
+// ends the token's line, taking the comments; before anything else they stay collected for the next token.
+std::size_t finish_line(
+    std::string_view source, std::size_t pos, std::vector<token::Comment>& comments, token::Token& token
+)
+{
+    for (;;)
+    {
+        pos = scanner::skip_blanks(source, pos);
+        if (pos == source.size())
+        {
+            return pos;
+        }
+        if (source[pos] == '\n')
+        {
+            token.new_line.emplace(token::TokenLine{std::exchange(comments, {})});
+            return pos + 1;
+        }
+        const std::size_t end = may_start_comment(source[pos]) ? read_comment(source, pos, comments) : pos;
+        if (end == pos)
+        {
+            return pos;
+        }
+        pos = end;
+    }
+}
+
+} // namespace
+
 TokenIter::TokenIter(std::string_view source, Dialect dialect)
     : source_(source)
     , dialect_(dialect)
 {
 }
 
-Step TokenIter::give_pending(token::Token& token)
-{
-    token = std::move(pending_);
-    has_pending_ = false;
-    return Step::Token;
-}
-
 Step TokenIter::next(token::Token& token)
 {
-    if (has_saved_error_)
+    for (;;)
     {
-        has_saved_error_ = false;
-        return Step::Error;
-    }
-    while (pos_ < source_.size())
-    {
-        // Blanks and tabs are by far the most common white space; the scanner handles the rest, which is
-        // always a control character or starts with a byte of 0x80 or more.
-        while (pos_ < source_.size() && (source_[pos_] == ' ' || source_[pos_] == '\t'))
+        const std::size_t pos = scanner::skip_blanks(source_, pos_);
+        if (pos == source_.size())
         {
-            ++pos_;
-        }
-        if (pos_ < source_.size() &&
-            (static_cast<unsigned char>(source_[pos_]) < 0x20U || static_cast<unsigned char>(source_[pos_]) >= 0x7FU))
-        {
-            pos_ = scanner::skip_whitespace(source_, pos_);
-        }
-        if (pos_ == source_.size())
-        {
+            pos_ = pos;
             break;
         }
-        if (source_[pos_] == '\n')
+        if (source_[pos] == '\n')
         {
-            ++pos_;
-            token::TokenLine line{std::exchange(line_comments_, {})};
-            if (has_pending_)
+            pos_ = pos + 1;
+            lines_.push_back({std::exchange(line_comments_, {})});
+            continue;
+        }
+        if (may_start_comment(source_[pos]))
+        {
+            pos_ = read_comment(source_, pos, line_comments_);
+            if (pos_ != pos)
             {
-                give_pending(token);
-                token.new_line = std::move(line);
-                return Step::Token;
+                continue;
             }
-            lines_.push_back(std::move(line));
-            continue;
         }
-        const char first = source_[pos_];
-        if (const auto comment = first == '/' || first == '#' ? scanner::scan_comment(source_, pos_) : std::nullopt)
-        {
-            line_comments_.push_back(comment->comment);
-            pos_ = comment->end;
-            continue;
-        }
-        // The held token ends without a line break: the next one follows it on the same line. It is given
-        // before the scanner overwrites the slot, or before the error the scanner may find.
-        const bool gives_pending = has_pending_;
-        if (gives_pending)
-        {
-            give_pending(token);
-        }
-        const auto scanned = scanner::scan_token(source_, pos_, dialect_, pending_.ty);
+        const auto scanned = scanner::scan_token(source_, pos, dialect_, token.ty);
         if (!scanned)
         {
-            return recover_error(scanned.error(), gives_pending);
+            return recover_error(scanned.error());
         }
-        pending_.range = {pos_, *scanned};
+        token.range = {pos, *scanned};
         // Most tokens have no comments or lines before them: skip the vector moves then.
-        if (!lines_.empty() || !pending_.before_lines.empty())
+        if (!lines_.empty())
         {
-            pending_.before_lines = std::exchange(lines_, {});
+            token.before_lines = std::exchange(lines_, {});
         }
-        if (!line_comments_.empty() || !pending_.comments.empty())
+        if (!line_comments_.empty())
         {
-            pending_.comments = std::exchange(line_comments_, {});
+            token.comments = std::exchange(line_comments_, {});
         }
-        pending_.new_line.reset();
-        has_pending_ = true;
-        pos_ = *scanned;
-        if (gives_pending)
-        {
-            return Step::Token;
-        }
-    }
-    if (has_pending_)
-    {
-        return give_pending(token);
+        pos_ = finish_line(source_, *scanned, line_comments_, token);
+        return Step::Token;
     }
     if (!line_comments_.empty() || !lines_.empty())
     {
-        token = token::Token{
-            token::EmptyToken{},
-            {source_.size(), source_.size()},
-            std::exchange(lines_, {}),
-            std::exchange(line_comments_, {}),
-            std::nullopt,
-        };
+        token.ty = token::EmptyToken{};
+        token.range = {source_.size(), source_.size()};
+        token.before_lines = std::exchange(lines_, {});
+        token.comments = std::exchange(line_comments_, {});
         return Step::Token;
     }
     return Step::End;
 }
 
-Step TokenIter::recover_error(const error::LexerError& error, bool gave_pending)
+Step TokenIter::recover_error(const error::LexerError& error)
 {
     // A string that spans lines resumes at its line feed, so the line break is still seen; the other token
     // errors resume after their range (one character, or the end of the input).
@@ -120,11 +123,6 @@ Step TokenIter::recover_error(const error::LexerError& error, bool gave_pending)
     lines_.clear();
     line_comments_.clear();
     error_ = error;
-    if (gave_pending)
-    {
-        has_saved_error_ = true;
-        return Step::Token;
-    }
     return Step::Error;
 }
 

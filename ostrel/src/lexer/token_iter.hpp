@@ -18,15 +18,16 @@ enum class Step : std::uint8_t
     End,
 };
 
-// Reads the source front to back, attaching comments and line breaks to the tokens. A token is held back until
-// the next token, line break, error or the end decides whether a line break follows it.
+// Reads the source front to back, attaching comments and line breaks to the tokens. After each token it reads on
+// over the blanks and comments that follow it: when a line break ends them the token is given with its `new_line`,
+// otherwise those comments belong to the next token on the line.
 class TokenIter
 {
 public:
     TokenIter(std::string_view source, Dialect dialect);
 
-    // A token (written to `token`), a lexer error (see `error`; reading goes on after it), or the end.
-    // Writing into the caller's slot keeps the large token records from being copied around.
+    // A token (written to `token`, which must be default-constructed), a lexer error (see `error`; reading goes on
+    // after it), or the end. Filling the caller's slot lets a token list build its items in place.
     Step next(token::Token& token);
 
     // The error of the last step that gave `Step::Error`.
@@ -36,18 +37,13 @@ public:
     }
 
 private:
-    // `gave_pending`: the held token was just given, so the error waits for the next step.
-    Step recover_error(const error::LexerError& error, bool gave_pending);
-    Step give_pending(token::Token& token);
+    Step recover_error(const error::LexerError& error);
 
     std::string_view source_;
     std::size_t pos_ = 0;
     Dialect dialect_;
-    bool has_pending_ = false;
-    token::Token pending_;
     std::vector<token::Comment> line_comments_;
     std::vector<token::TokenLine> lines_;
-    bool has_saved_error_ = false;
     error::LexerError error_;
 };
 

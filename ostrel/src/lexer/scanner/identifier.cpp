@@ -8,27 +8,6 @@ namespace ostrel::lexer::scanner
 namespace
 {
 
-constexpr std::array<bool, 256> identifier_bytes = []
-{
-    std::array<bool, 256> bytes{};
-    for (int c = 0; c < 256; ++c)
-    {
-        bytes[static_cast<std::size_t>(c)] =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    }
-    return bytes;
-}();
-
-bool is_identifier_continue(char c)
-{
-    return identifier_bytes[static_cast<unsigned char>(c)];
-}
-
-bool is_identifier_start(char c)
-{
-    return (c < '0' || c > '9') && is_identifier_continue(c);
-}
-
 // Open addressing over a small power-of-two table; a keyword's slot is found from its length and its first
 // and last bytes, which is cheaper than hashing every byte of every identifier.
 class KeywordTable
@@ -51,11 +30,6 @@ public:
 
     std::optional<token::TerminalToken> find(std::string_view text) const
     {
-        // Every keyword is 2 to 23 lower-case letters and underscores.
-        if (text.size() < 2 || text.size() > 23 || text[0] < 'a' || text[0] > 'z')
-        {
-            return std::nullopt;
-        }
         for (std::size_t slot = slot_of(text);; slot = (slot + 1) % slot_count)
         {
             const Slot& entry = slots_[slot];
@@ -114,20 +88,6 @@ const KeywordTable& keyword_table()
 }
 
 } // namespace
-
-std::size_t identifier_end(std::string_view source, std::size_t pos)
-{
-    if (!is_identifier_start(source[pos]))
-    {
-        return pos;
-    }
-    std::size_t end = pos + 1;
-    while (end < source.size() && is_identifier_continue(source[end]))
-    {
-        ++end;
-    }
-    return end;
-}
 
 std::optional<token::TerminalToken> find_keyword(std::string_view text, Dialect dialect)
 {

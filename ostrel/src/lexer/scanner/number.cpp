@@ -1,5 +1,6 @@
 #include "../scanner.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -15,21 +16,28 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+constexpr int not_a_digit = 99;
+
+// The value of a digit of any base up to 16; `not_a_digit` for every other byte.
+constexpr std::array<std::uint8_t, 256> digit_values = []
+{
+    std::array<std::uint8_t, 256> values{};
+    values.fill(not_a_digit);
+    for (std::size_t c = '0'; c <= '9'; ++c)
+    {
+        values[c] = static_cast<std::uint8_t>(c - '0');
+    }
+    for (std::size_t c = 'a'; c <= 'f'; ++c)
+    {
+        values[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+        values[c - 'a' + 'A'] = static_cast<std::uint8_t>(c - 'a' + 10);
+    }
+    return values;
+}();
+
 int digit_value(char c)
 {
-    if (is_digit(c))
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return 99;
+    return digit_values[static_cast<unsigned char>(c)];
 }
 
 std::size_t skip_digits(std::string_view source, std::size_t pos)
@@ -127,6 +135,48 @@ struct FloatRead
     std::size_t end = 0;
 };
 
+// The value of a float written as digits with one point and no exponent, when the digits read as an integer and
+// the power of ten to divide it by are both exact doubles: one division then rounds correctly, exactly as the
+// library reader would, at a fraction of its cost. Nothing for longer numbers.
+std::optional<double> read_short_float(std::string_view number)
+{
+    constexpr std::uint64_t exact_limit = std::uint64_t{1} << 53U;
+    constexpr std::size_t exact_powers = 23;
+    constexpr std::array<double, exact_powers> powers_of_ten = []
+    {
+        std::array<double, exact_powers> powers{};
+        double power = 1.0;
+        for (double& entry : powers)
+        {
+            entry = power;
+            power *= 10.0;
+        }
+        return powers;
+    }();
+    std::uint64_t digits = 0;
+    std::size_t fraction_digits = 0;
+    bool after_point = false;
+    for (const char c : number)
+    {
+        if (c == '.')
+        {
+            after_point = true;
+            continue;
+        }
+        if (!is_digit(c) || digits >= exact_limit / 10)
+        {
+            return std::nullopt;
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        fraction_digits += after_point ? 1 : 0;
+    }
+    if (fraction_digits >= exact_powers)
+    {
+        return std::nullopt;
+    }
+    return static_cast<double>(digits) / powers_of_ten[fraction_digits];
+}
+
 // The decimal float reader: optional digits, an optional point with optional digits, at least one digit in all,
 // then an optional exponent that must have digits. The extent is decided here; the value is read by the library.
 std::optional<FloatRead> read_float(std::string_view source, std::size_t pos)
@@ -158,6 +208,10 @@ std::optional<FloatRead> read_float(std::string_view source, std::size_t pos)
         end = exponent_end;
     }
     const std::string_view number = source.substr(pos, end - pos);
+    if (const auto value = read_short_float(number))
+    {
+        return FloatRead{*value, end};
+    }
     double value = 0.0;
     const auto [stop, status] =
         std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);

@@ -11,17 +11,26 @@ namespace
 
 constexpr std::size_t max_symbols_per_byte = 8;
 
-// For each first byte, the symbols starting with it, in the order the symbol table is tried.
-struct SymbolIndex
-{
-    std::array<std::array<std::uint8_t, max_symbols_per_byte>, 256> symbols{};
-    std::array<std::uint8_t, 256> counts{};
-};
-
 constexpr std::array<std::string_view, token::terminal_count - token::first_symbol> symbol_texts = {
     "<=>", "...", "!=", "==", "||", "&&", ">=", "<=", "+=", "-=", "/=", "*=", "%=", "++", "--",
     "::",  "</",  "/>", "!",  ">",  "<",  "+",  "-",  "/",  "*",  "%",  "=",  "&",  "|",  "^",
     "~",   "{",   "}",  "[",  "]",  "(",  ")",  ".",  ",",  ":",  "?",  ";",  "@",
+};
+
+// A symbol of at most three bytes, of which the first is known from where it is filed.
+struct Candidate
+{
+    std::uint8_t symbol = 0;
+    std::uint8_t length = 0;
+    char second = 0;
+    char third = 0;
+};
+
+// For each first byte, the symbols starting with it, in the order the symbol table is tried.
+struct SymbolIndex
+{
+    std::array<std::array<Candidate, max_symbols_per_byte>, 256> candidates{};
+    std::array<std::uint8_t, 256> counts{};
 };
 
 constexpr SymbolIndex build_index()
@@ -29,8 +38,14 @@ constexpr SymbolIndex build_index()
     SymbolIndex index;
     for (std::size_t i = 0; i < symbol_texts.size(); ++i)
     {
-        const auto first = static_cast<std::uint8_t>(symbol_texts[i][0]);
-        index.symbols[first][index.counts[first]] = static_cast<std::uint8_t>(i);
+        const std::string_view text = symbol_texts[i];
+        const auto first = static_cast<std::uint8_t>(text[0]);
+        index.candidates[first][index.counts[first]] = {
+            static_cast<std::uint8_t>(i),
+            static_cast<std::uint8_t>(text.size()),
+            text.size() > 1 ? text[1] : '\0',
+            text.size() > 2 ? text[2] : '\0',
+        };
         ++index.counts[first];
     }
     return index;
@@ -38,35 +53,32 @@ constexpr SymbolIndex build_index()
 
 constexpr SymbolIndex symbol_index = build_index();
 
-// Symbols are at most three bytes, whose first byte already matched: a plain loop beats a call to memcmp.
-bool starts_with_symbol(std::string_view rest, std::string_view symbol)
+bool starts_with_candidate(std::string_view rest, const Candidate& candidate)
 {
-    if (rest.size() < symbol.size())
+    switch (candidate.length)
     {
-        return false;
+    case 1:
+        return true;
+    case 2:
+        return rest.size() >= 2 && rest[1] == candidate.second;
+    default:
+        return rest.size() >= 3 && rest[1] == candidate.second && rest[2] == candidate.third;
     }
-    for (std::size_t i = 1; i < symbol.size(); ++i)
-    {
-        if (rest[i] != symbol[i])
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
 
-std::optional<token::TerminalToken> scan_symbol(std::string_view source, std::size_t pos)
+std::optional<ScannedSymbol> scan_symbol(std::string_view source, std::size_t pos)
 {
     const auto first = static_cast<std::uint8_t>(source[pos]);
     const std::string_view rest = source.substr(pos);
     for (std::size_t i = 0; i < symbol_index.counts[first]; ++i)
     {
-        const std::size_t symbol = symbol_index.symbols[first][i];
-        if (starts_with_symbol(rest, symbol_texts[symbol]))
+        const Candidate& candidate = symbol_index.candidates[first][i];
+        if (starts_with_candidate(rest, candidate))
         {
-            return static_cast<token::TerminalToken>(token::first_symbol + symbol);
+            return ScannedSymbol{
+                static_cast<token::TerminalToken>(token::first_symbol + candidate.symbol), candidate.length};
         }
     }
     return std::nullopt;
