@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config clang-format
+    cmake ninja-build g++ pkg-config clang-format time
     nlohmann-json3-dev libtomlplusplus-dev libasio-dev libcli11-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -6,7 +6,9 @@
 #include "vorlen_lib/unicode.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <span>
 #include <system_error>
 
@@ -175,6 +177,33 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
     return std::visit(Visit{entry, mode, streams, tally}, outcome.kind);
 }
 
+// Formatting takes about 60 to 100 bytes of memory per byte of source. Formatting at most this much source at once
+// (a larger file alone) keeps a run under about 100 MB whatever the number of workers.
+constexpr std::uintmax_t source_bytes_at_once = std::uintmax_t{900} << 10;
+
+// After a file of at least this size the memory its formatting freed goes back to the system: each worker's
+// allocator would otherwise keep the peak of the largest file it formatted, and these peaks add up.
+constexpr std::uintmax_t large_source_bytes = std::uintmax_t{64} << 10;
+
+void release_free_memory()
+{
+    ::malloc_trim(0);
+}
+
+// The size of each file, to schedule by; 0 when it cannot be known (its job then reports why).
+std::vector<std::uintmax_t> source_sizes(const std::vector<FileEntry>& entries)
+{
+    std::vector<std::uintmax_t> sizes;
+    sizes.reserve(entries.size());
+    for (const FileEntry& entry : entries)
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(entry.path, error);
+        sizes.push_back(error ? 0 : size);
+    }
+    return sizes;
+}
+
 // All of the stream's bytes, or the error that stopped the reading.
 std::expected<std::string, std::error_code> read_all(std::FILE* in)
 {
@@ -234,23 +263,41 @@ int run_files(
     const std::size_t count = list.entries.size();
     const bool progress = !args.quiet && (args.verbose || (mode.is_on() && count >= 2));
 
-    const std::vector<FileOutcome> outcomes = pool::parallel_map(
-        std::span<const FileEntry>(list.entries),
-        [&format, &formatter](const FileEntry& entry) { return format_file(entry.path, format, formatter); },
-        workers
-    );
+    const pool::Limits limits{
+        .workers = workers,
+        .budget = source_bytes_at_once,
+        // Files written back must all have been read first, so that a file listed twice reads the same both times.
+        .handover = mode.inplace ? pool::Handover::AfterAll : pool::Handover::InOrder,
+    };
+    const std::vector<std::uintmax_t> sizes = source_sizes(list.entries);
 
     Tally tally{.failed = list.failed};
-    for (std::size_t i = 0; i < count; ++i)
+    bool output_failed = false;
+    pool::run_ordered(
+        std::span<const std::uintmax_t>(sizes),
+        [&](std::size_t i)
+        {
+            FileOutcome outcome = format_file(list.entries[i].path, format, formatter);
+            if (sizes[i] >= large_source_bytes)
+            {
+                release_free_memory();
+            }
+            return outcome;
+        },
+        [&](std::size_t i, FileOutcome outcome)
+        {
+            if (progress)
+            {
+                message(streams, fmt::format("[{}/{}] {}", i + 1, count, list.entries[i].display));
+            }
+            output_failed = !handle(list.entries[i], outcome, mode, streams, tally);
+            return !output_failed;
+        },
+        limits
+    );
+    if (output_failed)
     {
-        if (progress)
-        {
-            message(streams, fmt::format("[{}/{}] {}", i + 1, count, list.entries[i].display));
-        }
-        if (!handle(list.entries[i], outcomes[i], mode, streams, tally))
-        {
-            return failure_status;
-        }
+        return failure_status;
     }
 
     if (mode.is_on() && !args.quiet)
