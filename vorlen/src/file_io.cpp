@@ -95,6 +95,25 @@ std::expected<void, std::error_code> fill(Descriptor& temporary, std::string_vie
     return temporary.close();
 }
 
+// Rewrites the file where it is; a failure part of the way leaves it cut short.
+std::expected<void, std::error_code> rewrite(const std::filesystem::path& path, std::string_view content)
+{
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0)
+    {
+        return std::unexpected(last_error());
+    }
+    if (std::expected<void, std::error_code> written = write_all(file.get(), content); !written)
+    {
+        return written;
+    }
+    if (::fsync(file.get()) != 0)
+    {
+        return std::unexpected(last_error());
+    }
+    return file.close();
+}
+
 } // namespace
 
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path)
@@ -147,7 +166,8 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& p
     Descriptor temporary(::mkostemp(temporary_name.data(), O_CLOEXEC));
     if (temporary.get() < 0)
     {
-        return std::unexpected(last_error());
+        // A folder that takes no new file (read-only, for one) may still hold a writable file.
+        return rewrite(target, content);
     }
 
     std::expected<void, std::error_code> filled = fill(temporary, content, original);

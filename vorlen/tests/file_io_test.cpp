@@ -88,18 +88,37 @@ TEST(FileIo, ReadOnlyFileIsLeftAlone)
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
 }
 
-TEST(FileIo, ReadOnlyFolderLeavesTheFileWholeAndNoTemporary)
+TEST(FileIo, ReadOnlyFolderRewritesAWritableFileInPlace)
 {
-    TempDir dir;
-    fs::path folder = dir.make_dir("locked");
-    fs::path file = dir.write("locked/a.nut", "old\n");
-    fs::permissions(file, fs::perms::all);
-    fs::permissions(
-        folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec
-    );
-    EXPECT_EQ(replace_unprivileged(file), "Permission denied");
-    EXPECT_EQ(tarnwick_testing::read_file(file), "old\n");
-    EXPECT_EQ(names_in(folder), std::vector<std::string>{"a.nut"});
+    struct Case
+    {
+        std::string_view name;
+        fs::perms file_perms;
+        std::string result;
+        std::string content;
+    };
+
+    const Case cases[] = {
+        {"writable file", fs::perms::all, "replaced", "new\n"},
+        {"read-only file",
+         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         "Permission denied",
+         "old\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::path folder = dir.make_dir("locked");
+        fs::path file = dir.write("locked/a.nut", "old\n");
+        fs::permissions(file, c.file_perms);
+        fs::permissions(
+            folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec
+        );
+        EXPECT_EQ(replace_unprivileged(file), c.result);
+        EXPECT_EQ(tarnwick_testing::read_file(file), c.content);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"a.nut"});
+    }
 }
 
 } // namespace

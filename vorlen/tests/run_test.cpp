@@ -262,7 +262,7 @@ TEST(Run, InPlaceLeavesFormattedFilesUntouched)
     EXPECT_EQ(fs::last_write_time(b), old);
 }
 
-TEST(Run, InPlaceFailuresLeaveTheOriginal)
+TEST(Run, InPlaceInAReadOnlyFolder)
 {
     Sources sources;
     sources.dir.write("locked/a.nut", "x  \n");
@@ -281,11 +281,11 @@ TEST(Run, InPlaceFailuresLeaveTheOriginal)
             return fmt::format("{}\n{}", result.status, result.err);
         }
     );
+    // The writable file in the read-only folder is rewritten where it is; the read-only file is left alone.
     EXPECT_EQ(
-        report,
-        "1\n[1/2] locked/a.nut\nlocked/a.nut: Permission denied\n[2/2] readonly.nut\nreadonly.nut: Permission denied\n"
+        report, "1\n[1/2] locked/a.nut\n[2/2] readonly.nut\nreadonly.nut: Permission denied\n1 file reformatted.\n"
     );
-    EXPECT_EQ(tarnwick_testing::read_file(dir / "locked/a.nut"), "x  \n");
+    EXPECT_EQ(tarnwick_testing::read_file(dir / "locked/a.nut"), "\tx\n");
     EXPECT_EQ(tarnwick_testing::read_file(dir / "readonly.nut"), "x  \n");
     std::vector<fs::path> left;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir / "locked"))
