@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace tarnwick_lsp::file_text
 {
@@ -10,6 +11,12 @@ namespace tarnwick_lsp::file_text
 // Read through the C library: a file stream throws when the path names a directory.
 std::optional<std::string> read_file(const std::filesystem::path& path)
 {
+    // Opening a pipe would wait for a writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+    {
+        return std::nullopt;
+    }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file)
     {

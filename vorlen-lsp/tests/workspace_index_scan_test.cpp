@@ -252,7 +252,12 @@ TEST(WorkspaceIndexRead, ReadFailsWithoutAPathOrReadableUtf8Text)
     tree.write("ok.nut", "function Ok() {}\n");
     tree.write("bad.nut", "local s = \"\xC3\x28\"\n");
     tree.make_directory("dir.nut");
+    ASSERT_EQ(::mkfifo(tree.path("pipe.nut").c_str(), 0600), 0);
+    fs::create_symlink(tree.path("ok.nut"), tree.path("link.nut"));
     EXPECT_TRUE(IndexedFile::read(tree.uri("ok.nut")).has_value());
+    EXPECT_TRUE(IndexedFile::read(tree.uri("link.nut")).has_value());
+    // A pipe would block the reader until something writes to it.
+    EXPECT_FALSE(IndexedFile::read(tree.uri("pipe.nut")).has_value());
     EXPECT_FALSE(IndexedFile::read(tree.uri("bad.nut")).has_value());
     EXPECT_FALSE(IndexedFile::read(tree.uri("missing.nut")).has_value());
     EXPECT_FALSE(IndexedFile::read(tree.uri("dir.nut")).has_value());

@@ -7,7 +7,8 @@
 namespace tarnwick_lsp::file_text
 {
 
-// The whole content of a file; nothing when it cannot be opened or read (a directory included).
+// The whole content of a regular file (links followed); nothing for anything else (a directory, a pipe, a device)
+// and when it cannot be opened or read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 
 } // namespace tarnwick_lsp::file_text
