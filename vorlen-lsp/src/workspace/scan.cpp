@@ -73,16 +73,26 @@ struct RootWalk
     Walk api_roots;
 };
 
-RootWalk walk_roots(const WorkspaceIndex& index, bool collect_files)
+void scan_directory(const std::filesystem::path& directory, Walk& walk)
+{
+    walk_directory(directory, true, walk);
+}
+
+void collect_manifests(const std::filesystem::path& directory, Walk& walk)
+{
+    walk_directory(directory, false, walk);
+}
+
+RootWalk walk_roots(const WorkspaceIndex& index, void (*walk_one)(const std::filesystem::path&, Walk&))
 {
     RootWalk walk;
     for (const std::filesystem::path& folder : index.folder_paths())
     {
-        walk_directory(folder, collect_files, walk.folders);
+        walk_one(folder, walk.folders);
     }
     for (const std::filesystem::path& root : index.api_source_roots)
     {
-        walk_directory(root, collect_files, walk.api_roots);
+        walk_one(root, walk.api_roots);
     }
     return walk;
 }
@@ -169,7 +179,7 @@ std::size_t WorkspaceIndex::scan()
     roots.insert(roots.end(), api_source_roots.begin(), api_source_roots.end());
     std::erase_if(files, [&](const auto& entry) { return !survives_scan(entry.first, roots); });
 
-    const RootWalk walk = walk_roots(*this, true);
+    const RootWalk walk = walk_roots(*this, scan_directory);
     for (const std::string& file_uri : distinct_uris(walk))
     {
         std::optional<IndexedFile> file = IndexedFile::read(file_uri);
@@ -194,7 +204,7 @@ std::size_t WorkspaceIndex::scan()
 
 void WorkspaceIndex::rescan_manifests()
 {
-    load_all_manifests(*this, walk_roots(*this, false));
+    load_all_manifests(*this, walk_roots(*this, collect_manifests));
 }
 
 } // namespace tarnwick_lsp::workspace
