@@ -171,5 +171,22 @@ TEST(WorkspaceResolveTypes, TypedefCyclesOfRepeatedDeclarationsAnswerAtOnce)
     EXPECT_EQ(nominal_name(ended, "T0"), "Bar");
 }
 
+TEST(WorkspaceResolveTypes, OverlongTypedefChainsStandForNothing)
+{
+    const auto chain = [](std::size_t length)
+    {
+        std::string text;
+        for (std::size_t link = 0; link < length; ++link)
+        {
+            text += "typedef T" + std::to_string(link) + " T" + std::to_string(link + 1) + "\n";
+        }
+        return text;
+    };
+    const std::string within = chain(max_typedef_depth - 1);
+    EXPECT_EQ(nominal_name(index_of({{"file:///w/a.nut", within}}), "T0"), "T" + std::to_string(max_typedef_depth - 1));
+    const std::string beyond = chain(1000);
+    EXPECT_EQ(nominal_name(index_of({{"file:///w/a.nut", beyond}}), "T0"), std::nullopt);
+}
+
 } // namespace
 } // namespace tarnwick_lsp::workspace

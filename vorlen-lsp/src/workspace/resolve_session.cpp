@@ -178,7 +178,7 @@ std::optional<std::string> ResolveSession::nominal(std::string_view name, const 
 
 std::optional<std::string> ResolveSession::compute_nominal(std::string_view name, const NameSet& visited)
 {
-    if (visited.contains(name))
+    if (visited.contains(name) || visited.size() >= max_typedef_depth)
     {
         return std::nullopt;
     }

@@ -48,6 +48,10 @@ using NameSet = std::set<std::string, std::less<>>;
 // Values resolved this deep or deeper have no type.
 inline constexpr std::size_t max_resolution_depth = 32;
 
+// A type name reached through this many typedefs stands for nothing, so a chain of typedefs cannot exhaust the
+// stack.
+inline constexpr std::size_t max_typedef_depth = 256;
+
 // The declarations named exactly `name` in every indexed file: those that are `global`, or with `top_level` set
 // those that are top-level.
 std::vector<DeclarationValue> named_declaration_values(
