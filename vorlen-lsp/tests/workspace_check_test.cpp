@@ -227,5 +227,16 @@ TEST(WorkspaceCheck, TypeMismatches)
     );
 }
 
+TEST(WorkspaceCheck, TheCheckedModelStandsInForTheIndexedCopy)
+{
+    const WorkspaceIndex index = index_of({{main_uri, "global class N { function zz() {} }\n"}});
+    const std::string_view edited = "global class N {}\nlocal n = N()\nn.zz()\n";
+    const std::vector<diagnostics::Diagnostic> found =
+        invalid_member_diagnostics(index, main_uri, edited, semantic_document(edited));
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].message, "`zz` is not a member of `N`");
+    EXPECT_EQ(found[0].range, range_of(edited, "zz"));
+}
+
 } // namespace
 } // namespace tarnwick_lsp::workspace
