@@ -8,7 +8,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -42,24 +44,32 @@ struct Served
     std::shared_ptr<Backend> backend;
 };
 
+// Test actions by done marker: each runs when its notification handler has finished, before its marker goes out.
+using Actions = std::map<int, std::function<void()>>;
+
 // Serves the steps with the server's routing table; every notification handler is followed by a done marker.
-inline Served serve_steps(std::vector<Step> steps)
+inline Served serve_steps(std::vector<Step> steps, Actions actions = {})
 {
     Served served;
     auto sequence = std::make_shared<int>(0);
     protocol::testing::ScriptedTransport transport(std::move(steps));
     protocol::testing::run_serve(
         transport,
-        [&served, sequence](protocol::Client client)
+        [&served, &actions, sequence](protocol::Client client)
         {
             served.backend = std::make_shared<Backend>(client);
             auto service = make_service(served.backend);
             for (auto& [method, handler] : service.notifications)
             {
-                handler = [inner = handler, client, sequence](json params) -> asio::awaitable<void>
+                handler = [inner = handler, client, sequence, &actions](json params) -> asio::awaitable<void>
                 {
                     co_await inner(std::move(params));
-                    json marker = {{"seq", ++*sequence}};
+                    auto action = actions.find(++*sequence);
+                    if (action != actions.end())
+                    {
+                        action->second();
+                    }
+                    json marker = {{"seq", *sequence}};
                     co_await client.send_notification(std::string(done_method), std::move(marker));
                 };
             }
@@ -75,6 +85,22 @@ inline Served serve_steps(std::vector<Step> steps)
 inline Step send(const json& message, std::string after = {})
 {
     return {framed(message), std::move(after)};
+}
+
+// Steps that initialize with the params, send `initialized`, then each notification once the one before it has
+// finished; the n-th notification after `initialized` is handled as number n + 1.
+inline std::vector<Step> session(json params, const std::vector<json>& notifications)
+{
+    std::vector<Step> steps{
+        send(request(1, "initialize", std::move(params))),
+        send(notification("initialized", json::object()), "\"id\":1"),
+    };
+    int sequence = 1;
+    for (const auto& message : notifications)
+    {
+        steps.push_back(send(message, done_marker(sequence++)));
+    }
+    return steps;
 }
 
 inline json initialize_params(json folders, json options = nullptr, bool dynamic_watching = false)

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 #include "tarnwick_lsp/uri.hpp"
+#include "tarnwick_lsp/workspace/checks.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -68,9 +69,7 @@ PublishingPass collect_publications(
         std::vector<diagnostics::Diagnostic> list;
         if (!index.is_api_file(key))
         {
-            list = Backend::diagnostics(
-                index, document.uri, document.text, document.semantic, document.diagnostics, findings
-            );
+            list = Backend::diagnostics(index, key, document.text, document.semantic, document.diagnostics, findings);
         }
         pass.publications.push_back({document.uri, std::move(list), document.version});
     }
@@ -93,11 +92,11 @@ std::vector<diagnostics::Diagnostic> Backend::diagnostics(
     std::span<const diagnostics::Diagnostic> lint
 )
 {
-    (void)index;
-    (void)uri;
-    (void)text;
-    (void)semantic;
     std::vector<diagnostics::Diagnostic> list(own.begin(), own.end());
+    append_capped(list, workspace::invalid_member_diagnostics(index, uri, text, semantic));
+    append_capped(list, workspace::call_arity_diagnostics(index, uri, text, semantic));
+    append_capped(list, workspace::call_argument_type_diagnostics(index, uri, text, semantic));
+    append_capped(list, workspace::type_mismatch_diagnostics(index, uri, text, semantic));
     append_capped(list, lint);
     return list;
 }

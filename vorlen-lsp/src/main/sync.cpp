@@ -92,10 +92,13 @@ std::string_view uri_path_part(std::string_view text)
     return text;
 }
 
+// The change type of a deletion; creations, changes and any other number re-read the file.
+constexpr int deleted_type = 3;
+
 struct FileEvent
 {
     std::string uri;
-    std::int64_t type = 0;
+    bool deleted = false;
 };
 
 // The changes of a watched-files notification; nothing when one of them is malformed.
@@ -115,15 +118,10 @@ std::optional<std::vector<FileEvent>> file_events(const json& params)
         {
             return std::nullopt;
         }
-        events.push_back(
-            {std::move(*uri),
-             type.is_number_unsigned() ? std::numeric_limits<std::int64_t>::max() : type.get<std::int64_t>()}
-        );
+        events.push_back({std::move(*uri), type == deleted_type});
     }
     return events;
 }
-
-constexpr std::int64_t deleted_event = 3;
 
 } // namespace
 
@@ -204,7 +202,7 @@ asio::awaitable<void> did_change_watched_files(Backend& backend, json params)
             {
                 continue;
             }
-            else if (event.type == deleted_event)
+            else if (event.deleted)
             {
                 index->remove(event.uri);
             }

@@ -1,0 +1,195 @@
+#include "server_session.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick_lsp::testing
+{
+namespace
+{
+
+constexpr std::string_view wait_zero = "`wait 0` does not advance a game frame; use WaitFrame() [wait-zero]";
+constexpr std::string_view with_finding = "function F() { wait 0 }";
+
+json watched(std::string_view uri, int type)
+{
+    return notification("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", uri}, {"type", type}}}}});
+}
+
+std::string repeated(std::string_view line, int count)
+{
+    std::string text;
+    for (int index = 0; index < count; ++index)
+    {
+        text += line;
+    }
+    return text;
+}
+
+std::size_t count_of(const std::vector<std::string>& messages, std::string_view piece)
+{
+    return static_cast<std::size_t>(std::count_if(
+        messages.begin(),
+        messages.end(),
+        [piece](const std::string& message) { return message.find(piece) != std::string::npos; }
+    ));
+}
+
+TEST(ServerPublish, OpenDocumentGroupsAreOrderedAndCapped)
+{
+    TempWorkspace workspace("publish_groups");
+    auto text = "function Two(a, b) {}\n" + repeated("Two(1)\n", 150) + "function F() {\n" + repeated("wait 0\n", 250) +
+                "}\n)\n";
+    workspace.write("big.nut", text);
+    auto uri = workspace.uri("big.nut");
+    auto served = serve_steps(
+        session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, text), did_close(uri)})
+    );
+    auto closed_before = publications_in(handled(served.messages, 1));
+    ASSERT_EQ(closed_before.size(), 1U);
+    EXPECT_EQ(closed_before[0].messages.size(), 250U) << "no cap for a file that is not open";
+    EXPECT_TRUE(closed_before[0].version.is_null());
+
+    auto open = publications_in(handled(served.messages, 2));
+    ASSERT_EQ(open.size(), 1U);
+    const auto& messages = open[0].messages;
+    ASSERT_EQ(messages.size(), 201U);
+    EXPECT_EQ(messages[0], "unexpected closing delimiter `)`");
+    EXPECT_EQ(
+        count_of({messages.begin() + 1, messages.begin() + 101}, "takes 2 arguments, but 1 argument is given"), 100U
+    ) << messages[1];
+    EXPECT_EQ(count_of({messages.begin() + 101, messages.end()}, wait_zero), 100U);
+    EXPECT_EQ(open[0].version, 1);
+
+    auto closed = publications_in(handled(served.messages, 3));
+    ASSERT_EQ(closed.size(), 2U);
+    EXPECT_EQ(closed[0], (Shown{uri, {}, nullptr}));
+    EXPECT_EQ(closed[1].messages.size(), 250U);
+    EXPECT_TRUE(closed[1].version.is_null());
+}
+
+TEST(ServerPublish, ApiFiles)
+{
+    TempWorkspace workspace("publish_api_folder");
+    TempWorkspace api("publish_api_roots");
+    api.write("lib/closed.nut", with_finding);
+    api.write("lib/mod.json", R"({"Before": "Missing"})");
+    workspace.write("mine.nut", with_finding);
+    auto open_api = api.uri("lib/open.nut");
+    json options = {{"apiSourceRoots", {api.root().string(), workspace.root().string()}}};
+    auto served = serve_steps(session(
+        initialize_params(json::array({workspace.folder()}), options), {did_open(open_api, 4, "function ( { wait 0")}
+    ));
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 1)),
+        (std::vector<Shown>{{workspace.uri("mine.nut"), {wait_zero.data()}, nullptr}})
+    ) << "API files and manifests are not published; a root that is also a folder is";
+    auto after_open = publications_in(handled(served.messages, 2));
+    ASSERT_EQ(after_open.size(), 2U);
+    EXPECT_EQ(after_open[1], (Shown{open_api, {}, 4}))
+        << "an open API file gets an empty list, even with syntax errors";
+}
+
+TEST(ServerPublish, StaleLintUris)
+{
+    TempWorkspace workspace("publish_stale");
+    workspace.write("fixed.nut", with_finding);
+    workspace.write("other.nut", "function G() {}");
+    auto fixed = workspace.uri("fixed.nut");
+    auto other = workspace.uri("other.nut");
+    auto open = workspace.uri("open.nut");
+    auto served = serve_steps(
+        session(
+            initialize_params(json::array({workspace.folder()})),
+            {
+                did_open(open, 1, with_finding),
+                watched(fixed, 2),
+                watched(other, 2),
+                did_change(open, 2, json::array({{{"text", with_finding}}})),
+            }
+        ),
+        {{2, [&] { workspace.write("fixed.nut", "function F() { wait 1 }"); }}}
+    );
+    EXPECT_EQ(publications_in(handled(served.messages, 1)), (std::vector<Shown>{{fixed, {wait_zero.data()}, nullptr}}));
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 2)),
+        (std::vector<Shown>{{fixed, {wait_zero.data()}, nullptr}, {open, {wait_zero.data()}, 1}})
+    );
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 3)),
+        (std::vector<Shown>{{fixed, {}, nullptr}, {open, {wait_zero.data()}, 1}})
+    ) << "one empty list once the findings are gone";
+    EXPECT_EQ(publications_in(handled(served.messages, 4)), (std::vector<Shown>{{open, {wait_zero.data()}, 1}}))
+        << "and nothing after that; an open document is never cleared";
+    EXPECT_EQ(publications_in(handled(served.messages, 5)), (std::vector<Shown>{{open, {wait_zero.data()}, 2}}));
+}
+
+TEST(ServerPublish, NothingToShow)
+{
+    TempWorkspace workspace("publish_nothing");
+    workspace.write("clean.nut", "function G() {}");
+    auto served = serve_steps(session(initialize_params(json::array({workspace.folder()})), {}));
+    EXPECT_TRUE(publications_in(served.messages).empty());
+}
+
+TEST(ServerPublish, ByteOrderOfUris)
+{
+    TempWorkspace workspace("publish_order");
+    for (auto name : {"a.nut", "B.nut", "a.nut.nut", "_.nut"})
+    {
+        workspace.write(name, with_finding);
+    }
+    auto served = serve_steps(session(initialize_params(json::array({workspace.folder()})), {}));
+    std::vector<std::string> uris;
+    for (const auto& shown : publications_in(served.messages))
+    {
+        uris.push_back(shown.uri);
+    }
+    std::vector<std::string> expected{
+        workspace.uri("B.nut"), workspace.uri("_.nut"), workspace.uri("a.nut"), workspace.uri("a.nut.nut")};
+    EXPECT_EQ(uris, expected);
+}
+
+TEST(ServerPublish, AdvisoryLints)
+{
+    constexpr std::string_view advisory = "function F() {\nlocal e = CreateProp()\nWaitFrame()\ne.Kill()\n}";
+    for (bool on : {false, true})
+    {
+        SCOPED_TRACE(on);
+        TempWorkspace workspace("publish_advisory");
+        workspace.write("a.nut", advisory);
+        auto served = serve_steps(session(
+            initialize_params(json::array({workspace.folder()}), {{"advisoryLints", on}}),
+            {did_open(workspace.uri("b.nut"), 1, advisory)}
+        ));
+        auto closed = publications_in(handled(served.messages, 1));
+        auto open = publications_in(handled(served.messages, 2));
+        if (on)
+        {
+            ASSERT_EQ(closed.size(), 1U);
+            EXPECT_EQ(count_of(closed[0].messages, "[entity-use-after-yield]"), 1U);
+            ASSERT_EQ(open.size(), 2U);
+            EXPECT_EQ(count_of(open[1].messages, "[entity-use-after-yield]"), 1U);
+        }
+        else
+        {
+            EXPECT_TRUE(closed.empty());
+            EXPECT_EQ(open, (std::vector<Shown>{{workspace.uri("b.nut"), {}, 1}}));
+        }
+    }
+}
+
+TEST(ServerPublish, ManifestCallbacks)
+{
+    TempWorkspace workspace("publish_manifest");
+    workspace.write("mod/mod.json", R"({"Before": "Missing", "After": "Present"})");
+    workspace.write("mod/scripts/vscripts/a.nut", "function Present() {}");
+    auto served = serve_steps(session(initialize_params(json::array({workspace.folder()})), {}));
+    auto shown = publications_in(served.messages);
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].uri, workspace.uri("mod/mod.json"));
+    EXPECT_EQ(shown[0].messages.size(), 1U);
+    EXPECT_NE(shown[0].messages[0].find("Missing"), std::string::npos) << shown[0].messages[0];
+}
+
+} // namespace
+} // namespace tarnwick_lsp::testing

@@ -1,0 +1,279 @@
+#include "server_session.hpp"
+#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/server/protocol_json.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace tarnwick_lsp::testing
+{
+namespace
+{
+
+constexpr std::string_view wait_zero = "`wait 0` does not advance a game frame; use WaitFrame() [wait-zero]";
+constexpr std::string_view with_finding = "function F() { wait 0 }";
+constexpr std::string_view clean = "function F() {}";
+
+json watched(std::vector<std::pair<std::string, int>> changes)
+{
+    json list = json::array();
+    for (auto& [uri, type] : changes)
+    {
+        list.push_back({{"uri", uri}, {"type", type}});
+    }
+    return notification("workspace/didChangeWatchedFiles", {{"changes", list}});
+}
+
+std::vector<Shown> sorted(std::vector<Shown> shown)
+{
+    std::sort(shown.begin(), shown.end(), [](const Shown& left, const Shown& right) { return left.uri < right.uri; });
+    return shown;
+}
+
+std::string indexed_text(const Served& served, std::string_view uri)
+{
+    auto index = served.backend->workspace.read();
+    const auto* file = index->file(uri);
+    return file == nullptr ? "<none>" : file->text;
+}
+
+TEST(ServerSync, OpenChangeAndClose)
+{
+    TempWorkspace workspace("sync_basic");
+    workspace.write("a.nut", "function OnDisk() { wait 0 }");
+    auto a = workspace.uri("a.nut");
+    auto b = workspace.uri("b.nut");
+    auto folders = json::array({workspace.folder()});
+    auto served = serve_steps(session(
+        initialize_params(folders),
+        {
+            did_open(a, 1, with_finding),
+            did_change(a, 2, json::array()),
+            did_change(
+                a,
+                3,
+                json::array(
+                    {{{"text", "ignored"}},
+                     {{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+                      {"text", clean}}}
+                )
+            ),
+            did_change(b, 7, json::array({{{"text", with_finding}}})),
+            did_open(a, 9, "function G(x) { local x }"),
+            did_close(a),
+        }
+    ));
+    EXPECT_EQ(publications_in(handled(served.messages, 1)), (std::vector<Shown>{{a, {wait_zero.data()}, nullptr}}));
+    EXPECT_EQ(publications_in(handled(served.messages, 2)), (std::vector<Shown>{{a, {wait_zero.data()}, 1}}))
+        << "the editor's text stands in for the disk's";
+    EXPECT_TRUE(handled(served.messages, 3).empty()) << "an empty change list does nothing";
+    EXPECT_EQ(publications_in(handled(served.messages, 4)), (std::vector<Shown>{{a, {}, 3}}));
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 5)), (std::vector<Shown>{{a, {}, 3}, {b, {wait_zero.data()}, 7}})
+    ) << "a change of a document that is not open opens it";
+    auto reopened = publications_in(handled(served.messages, 6));
+    ASSERT_EQ(reopened.size(), 2U);
+    EXPECT_EQ(reopened[0].uri, a);
+    EXPECT_EQ(reopened[0].version, 9);
+    EXPECT_EQ(reopened[0].messages.size(), 1U) << "the duplicate warning";
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 7)),
+        (std::vector<Shown>{{a, {}, nullptr}, {a, {wait_zero.data()}, nullptr}, {b, {wait_zero.data()}, 7}})
+    ) << "a closed file's disk findings come back without a version";
+    EXPECT_EQ(indexed_text(served, a), "function OnDisk() { wait 0 }");
+    EXPECT_EQ(indexed_text(served, b), with_finding);
+    auto documents = served.backend->documents.read();
+    ASSERT_EQ(documents->size(), 1U);
+    EXPECT_EQ(documents->begin()->second.uri, b);
+}
+
+TEST(ServerSync, PublishedDiagnosticsInProtocolForm)
+{
+    constexpr std::string_view text = "function G(x) { local x }\nfunction F() { wait 0 }\n)";
+    auto uri = std::string("file:///nowhere/doc.nut");
+    auto served = serve_steps(session(initialize_params(json::array()), {did_open(uri, 5, text)}));
+    auto sent = handled(served.messages, 2);
+    ASSERT_EQ(sent.size(), 1U);
+    auto own = analyze_document(text).diagnostics(uri, text);
+    json expected_list = own;
+    expected_list.push_back(json::parse(R"({
+        "range": {"start": {"line": 1, "character": 20}, "end": {"line": 1, "character": 21}},
+        "severity": 2, "source": "tarnwick", "code": "wait-zero",
+        "message": "`wait 0` does not advance a game frame; use WaitFrame() [wait-zero]"})"));
+    EXPECT_EQ(
+        sent[0],
+        notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", expected_list}, {"version", 5}})
+    );
+    ASSERT_GE(own.size(), 2U);
+    EXPECT_EQ(json(own[0])["severity"], 1) << json(own).dump();
+    EXPECT_TRUE(json(own).dump().find("relatedInformation") != std::string::npos) << json(own).dump();
+}
+
+TEST(ServerSync, CloseOfADeletedFile)
+{
+    TempWorkspace workspace("sync_deleted");
+    auto path = workspace.write("gone.nut", with_finding);
+    auto uri = workspace.uri("gone.nut");
+    auto served = serve_steps(
+        session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, with_finding), did_close(uri)}),
+        {{2, [path] { std::filesystem::remove(path); }}}
+    );
+    EXPECT_EQ(publications_in(handled(served.messages, 1)), (std::vector<Shown>{{uri, {wait_zero.data()}, nullptr}}));
+    EXPECT_EQ(publications_in(handled(served.messages, 2)), (std::vector<Shown>{{uri, {wait_zero.data()}, 1}}));
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 3)), (std::vector<Shown>{{uri, {}, nullptr}, {uri, {}, nullptr}})
+    ) << "the close's own empty list, then the stale lint URI's";
+    EXPECT_EQ(indexed_text(served, uri), "<none>");
+}
+
+TEST(ServerSync, WatchedFileEvents)
+{
+    TempWorkspace workspace("sync_watched");
+    TempWorkspace outside("sync_watched_outside");
+    workspace.write("open.nut", clean);
+    workspace.write("kept.nut", clean);
+    workspace.write("gone.nut", with_finding);
+    auto open = workspace.uri("open.nut");
+    auto kept = workspace.uri("kept.nut");
+    auto gone = workspace.uri("gone.nut");
+    auto created = outside.uri("new.nut");
+    auto served = serve_steps(
+        session(
+            initialize_params(json::array({workspace.folder()})),
+            {
+                did_open(open, 1, "function Editor() {}"),
+                watched({{open, 2}, {open, 3}, {kept, 2}, {gone, 3}, {created, 1}}),
+                did_close(open),
+            }
+        ),
+        {{2,
+          [&]
+          {
+              workspace.write("open.nut", "function Saved() { wait 0 }");
+              workspace.write("kept.nut", "function Broken() { wait 0 } \xFF");
+              outside.write("new.nut", with_finding);
+          }}}
+    );
+    EXPECT_EQ(indexed_text(served, kept), clean) << "an unreadable file keeps its earlier copy";
+    EXPECT_EQ(indexed_text(served, gone), "<none>");
+    EXPECT_EQ(indexed_text(served, created), with_finding) << "a file outside every folder is indexed when reported";
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 3)),
+        (std::vector<Shown>{{gone, {}, nullptr}, {open, {}, 1}, {created, {wait_zero.data()}, nullptr}})
+    ) << "events for an open document are ignored";
+    EXPECT_EQ(indexed_text(served, open), "function Saved() { wait 0 }") << "re-read at close";
+}
+
+TEST(ServerSync, ManifestEventsReloadManifests)
+{
+    constexpr std::string_view manifest = R"({"Scripts": [{"Path": "a.nut", "RunOn": "SERVER"}], "Before": "Missing"})";
+
+    struct Case
+    {
+        std::string_view name;
+        std::string_view reported;
+    };
+
+    const Case cases[] = {{"the manifest", "mod/mod.json"}, {"a name ending so", "mod/mymod.json"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempWorkspace workspace("sync_manifest");
+        auto manifest_uri = workspace.uri("mod/mod.json");
+        auto served = serve_steps(
+            session(
+                initialize_params(json::array({workspace.folder()})),
+                {watched({{workspace.uri(std::string(c.reported)), 1}})}
+            ),
+            {{1, [&] { workspace.write("mod/mod.json", manifest); }}}
+        );
+        auto index = served.backend->workspace.read();
+        EXPECT_TRUE(index->manifests.contains(manifest_uri));
+        EXPECT_TRUE(index->files.empty()) << "a manifest is not indexed as a script";
+        auto shown = publications_in(handled(served.messages, 2));
+        ASSERT_EQ(shown.size(), 1U);
+        EXPECT_EQ(shown[0].uri, manifest_uri);
+    }
+}
+
+TEST(ServerSync, WorkspaceFolderChanges)
+{
+    TempWorkspace first("sync_folders_first");
+    TempWorkspace second("sync_folders_second");
+    first.write("a.nut", with_finding);
+    first.write("open.nut", clean);
+    second.write("b.nut", with_finding);
+    auto open = first.uri("open.nut");
+    auto change = notification(
+        "workspace/didChangeWorkspaceFolders",
+        {{"event",
+          {{"added", json::array({second.folder("second")})}, {"removed", json::array({first.folder("root")})}}}}
+    );
+    auto served = serve_steps(session(
+        initialize_params(json::array({first.folder("root")})), {did_open(open, 1, "function Editor() {}"), change}
+    ));
+    auto index = served.backend->workspace.read();
+    std::vector<workspace::WorkspaceFolder> folders{{second.uri(), "second"}};
+    EXPECT_EQ(index->folders, folders);
+    EXPECT_EQ(index->files.size(), 2U);
+    EXPECT_EQ(index->file(first.uri("a.nut")), nullptr);
+    ASSERT_NE(index->file(open), nullptr) << "an open document stays indexed when its folder goes";
+    EXPECT_EQ(index->file(open)->text, "function Editor() {}");
+    EXPECT_EQ(
+        publications_in(handled(served.messages, 3)),
+        (std::vector<Shown>{
+            {first.uri("a.nut"), {}, nullptr}, {open, {}, 1}, {second.uri("b.nut"), {wait_zero.data()}, nullptr}})
+    );
+}
+
+// The client may spell a file's URI otherwise than the server does; every spelling finds one document and one
+// index entry, and messages about an open document use the client's spelling.
+TEST(ServerSync, ClientSpellingsOfOneFile)
+{
+    TempWorkspace workspace("sync_spelling");
+    workspace.write("my dir/\xC3\xBC.nut", with_finding);
+    workspace.write("c:/a.nut", with_finding);
+
+    struct Case
+    {
+        std::string_view name;
+        std::string relative;
+        std::string client_spelling;
+    };
+
+    auto root = workspace.uri();
+    const Case cases[] = {
+        {"lower-case escapes", "my dir/\xC3\xBC.nut", root + "/my%20dir/%c3%bc.nut"},
+        {"a drive-like component escaped", "c:/a.nut", root + "/c%3A/a.nut"},
+        {"localhost", "c:/a.nut", "file://localhost" + root.substr(7) + "/c:/a.nut"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto canonical = workspace.uri(c.relative);
+        ASSERT_NE(canonical, c.client_spelling);
+        auto served = serve_steps(session(
+            initialize_params(json::array({workspace.folder()})),
+            {
+                did_open(c.client_spelling, 1, "function Editor() { wait 0 }"),
+                watched({{c.client_spelling, 3}, {canonical, 2}}),
+                did_close(c.client_spelling),
+            }
+        ));
+        auto other = c.relative == "c:/a.nut" ? workspace.uri("my dir/\xC3\xBC.nut") : workspace.uri("c:/a.nut");
+        // The scan's publication under the server's spelling is not cleared while the file is open: a client that
+        // takes both spellings for one document would lose the open document's diagnostics.
+        auto expected = sorted({{other, {wait_zero.data()}, nullptr}, {c.client_spelling, {wait_zero.data()}, 1}});
+        EXPECT_EQ(publications_in(handled(served.messages, 2)), expected);
+        EXPECT_EQ(publications_in(handled(served.messages, 3)), expected)
+            << "events for an open document under another spelling are ignored";
+        auto closed = publications_in(handled(served.messages, 4));
+        ASSERT_FALSE(closed.empty());
+        EXPECT_EQ(closed[0], (Shown{c.client_spelling, {}, nullptr}));
+        EXPECT_TRUE(served.backend->documents.read()->empty());
+        EXPECT_EQ(served.backend->workspace.read()->files.size(), 2U);
+    }
+}
+
+} // namespace
+} // namespace tarnwick_lsp::testing
