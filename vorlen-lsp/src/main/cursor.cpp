@@ -3,10 +3,10 @@
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace tarnwick_lsp
 {
@@ -16,19 +16,28 @@ namespace
 
 std::optional<std::uint32_t> position_number(const nlohmann::json& value)
 {
-    if (!value.is_number_unsigned())
+    auto number = natural_number(value);
+    if (!number || *number > std::numeric_limits<std::uint32_t>::max())
     {
         return std::nullopt;
     }
-    auto number = value.get<std::uint64_t>();
-    if (number > std::numeric_limits<std::uint32_t>::max())
-    {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(number);
+    return static_cast<std::uint32_t>(*number);
 }
 
 } // namespace
+
+std::optional<std::uint64_t> natural_number(const nlohmann::json& value)
+{
+    if (value.is_number_unsigned())
+    {
+        return value.get<std::uint64_t>();
+    }
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
+    {
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    }
+    return std::nullopt;
+}
 
 std::optional<CursorParams> cursor_params(const nlohmann::json& params)
 {

@@ -1,9 +1,15 @@
 #include "tarnwick_lsp/server/service.hpp"
 
+#include "tarnwick_lsp/server/completion.hpp"
+#include "tarnwick_lsp/server/definition.hpp"
 #include "tarnwick_lsp/server/document_symbols.hpp"
 #include "tarnwick_lsp/server/formatting.hpp"
+#include "tarnwick_lsp/server/hover.hpp"
 #include "tarnwick_lsp/server/lifecycle.hpp"
+#include "tarnwick_lsp/server/references.hpp"
+#include "tarnwick_lsp/server/rename.hpp"
 #include "tarnwick_lsp/server/semantic_tokens_request.hpp"
+#include "tarnwick_lsp/server/signature_help.hpp"
 #include "tarnwick_lsp/server/sync.hpp"
 #include "tarnwick_lsp/server/workspace_symbol_request.hpp"
 
@@ -49,6 +55,13 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_notification(service, backend, "textDocument/didClose", did_close);
     add_notification(service, backend, "workspace/didChangeWatchedFiles", did_change_watched_files);
     add_notification(service, backend, "workspace/didChangeWorkspaceFolders", did_change_workspace_folders);
+    add_request(service, backend, "textDocument/definition", definition);
+    add_request(service, backend, "textDocument/references", references);
+    add_request(service, backend, "textDocument/hover", hover);
+    add_request(service, backend, "textDocument/completion", completion);
+    add_request(service, backend, "textDocument/signatureHelp", signature_help);
+    add_request(service, backend, "textDocument/prepareRename", prepare_rename);
+    add_request(service, backend, "textDocument/rename", rename);
     add_request(service, backend, "textDocument/formatting", formatting);
     add_request(service, backend, "textDocument/documentSymbol", document_symbols);
     add_request(service, backend, "workspace/symbol", workspace_symbol_request);

@@ -22,13 +22,9 @@ using nlohmann::json;
 // The active signature the editor showed last, when it still indexes the signatures.
 std::size_t previous_active_signature(const json& params, std::size_t count)
 {
-    const auto& previous =
-        params::member(params::member(params::member(params, "context"), "activeSignatureHelp"), "activeSignature");
-    if (!previous.is_number_unsigned() || previous.get<std::uint64_t>() >= count)
-    {
-        return 0;
-    }
-    return static_cast<std::size_t>(previous.get<std::uint64_t>());
+    const auto& previous = params::member(params, "context");
+    auto active = natural_number(params::member(params::member(previous, "activeSignatureHelp"), "activeSignature"));
+    return active && *active < count ? static_cast<std::size_t>(*active) : 0;
 }
 
 json signature_information(const semantic::OwnedSignature& signature)

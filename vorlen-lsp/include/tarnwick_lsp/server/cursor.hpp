@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct CursorParams
     std::string uri;
     Position position;
 };
+
+// A non-negative integer, however the JSON value stores it.
+std::optional<std::uint64_t> natural_number(const nlohmann::json& value);
 
 // `textDocument.uri` and `position` of a request's params; nothing when either is missing or malformed.
 std::optional<CursorParams> cursor_params(const nlohmann::json& params);
