@@ -278,9 +278,10 @@ async function walk(connection, { root, sharedUri, mainUri, diagnostics, logs, r
         assert.ok(edits.length > 0);
         assert.ok(edits.every((edit) => edit.newText === 'Shared_Sum'));
     }
+    // Each file's edits run from its end back to its start.
     assert.deepEqual(
         rename.changes[sharedUri].map((edit) => edit.range),
-        sharedNameRanges,
+        [...sharedNameRanges].reverse(),
     );
     await assert.rejects(
         connection.sendRequest(lsp.RenameRequest.type, { ...onCall, newName: 'while' }),
