@@ -18,15 +18,41 @@ namespace
 // A directory's identity, so a link back to a directory being walked is noticed.
 using DirectoryId = std::pair<dev_t, ino_t>;
 
+// What a walk finds at a path, links followed.
+enum class Found
+{
+    Directory,
+    // A pipe, socket or device: reading one may never end.
+    Special,
+    // A regular file, or a path that cannot be examined (its job reports why it cannot be read).
+    File,
+};
+
+struct Examined
+{
+    Found found = Found::File;
+    DirectoryId id;
+};
+
+Examined examine(const std::filesystem::path& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+    {
+        return {};
+    }
+    return {S_ISDIR(status.st_mode) ? Found::Directory : Found::Special, {status.st_dev, status.st_ino}};
+}
+
 // The identity of the directory at `path` (links followed), or none when it is no directory.
 std::optional<DirectoryId> directory_id(const std::filesystem::path& path)
 {
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    const Examined examined = examine(path);
+    if (examined.found != Found::Directory)
     {
         return std::nullopt;
     }
-    return DirectoryId{status.st_dev, status.st_ino};
+    return examined.id;
 }
 
 // The name's part after its last dot is "nut" or "gnut"; a leading dot starts no extension.
@@ -63,18 +89,25 @@ void walk(
             break;
         }
         const std::filesystem::path& path = listing->path();
-        if (std::optional<DirectoryId> id = directory_id(path))
+        const Examined examined = examine(path);
+        switch (examined.found)
         {
-            if (std::find(ancestors.begin(), ancestors.end(), *id) == ancestors.end())
+        case Found::Directory:
+            if (std::find(ancestors.begin(), ancestors.end(), examined.id) == ancestors.end())
             {
-                ancestors.push_back(*id);
+                ancestors.push_back(examined.id);
                 walk(path, ancestors, entries, messages);
                 ancestors.pop_back();
             }
-        }
-        else if (is_squirrel_source(path))
-        {
-            entries.push_back({path, display_text(path)});
+            break;
+        case Found::Special:
+            break;
+        case Found::File:
+            if (is_squirrel_source(path))
+            {
+                entries.push_back({path, display_text(path)});
+            }
+            break;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -38,6 +39,8 @@ TEST(FileWalk, CollectsExactExtensionsDepthFirst)
     dir.write("other/k.nut", "x");
     dir.make_dir("empty");
     dir.make_dir("dir.nut");
+    // Reading a pipe would wait for a writer that never comes.
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.nut").c_str(), 0644), 0);
 
     std::vector<FileEntry> entries;
     std::vector<std::string> messages;

@@ -29,8 +29,8 @@ struct FileList
 std::string display_text(const std::filesystem::path& path);
 
 // Appends the .nut and .gnut files under `dir` in listing order, each subdirectory's files before the entries that
-// follow it (links to directories are followed, but never back into a directory being walked). A directory that
-// cannot be listed adds the message "{dir}: {error}" and nothing else.
+// follow it (links to directories are followed, but never back into a directory being walked; pipes, sockets and
+// devices are passed over). A directory that cannot be listed adds the message "{dir}: {error}" and nothing else.
 void collect_files(
     const std::filesystem::path& dir, std::vector<FileEntry>& entries, std::vector<std::string>& messages
 );

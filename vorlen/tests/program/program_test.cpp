@@ -11,6 +11,7 @@
 #include <map>
 #include <sched.h>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -688,6 +689,8 @@ TEST(Program, WalksFoldersForSquirrelSources)
         dir.write(name, clean);
     }
     dir.make_dir("top/empty");
+    // A pipe named like a source would block its reader forever.
+    ASSERT_EQ(::mkfifo((dir.path() / "top/pipe.nut").c_str(), 0644), 0);
     // A link to a folder elsewhere is followed; links back to a folder being walked are not.
     fs::create_directory_symlink("../other", dir.path() / "top/link");
     fs::create_directory_symlink("..", dir.path() / "top/deep/up");
