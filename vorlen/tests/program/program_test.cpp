@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <pty.h>
 #include <sched.h>
 #include <set>
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ enum class Output
     DevFull,
     // A pipe nobody reads from.
     ClosedPipe,
+    // A terminal, whose output is captured as it comes.
+    Terminal,
 };
 
 struct Io
@@ -85,18 +88,34 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
     }
     argv.push_back(nullptr);
 
-    // With no read end left open anywhere, every write to the pipe fails at once.
-    int pipe_ends[2] = {-1, -1};
-    if (io.output == Output::ClosedPipe && (::pipe(pipe_ends) != 0 || ::close(pipe_ends[0]) != 0))
+    // The program's end of a pipe or terminal, and the test's end of the terminal.
+    int out_end = -1;
+    int terminal = -1;
+    if (io.output == Output::ClosedPipe)
     {
-        return {};
+        // With no read end left open anywhere, every write to the pipe fails at once.
+        int pipe_ends[2];
+        if (::pipe(pipe_ends) != 0 || ::close(pipe_ends[0]) != 0)
+        {
+            return {};
+        }
+        out_end = pipe_ends[1];
+    }
+    if (io.output == Output::Terminal)
+    {
+        termios raw = {};
+        ::cfmakeraw(&raw);
+        if (::openpty(&terminal, &out_end, nullptr, &raw, nullptr) != 0)
+        {
+            return {};
+        }
     }
     const pid_t child = ::fork();
     if (child == 0)
     {
         const int in = ::open(in_file.c_str(), O_RDONLY);
-        int out = pipe_ends[1];
-        if (io.output != Output::ClosedPipe)
+        int out = out_end;
+        if (out < 0)
         {
             out = ::open(
                 io.output == Output::DevFull ? "/dev/full" : out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644
@@ -108,8 +127,13 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
         {
             ::_exit(127);
         }
+        if (terminal >= 0)
+        {
+            ::close(terminal);
+        }
         // The program must cope with a closed pipe itself, whatever its parent ignored.
         std::signal(SIGPIPE, SIG_DFL);
+        ::unsetenv("NO_COLOR");
         if (io.one_processor)
         {
             use_one_processor();
@@ -117,15 +141,28 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    if (pipe_ends[1] >= 0)
+    if (out_end >= 0)
     {
-        ::close(pipe_ends[1]);
+        ::close(out_end);
+    }
+    Outcome outcome;
+    if (terminal >= 0)
+    {
+        // Reading ends with an error once the program's end is closed.
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        {
+            outcome.out.append(buffer, static_cast<std::size_t>(count));
+        }
+        ::close(terminal);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = tarnwick_testing::read_file(out_file);
+    if (io.output == Output::Captured)
+    {
+        outcome.out = tarnwick_testing::read_file(out_file);
+    }
     outcome.err = tarnwick_testing::read_file(err_file);
     return outcome;
 }
@@ -835,6 +872,24 @@ TEST(Program, FailedStandardOutputStopsTheRun)
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(sources.read("m1.nut"), messy);
     }
+}
+
+TEST(Program, StylesOnlyOnATerminal)
+{
+    Sources sources;
+    Outcome help = run_tarnwick(sources.dir.path(), {"--help"}, {.input = {}, .output = Output::Terminal});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("\x1b["), std::string::npos) << help.out;
+
+    Outcome diff = run_tarnwick(sources.dir.path(), {"-d", "m1.nut"}, {.input = {}, .output = Output::Terminal});
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(
+        diff.out,
+        "--- a/m1.nut\n+++ b/m1.nut\n\x1b[36m@@ -1 +1 @@\x1b[0m\n\x1b[31m-local   a=1\n\x1b[0m\x1b[32m+local a = "
+        "1\n\x1b[0m"
+    );
+    // Messages on standard error, which is no terminal here, stay plain.
+    EXPECT_EQ(diff.err, "1 file would be reformatted.\n");
 }
 
 TEST(Program, UnifiedDiffs)
