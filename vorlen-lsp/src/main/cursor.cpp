@@ -69,4 +69,22 @@ const Document& document_remained_open(const DocumentMap& documents, std::string
     return *document;
 }
 
+CursorMember member_at_cursor(const Backend& backend, const CursorParams& cursor)
+{
+    auto documents = backend.documents.read();
+    const auto* document = find_open_document(*documents, cursor.uri);
+    if (document == nullptr)
+    {
+        return {};
+    }
+    return {true, resolve_member(document->text, document->semantic, cursor.position)};
+}
+
+std::optional<ResolvedSymbol> symbol_at_cursor(const Backend& backend, const CursorParams& cursor)
+{
+    auto documents = backend.documents.read();
+    const auto& document = document_remained_open(*documents, cursor.uri);
+    return resolve_symbol(document.text, document.semantic, cursor.position);
+}
+
 } // namespace tarnwick_lsp

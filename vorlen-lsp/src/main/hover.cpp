@@ -54,16 +54,12 @@ nlohmann::json hover_result(Backend& backend, const nlohmann::json& params)
     {
         return nullptr;
     }
-    std::optional<ResolvedMember> member;
+    auto at_cursor = member_at_cursor(backend, *cursor);
+    if (!at_cursor.document_open)
     {
-        auto documents = backend.documents.read();
-        const auto* document = find_open_document(*documents, cursor->uri);
-        if (document == nullptr)
-        {
-            return nullptr;
-        }
-        member = resolve_member(document->text, document->semantic, cursor->position);
+        return nullptr;
     }
+    const auto& member = at_cursor.member;
     std::vector<std::string> details;
     if (member)
     {

@@ -62,16 +62,12 @@ nlohmann::json references_result(Backend& backend, const nlohmann::json& params)
         return nullptr;
     }
     const bool with_declaration = include_declaration(params);
-    std::optional<ResolvedMember> member;
+    auto at_cursor = member_at_cursor(backend, *cursor);
+    if (!at_cursor.document_open)
     {
-        auto documents = backend.documents.read();
-        const auto* document = find_open_document(*documents, cursor->uri);
-        if (document == nullptr)
-        {
-            return nullptr;
-        }
-        member = resolve_member(document->text, document->semantic, cursor->position);
+        return nullptr;
     }
+    const auto& member = at_cursor.member;
     if (member)
     {
         auto index = backend.workspace.read();

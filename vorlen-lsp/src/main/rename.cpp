@@ -59,25 +59,6 @@ void add_edits(
     }
 }
 
-std::optional<ResolvedMember> member_at_cursor(Backend& backend, const CursorParams& cursor, bool& open)
-{
-    auto documents = backend.documents.read();
-    const auto* document = find_open_document(*documents, cursor.uri);
-    open = document != nullptr;
-    if (document == nullptr)
-    {
-        return std::nullopt;
-    }
-    return resolve_member(document->text, document->semantic, cursor.position);
-}
-
-std::optional<ResolvedSymbol> symbol_at_cursor(Backend& backend, const CursorParams& cursor)
-{
-    auto documents = backend.documents.read();
-    const auto& document = document_remained_open(*documents, cursor.uri);
-    return resolve_symbol(document.text, document.semantic, cursor.position);
-}
-
 // Whether the member can be renamed, with its type; `refusal` tells why not, nothing when it resolves to nothing.
 struct MemberPlan
 {
@@ -150,8 +131,12 @@ json prepare_rename_result(Backend& backend, const json& params)
     {
         return nullptr;
     }
-    bool open = false;
-    if (auto member = member_at_cursor(backend, *cursor, open))
+    auto at_cursor = member_at_cursor(backend, *cursor);
+    if (!at_cursor.document_open)
+    {
+        return nullptr;
+    }
+    if (const auto& member = at_cursor.member)
     {
         auto index = backend.workspace.read();
         auto plan = plan_member_rename(*index, cursor->uri, *member);
@@ -160,10 +145,6 @@ json prepare_rename_result(Backend& backend, const json& params)
             return nullptr;
         }
         return placeholder_answer(member->range, member->name);
-    }
-    if (!open)
-    {
-        return nullptr;
     }
     auto symbol = symbol_at_cursor(backend, *cursor);
     if (!symbol)
@@ -198,9 +179,13 @@ protocol::Outcome rename_result(Backend& backend, const json& params)
     {
         return refusal(api_document_message);
     }
+    auto at_cursor = member_at_cursor(backend, *cursor);
+    if (!at_cursor.document_open)
+    {
+        return nullptr;
+    }
     WorkspaceChanges changes;
-    bool open = false;
-    if (auto member = member_at_cursor(backend, *cursor, open))
+    if (const auto& member = at_cursor.member)
     {
         auto index = backend.workspace.read();
         auto plan = plan_member_rename(*index, cursor->uri, *member);
@@ -221,10 +206,6 @@ protocol::Outcome rename_result(Backend& backend, const json& params)
     }
     else
     {
-        if (!open)
-        {
-            return nullptr;
-        }
         auto symbol = symbol_at_cursor(backend, *cursor);
         if (!symbol)
         {

@@ -2,6 +2,7 @@
 
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/symbol_at.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -31,5 +32,18 @@ const Document* find_open_document(const DocumentMap& documents, std::string_vie
 // The document looked up again after its guard was released; no handler can close it in between, so its absence
 // stops the process.
 const Document& document_remained_open(const DocumentMap& documents, std::string_view uri);
+
+// What `resolve_member` finds at the cursor, looked up under the documents read guard.
+struct CursorMember
+{
+    bool document_open = false;
+    std::optional<ResolvedMember> member;
+};
+
+CursorMember member_at_cursor(const Backend& backend, const CursorParams& cursor);
+
+// What `resolve_symbol` finds at the cursor of a document that was open a moment ago, under the documents read
+// guard.
+std::optional<ResolvedSymbol> symbol_at_cursor(const Backend& backend, const CursorParams& cursor);
 
 } // namespace tarnwick_lsp
