@@ -52,9 +52,12 @@ void note_released(bool write)
     }
 }
 
-std::size_t held_on_this_thread()
+void check_none_held_before_wait()
 {
-    return held_guards;
+    if (held_guards != 0)
+    {
+        stop_on_lock_fault("guard held across a wait");
+    }
 }
 
 } // namespace guard_rules

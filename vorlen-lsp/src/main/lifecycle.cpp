@@ -127,6 +127,7 @@ asio::awaitable<void> initialized(Backend& backend, json)
             index->insert(uri, std::move(file));
         }
     }
+    guard_rules::check_none_held_before_wait();
     if (!backend.dynamic_watch_supported.load(std::memory_order_relaxed))
     {
         co_await backend.client.log_message(

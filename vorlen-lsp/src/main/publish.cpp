@@ -126,6 +126,7 @@ asio::awaitable<void> Backend::publish_all_diagnostics()
         pass.publications.end(),
         [](const Publication& left, const Publication& right) { return left.uri < right.uri; }
     );
+    guard_rules::check_none_held_before_wait();
     for (auto& publication : pass.publications)
     {
         co_await client.publish_diagnostics(

@@ -170,6 +170,7 @@ asio::awaitable<void> did_close(Backend& backend, json params)
         documents->erase(uri::canonical(*uri));
     }
     backend.reload_disk_document(*uri);
+    guard_rules::check_none_held_before_wait();
     co_await backend.client.publish_diagnostics(*uri, json::array(), std::nullopt);
     co_await backend.publish_all_diagnostics();
 }

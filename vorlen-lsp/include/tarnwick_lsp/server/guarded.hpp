@@ -25,8 +25,8 @@ void note_read_taken();
 void note_write_taken();
 void note_released(bool write);
 
-// For the check that no guard is held across a wait.
-std::size_t held_on_this_thread();
+// Stops the process when the calling thread holds a guard; called before a handler waits.
+void check_none_held_before_wait();
 
 } // namespace guard_rules
 
