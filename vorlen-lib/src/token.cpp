@@ -312,6 +312,11 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
 
 std::optional<Writer> run_without_trailing(Writer w, const Token& t)
 {
+    // Most tokens follow the one before them on its line.
+    if (t.before_lines.empty())
+    {
+        return run_comments_and_text(std::move(w), t);
+    }
     if (w.modes.single_line && any_comments(t.before_lines))
     {
         return std::nullopt;

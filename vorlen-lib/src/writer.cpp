@@ -22,13 +22,25 @@ bool is_blank(std::string_view line)
     return unicode::trim_end(line).empty();
 }
 
+// An ASCII last byte decides alone; only a multi-byte character needs decoding.
+bool ends_in_whitespace(std::string_view line)
+{
+    const auto last = static_cast<unsigned char>(line.back());
+    if (last < 0x80U)
+    {
+        return last == ' ' || (last >= '\t' && last <= '\r');
+    }
+    return unicode::ends_with_whitespace(line);
+}
+
 } // namespace
 
 Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view source)
-    : format_(std::move(format))
+    : format_(format.get())
     , store_(std::make_shared<WriterStore>())
     , source_(source)
 {
+    store_->format = std::move(format);
     store_->remaining = signed_limit(format_->column_limit);
 }
 
@@ -36,7 +48,12 @@ WriterStore& Writer::own_store()
 {
     if (store_.use_count() != 1)
     {
-        store_ = std::make_shared<WriterStore>(*store_);
+        // The copy's line keeps the original's room: the layout tried on the copy goes on writing there.
+        std::string line;
+        line.reserve(store_->current_line.capacity());
+        line = store_->current_line;
+        store_ = std::make_shared<WriterStore>(WriterStore{
+            store_->format, store_->lines, std::move(line), store_->remaining, store_->preproc_depth});
     }
     return *store_;
 }
@@ -71,7 +88,7 @@ bool Writer::write(std::string_view text)
 void Writer::write_space()
 {
     const std::string_view line = store_->current_line;
-    if (line.empty() || unicode::ends_with_whitespace(line))
+    if (line.empty() || ends_in_whitespace(line))
     {
         return;
     }

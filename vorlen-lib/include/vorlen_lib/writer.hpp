@@ -16,6 +16,8 @@ namespace vorlen_lib::writer
 // The text written so far; shared by copies of a writer until one of them changes it.
 struct WriterStore
 {
+    // Kept alive by every store, so that writers can hold a plain pointer to it.
+    std::shared_ptr<const config::Format> format;
     persistent_lines::PersistentLines lines;
     // The line being written, beginning with its indentation.
     std::string current_line;
@@ -142,7 +144,8 @@ private:
     std::string indentation() const;
     void start_line(std::string line);
 
-    std::shared_ptr<const config::Format> format_;
+    // The options, owned by the store: copying a writer then changes one reference count, not two.
+    const config::Format* format_;
     std::shared_ptr<WriterStore> store_;
     std::string_view source_;
 };

@@ -90,10 +90,15 @@ std::optional<std::string> float_text(double value)
     {
         return text.append("0.0");
     }
+    // A whole number below 1e10 prints its digits and ".0", as the positional form below would.
+    const double absolute = std::fabs(value);
+    if (absolute >= 1.0 && absolute < 1e10 && std::trunc(absolute) == absolute)
+    {
+        return text.append(digits_in_base(static_cast<std::uint64_t>(absolute), 10)).append(".0");
+    }
     // Shortest round-trip digits as d.ddde±x.
     char buffer[64];
-    const auto result =
-        std::to_chars(std::begin(buffer), std::end(buffer), std::fabs(value), std::chars_format::scientific);
+    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), absolute, std::chars_format::scientific);
     const std::string_view printed(std::begin(buffer), result.ptr);
     const std::size_t e = printed.find('e');
     std::string digits(printed.substr(0, 1));
