@@ -246,6 +246,19 @@ async function walk(connection, { root, sharedUri, mainUri, diagnostics, logs, r
         'completion lacks Shared_Add',
     );
 
+    // Signature help: inside the call's second argument.
+    const secondArgument = positionOf(mainText, '2 )');
+    const help = await connection.sendRequest(lsp.SignatureHelpRequest.type, {
+        ...mainDocument,
+        position: secondArgument,
+    });
+    assert.ok(help, 'signature help answered null');
+    assert.deepEqual(help.signatures, [
+        { label: 'int function Shared_Add(int a, int b)', parameters: [{ label: 'int a' }, { label: 'int b' }] },
+    ]);
+    assert.equal(help.activeSignature, 0);
+    assert.equal(help.activeParameter, 1);
+
     // Definition: the global's two declarations in the other file, in load order.
     const definition = await connection.sendRequest(lsp.DefinitionRequest.type, onCall);
     assert.ok(Array.isArray(definition), 'two declarations give a list of locations');
