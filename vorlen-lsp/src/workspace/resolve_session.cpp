@@ -109,7 +109,6 @@ ResolveSession::ResolveSession(const WorkspaceIndex& index, CurrentDocument curr
 
 void ResolveSession::reset()
 {
-    named_.clear();
     nominal_.clear();
     owner_chains_.clear();
     values_.clear();

@@ -26,7 +26,8 @@ struct FileModel
 // Resolution across the workspace with one current document. Within one top-level resolution every answer is
 // memoised (values by file, model, value and depth; declarations by file, range, called flag and depth; type names
 // by name and visited set), so candidates repeated across files cost once and aliases that form cycles stay
-// polynomial. `reset` drops the answers before the next top-level resolution.
+// polynomial. `reset` drops the answers before the next top-level resolution; the candidate declarations of each
+// name, a plain lookup in the unchanging index, are kept for the session.
 class ResolveSession
 {
 public:

@@ -1,0 +1,56 @@
+#include "tarnwick_lsp/uri.hpp"
+#include "tarnwick_lsp/workspace/checks.hpp"
+#include "tarnwick_lsp/workspace/index.hpp"
+#include "tarnwick_testing/corpus.hpp"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace tarnwick_lsp::workspace
+{
+namespace
+{
+
+// Every check runs over every script of the real corpus, indexed together, and reports only well-formed warnings
+// inside the text.
+TEST(WorkspaceCheckCorpus, ChecksOfEveryScriptReportWellFormedWarnings)
+{
+    const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::corpus();
+    ASSERT_FALSE(scripts.empty()) << "corpus folder missing: " << tarnwick_testing::corpus_folder();
+    WorkspaceIndex index;
+    index.set_folders({{uri::from_file_path(tarnwick_testing::corpus_folder()).value(), "corpus"}});
+    ASSERT_EQ(index.scan(), scripts.size());
+
+    const std::regex message("`[^`]+` is not a member of `[^`]+`|`[^`]+` is not a `[^`]+`|"
+                             "`[^`]+` is not accepted for argument [1-9][0-9]* by any declaration of this call|"
+                             "`[^`]+` takes .+, but [0-9]+ (argument is|arguments are) given|"
+                             "[0-9]+ (argument is|arguments are) given, which no declaration of this call accepts");
+    std::size_t findings = 0;
+    for (const auto& [uri, file] : index.files)
+    {
+        SCOPED_TRACE(uri);
+        const Position end = position_at(file.text, file.text.size());
+        for (const auto check :
+             {invalid_member_diagnostics,
+              call_arity_diagnostics,
+              call_argument_type_diagnostics,
+              type_mismatch_diagnostics})
+        {
+            for (const diagnostics::Diagnostic& found : check(index, uri, file.text, file.semantic))
+            {
+                ++findings;
+                EXPECT_TRUE(std::regex_match(found.message, message)) << found.message;
+                const auto before = [](const Position& left, const Position& right)
+                { return left.line < right.line || (left.line == right.line && left.character <= right.character); };
+                EXPECT_TRUE(before(found.range.start, found.range.end));
+                EXPECT_TRUE(before(found.range.end, end));
+            }
+        }
+    }
+    RecordProperty("findings", static_cast<int>(findings));
+}
+
+} // namespace
+} // namespace tarnwick_lsp::workspace
