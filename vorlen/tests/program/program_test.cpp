@@ -951,6 +951,7 @@ TEST(Program, UnifiedDiffs)
         {"carriage returns are part of the lines",
          "local a = 1\r\nlocal b = 2\r\n",
          "@@ -1,2 +1,2 @@\n-local a = 1\r\n-local b = 2\r\n+local a = 1\n+local b = 2\n"},
+        {"a carriage return ends the last line too", "local   a=1\r", "@@ -1 +1 @@\n-local   a=1\r+local a = 1\n"},
         {"an empty source", "", "@@ -0,0 +1 @@\n+\n"},
     };
     for (const Case& c : cases)
