@@ -41,6 +41,13 @@ void sort_by_place(std::vector<WorkspaceDeclaration>& declarations)
 
 } // namespace
 
+conditional::VmTargets declaration_targets(
+    const WorkspaceIndex& index, std::string_view uri, const semantic::OwnedDeclaration& declaration
+)
+{
+    return declaration.targets & index.file_targets(uri);
+}
+
 WorkspaceDeclaration workspace_declaration(
     const WorkspaceIndex& index,
     std::string_view uri,
@@ -54,15 +61,8 @@ WorkspaceDeclaration workspace_declaration(
         declaration.detail,
         lsp_range(text, declaration.range.start, declaration.range.end),
         declaration.kind,
-        declaration.targets & index.file_targets(uri),
+        declaration_targets(index, uri, declaration),
     };
-}
-
-conditional::VmTargets declaration_targets(
-    const WorkspaceIndex& index, std::string_view uri, const semantic::OwnedDeclaration& declaration
-)
-{
-    return declaration.targets & index.file_targets(uri);
 }
 
 std::vector<Location> definitions(const WorkspaceIndex& index, std::string_view name, conditional::VmTargets targets)
