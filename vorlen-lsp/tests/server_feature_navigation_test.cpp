@@ -103,6 +103,21 @@ TEST(FeatureDefinition, MembersAreFoundInTheTypeThatDeclaresThem)
     EXPECT_EQ(definition_result(workspace.backend, cursor_params(c_uri, untyped)), nullptr);
 }
 
+TEST(FeatureDefinition, PositionsCountUtf16Units)
+{
+    FeatureWorkspace workspace;
+    // The astral character takes two UTF-16 units.
+    workspace.open(main_uri, "local s = \"\xF0\x9F\x98\x80\"; local total = 1\nprint(total)");
+    const json expected = {
+        {"uri", main_uri},
+        {"range", {{"start", {{"line", 0}, {"character", 22}}}, {"end", {{"line", 0}, {"character", 27}}}}},
+    };
+    EXPECT_EQ(definition_result(workspace.backend, cursor_params(main_uri, {1, 6})), expected);
+    EXPECT_EQ(definition_result(workspace.backend, cursor_params(main_uri, {0, 23})), expected);
+    // Between the two halves of the surrogate pair.
+    EXPECT_EQ(definition_result(workspace.backend, cursor_params(main_uri, {0, 12})), nullptr);
+}
+
 TEST(FeatureDefinition, NothingToAnswer)
 {
     FeatureWorkspace workspace;

@@ -59,7 +59,8 @@ void add_edits(
     }
 }
 
-// Whether the member can be renamed, with its type; `refusal` tells why not, nothing when it resolves to nothing.
+// Whether the member can be renamed: no `type` when its owner does not resolve, else the refusal message (empty
+// when the rename may go ahead) and the occurrences to rewrite.
 struct MemberPlan
 {
     std::optional<workspace::ResolvedType> type;
