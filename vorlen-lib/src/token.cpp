@@ -392,6 +392,17 @@ std::optional<Writer> run_ignoring_blank_lines(Writer w, const Token& t)
     return run_without_before_lines(std::move(w), t);
 }
 
+// A blank after the text of the line, or an empty line started again at the current level.
+bool separate_from_line(Writer& w)
+{
+    if (unicode::trim(w.current_line()).empty())
+    {
+        return w.empty_line();
+    }
+    w.write_space();
+    return true;
+}
+
 std::optional<Writer> run_discard(Writer w, const Token& t)
 {
     if (w.modes.single_line && has_comments(t.new_line))
@@ -403,6 +414,12 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     {
         return std::nullopt;
     }
+    // Same-line comments keep a blank after the text before them, as they read as its trailing comments the next
+    // time; on an empty line they stand at the current level, as comment lines do.
+    if (!t.comments.empty() && !separate_from_line(*before))
+    {
+        return std::nullopt;
+    }
     std::optional<Writer> same_line = run_comment_list(std::move(*before), t.comments);
     if (!same_line || !has_comments(t.new_line))
     {
@@ -410,7 +427,10 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     }
     // With nothing before them on the line, the comments read as comment lines the next time, which wrap.
     const bool own_line = unicode::trim(same_line->current_line()).empty();
-    same_line->write_space();
+    if (!separate_from_line(*same_line))
+    {
+        return std::nullopt;
+    }
     std::optional<Writer> trailing = own_line ? run_comment_list(std::move(*same_line), t.new_line->comments)
                                               : run_trailing_list(std::move(*same_line), t.new_line->comments);
     if (!trailing || !trailing->empty_line())

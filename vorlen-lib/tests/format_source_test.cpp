@@ -103,6 +103,16 @@ constexpr Case comment_fault_cases[] = {
      "x = aaaaaaaaaaaaaaaaaaaaaa - bbbbbbbbbbbbbbbbbbbbbb - cccc #c\n#d\n;",
      "x =\n\taaaaaaaaaaaaaaaaaaaaaa -\n\t\tbbbbbbbbbbbbbbbbbbbbbb - cccc #c\n#d\n"},
     {"block comments over lines glued at the end", "a()\n/* a\nb*//* c\nd", "a()\n/* a\nb*/\n/* c\nd\n*/\n"},
+    {"long comment before a dropped semicolon",
+     "globalize_all_functions /* aaaaaaaaaaaaaa */;\n",
+     "globalize_all_functions /* aaaaaaaaaaaaaa */\n"},
+    {"trailing comment of a dropped semicolon after a broken expression", "K\n\n+ K //\n;//\n", "K\n\n\t+ K //\n//\n"},
+    {"comment before a dropped semicolon after a broken expression",
+     "K\n\n+ K //\n/* c */;\n",
+     "K\n\n\t+ K //\n/* c */\n"},
+    {"line comment wrapped at a Unicode blank",
+     "// aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u0085bbbbbbbbbb\n",
+     "// aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n// \u0085bbbbbbbbbb\n"},
 };
 
 // An unclosed comment runs to the end of the input, which then stands for a missing body; the comment prints

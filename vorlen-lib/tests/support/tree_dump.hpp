@@ -7,6 +7,7 @@
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
+#include "ostrel/unicode.hpp"
 
 #include <charconv>
 #include <span>
@@ -860,19 +861,28 @@ inline std::string comment_words(std::string_view text)
         const char tag = comment.kind == ostrel::token::CommentKind::SingleLine  ? '/'
                          : comment.kind == ostrel::token::CommentKind::MultiLine ? '*'
                                                                                  : '#';
-        std::size_t start = 0;
+        // Words end at white space as the comment wrapping reads it, which includes the Unicode blanks.
         const std::string_view body = comment.text;
-        while (start < body.size())
+        std::size_t start = 0;
+        for (std::size_t at = 0; at <= body.size();)
         {
-            const std::size_t end = body.find_first_of(" \t\r\n\v\f", start);
-            const std::size_t stop = end == std::string_view::npos ? body.size() : end;
-            if (stop > start)
+            const ostrel::unicode::Character character =
+                at < body.size() ? ostrel::unicode::decode(body, at) : ostrel::unicode::Character{};
+            const bool ends_word =
+                at == body.size() || (character.valid && ostrel::unicode::is_whitespace(character.code_point));
+            if (!ends_word)
+            {
+                at += character.length;
+                continue;
+            }
+            if (at > start)
             {
                 words += tag;
-                words.append(body.substr(start, stop - start));
+                words.append(body.substr(start, at - start));
                 words += '\n';
             }
-            start = stop + 1;
+            at += at == body.size() ? 1 : character.length;
+            start = at;
         }
     };
     for (const ostrel::lexer::TokenItem& item : *tokens)
