@@ -20,7 +20,10 @@ while (($# > 0)); do
 done
 seconds="${1:-120}"
 shift $(($# > 0 ? 1 : 0))
-all_targets=(lexer_partial parse parse_partial format_default format_spaces format_narrow config)
+all_targets=(
+    lexer_partial parse parse_partial format_default format_spaces format_narrow config
+    lsp_analyze lint_workspace manifest positions semantic_tokens lsp_protocol
+)
 targets=("$@")
 if ((${#targets[@]} == 0)); then targets=("${all_targets[@]}"); fi
 
@@ -37,7 +40,10 @@ mkdir -p "$build/logs"
 campaign() {
     local target="$1" target_jobs="$2"
     local dict="$fuzz/tarnwick.dict"
-    if [[ "$target" == config ]]; then dict="$fuzz/config.dict"; fi
+    case "$target" in
+    config) dict="$fuzz/config.dict" ;;
+    manifest | lsp_protocol) dict="$fuzz/lsp.dict" ;;
+    esac
     mkdir -p "$build/corpus/$target" "$fuzz/regressions/$target"
     local log="$build/logs/$target.log"
     local saved

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the seed folders of the fuzz targets, out of the repository: seeds.sh OUT_DIR [CORPUS_DIR].
 # Scripts come from fuzz/seeds/script, the formatter's golden files and the game script corpus (up to 64 KB, the
-# campaigns' input limit); configuration files from fuzz/seeds/config and the golden option folders. Every saved
-# regression input of a target is a seed of it too.
+# campaigns' input limit); configuration files from fuzz/seeds/config and the golden option folders; the linter's
+# workspace view also gets fuzz/seeds/workspace (scripts and a manifest joined by NUL bytes), the manifest reader
+# fuzz/seeds/manifest and the server's manifest fixtures, the server's message streams fuzz/seeds/protocol. Every
+# saved regression input of a target is a seed of it too.
 set -euo pipefail
 fuzz="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$fuzz")"
@@ -10,7 +12,10 @@ out="${1:?usage: seeds.sh OUT_DIR [CORPUS_DIR]}"
 corpus="${2:-$root/../shared/corpus}"
 max_bytes=65536
 
-script_targets=(lexer_partial parse parse_partial format_default format_spaces format_narrow)
+script_targets=(
+    lexer_partial parse parse_partial format_default format_spaces format_narrow lsp_analyze positions semantic_tokens
+    lint_workspace
+)
 
 # Copies each regular file under the existing folders among $3... into $1, named by its content so repeats
 # collapse; $2 picks the files: "scripts" (all but .toml files) or "configs" (only .toml files).
@@ -37,11 +42,16 @@ for target in "${script_targets[@]}"; do
         "$fuzz/regressions/$target"
 done
 collect "$out/config" configs "$fuzz/seeds/config" "$root/vorlen-lib/tests/golden"
+collect "$out/lint_workspace" scripts "$fuzz/seeds/workspace"
+collect "$out/manifest" scripts "$fuzz/seeds/manifest" "$root/vorlen-lsp/tests/data"
+collect "$out/lsp_protocol" scripts "$fuzz/seeds/protocol"
 # A saved regression input keeps its name, whatever its kind.
-if [[ -d "$fuzz/regressions/config" ]]; then
-    find "$fuzz/regressions/config" -type f -exec cp {} "$out/config/" \;
-fi
+for target in config manifest lsp_protocol; do
+    if [[ -d "$fuzz/regressions/$target" ]]; then
+        find "$fuzz/regressions/$target" -type f -exec cp {} "$out/$target/" \;
+    fi
+done
 
-for target in "${script_targets[@]}" config; do
+for target in "${script_targets[@]}" config manifest lsp_protocol; do
     echo "seeds: $target: $(find "$out/$target" -type f | wc -l) inputs"
 done

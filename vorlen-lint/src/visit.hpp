@@ -12,6 +12,8 @@ template <class... F> struct Overloaded : F...
     using F::operator()...;
 };
 
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
+
 // A lambda parameter constrained to the listed node kinds: a variant kind that no lambda names fails to
 // compile, as a `switch` without `default:` would warn.
 template <class T, class... Kinds>
