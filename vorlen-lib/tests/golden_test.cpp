@@ -86,4 +86,27 @@ TEST(Golden, EveryFolder)
     EXPECT_GT(folders, 0u);
 }
 
+// Every layout ends in a form that breaks lines instead of failing, so even one column leaves nothing that could
+// not fit: each golden input formats soundly there.
+TEST(Golden, OneColumnLimit)
+{
+    vorlen_lib::config::Format format = vorlen_lib::config::Format::default_();
+    format.column_limit = 1;
+    std::size_t inputs = 0;
+    for (const fs::path& path : sorted_entries(golden_dir / "default"))
+    {
+        if (path.extension() != ".nut" || ends_with(path.filename().string(), expected_suffix))
+        {
+            continue;
+        }
+        SCOPED_TRACE(path.string());
+        ++inputs;
+        const std::string input = read_file(path);
+        const auto output = vorlen_lib::format_source(input, format);
+        ASSERT_TRUE(output.has_value()) << output.error();
+        EXPECT_TRUE(vorlen_lib::test_support::is_sound_formatting(input, *output, format));
+    }
+    EXPECT_GT(inputs, 0u);
+}
+
 } // namespace
