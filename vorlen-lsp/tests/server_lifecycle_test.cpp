@@ -224,6 +224,7 @@ TEST(ServerLifecycle, FrameworkErrorPaths)
         send(request(1, "textDocument/hover", json::object())),
         send(did_open("file:///early.nut", 1, "wait 0")),
         {protocol::framing::frame("this is not json"), ""},
+        {protocol::framing::frame("{\"jsonrpc\": \"2.0\", \"id\": 9, \"method\": \"\xFF\"}"), ""},
         send(json::array({1, 2})),
         send(request(2, "initialize", initialize_params(nullptr))),
         send(request(3, "initialize", initialize_params(nullptr)), "\"id\":2"),
@@ -236,6 +237,7 @@ TEST(ServerLifecycle, FrameworkErrorPaths)
     });
     std::vector<json> expected = {
         error(1, -32002, "Server not initialized"),
+        error(nullptr, -32700, "Parse error"),
         error(nullptr, -32700, "Parse error"),
         error(nullptr, -32600, "Invalid request"),
         result(2, initialize_answer(full_capabilities)),

@@ -48,11 +48,12 @@ struct Served
 using Actions = std::map<int, std::function<void()>>;
 
 // Serves the steps with the server's routing table; every notification handler is followed by a done marker.
-inline Served serve_steps(std::vector<Step> steps, Actions actions = {})
+// The input arrives in reads of at most `chunk_size` bytes (0: one read per step).
+inline Served serve_steps(std::vector<Step> steps, Actions actions = {}, std::size_t chunk_size = 0)
 {
     Served served;
     auto sequence = std::make_shared<int>(0);
-    protocol::testing::ScriptedTransport transport(std::move(steps));
+    protocol::testing::ScriptedTransport transport(std::move(steps), chunk_size);
     protocol::testing::run_serve(
         transport,
         [&served, &actions, sequence](protocol::Client client)

@@ -109,6 +109,15 @@ TEST(ServerSync, PublishedDiagnosticsInProtocolForm)
     EXPECT_TRUE(json(own).dump().find("relatedInformation") != std::string::npos) << json(own).dump();
 }
 
+TEST(ServerSync, TenMegabyteDocumentInSmallReads)
+{
+    std::string text = "function F() { wait 0 }\n// " + std::string(10 * 1024 * 1024, 'x') + "\n";
+    auto uri = std::string("file:///nowhere/big.nut");
+    auto served = serve_steps(session(initialize_params(json::array()), {did_open(uri, 1, text)}), {}, 4096);
+    EXPECT_EQ(publications_in(handled(served.messages, 2)), (std::vector<Shown>{{uri, {wait_zero.data()}, 1}}));
+    EXPECT_EQ(served.backend->documents.read()->begin()->second.text, text);
+}
+
 TEST(ServerSync, CloseOfADeletedFile)
 {
     TempWorkspace workspace("sync_deleted");
