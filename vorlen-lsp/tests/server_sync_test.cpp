@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace tarnwick_lsp::testing
 {
@@ -107,6 +108,30 @@ TEST(ServerSync, PublishedDiagnosticsInProtocolForm)
     ASSERT_GE(own.size(), 2U);
     EXPECT_EQ(json(own[0])["severity"], 1) << json(own).dump();
     EXPECT_TRUE(json(own).dump().find("relatedInformation") != std::string::npos) << json(own).dump();
+}
+
+// Handlers read together interleave at their waits; each makes its changes before its first wait, so the last
+// publication of every URI shows the last state.
+TEST(ServerSync, BackToBackNotifications)
+{
+    auto a = std::string("file:///nowhere/a.nut");
+    auto b = std::string("file:///nowhere/b.nut");
+    auto together = framed(did_open(a, 1, with_finding)) + framed(did_change(a, 2, json::array({{{"text", clean}}}))) +
+                    framed(did_open(b, 1, with_finding));
+    auto served = serve_steps({
+        send(request(1, "initialize", initialize_params(json::array()))),
+        send(notification("initialized", json::object()), "\"id\":1"),
+        {together, done_marker(1)},
+    });
+    std::map<std::string, Shown> last;
+    for (auto& shown : publications_in(served.messages))
+    {
+        last.insert_or_assign(shown.uri, shown);
+    }
+    EXPECT_EQ(last[a], (Shown{a, {}, 2}));
+    EXPECT_EQ(last[b], (Shown{b, {wait_zero.data()}, 1}));
+    EXPECT_EQ(served.backend->documents.read()->size(), 2U);
+    EXPECT_EQ(indexed_text(served, a), clean);
 }
 
 TEST(ServerSync, TenMegabyteDocumentInSmallReads)
