@@ -301,9 +301,16 @@ TEST(ServerSync, ClientSpellingsOfOneFile)
         EXPECT_EQ(publications_in(handled(served.messages, 2)), expected);
         EXPECT_EQ(publications_in(handled(served.messages, 3)), expected)
             << "events for an open document under another spelling are ignored";
+        // The close's empty list under the client's spelling, then the file's findings from disk under the server's;
+        // no second empty list follows under the client's spelling, which would clear them in a client that takes
+        // both spellings for one file.
         auto closed = publications_in(handled(served.messages, 4));
         ASSERT_FALSE(closed.empty());
         EXPECT_EQ(closed[0], (Shown{c.client_spelling, {}, nullptr}));
+        EXPECT_EQ(
+            std::vector<Shown>(closed.begin() + 1, closed.end()),
+            sorted({{other, {wait_zero.data()}, nullptr}, {canonical, {wait_zero.data()}, nullptr}})
+        );
         EXPECT_TRUE(served.backend->documents.read()->empty());
         EXPECT_EQ(served.backend->workspace.read()->files.size(), 2U);
     }

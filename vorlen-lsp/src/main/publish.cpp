@@ -35,8 +35,8 @@ struct PublishingPass
     std::vector<Publication> publications;
     // The URIs, as published, that receive lint findings in this pass.
     std::unordered_set<std::string> lint_uris;
-    // The canonical URIs of the open documents.
-    std::unordered_set<std::string> open;
+    // The canonical URIs of the open documents and of the files and manifests with lint findings.
+    std::unordered_set<std::string> shown;
 };
 
 void append_capped(std::vector<diagnostics::Diagnostic>& list, std::span<const diagnostics::Diagnostic> group)
@@ -58,7 +58,7 @@ PublishingPass collect_publications(
     }
     for (const auto& [key, document] : documents)
     {
-        pass.open.insert(key);
+        pass.shown.insert(key);
         std::vector<diagnostics::Diagnostic> findings;
         if (auto entry = lint.find(key); entry != lint.end())
         {
@@ -76,6 +76,7 @@ PublishingPass collect_publications(
     for (auto& [uri, findings] : lint)
     {
         pass.lint_uris.insert(uri);
+        pass.shown.insert(uri);
         pass.publications.push_back({uri, std::move(findings), std::nullopt});
     }
     return pass;
@@ -113,8 +114,9 @@ asio::awaitable<void> Backend::publish_all_diagnostics()
         auto published = published_lint_uris.write();
         for (const auto& previous : *published)
         {
-            // An open document is never cleared, whatever spelling of its URI had findings before.
-            if (!pass.lint_uris.contains(previous) && !pass.open.contains(uri::canonical(previous)))
+            // A file shown in this pass is not cleared under another spelling of its URI either: a client that
+            // takes both spellings for one file would lose what this pass shows.
+            if (!pass.shown.contains(uri::canonical(previous)))
             {
                 pass.publications.push_back({previous, {}, std::nullopt});
             }
