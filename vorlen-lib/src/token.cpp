@@ -353,6 +353,11 @@ std::optional<Writer> run_trailing(Writer w, const Token& t)
 
 std::optional<Writer> run_token(Writer w, const Token& t)
 {
+    // Most tokens carry no comment and stand on the line of the one before them.
+    if (t.before_lines.empty() && t.comments.empty() && !has_comments(t.new_line))
+    {
+        return run_token_type(std::move(w), t);
+    }
     std::optional<Writer> text = run_without_trailing(std::move(w), t);
     if (!text)
     {

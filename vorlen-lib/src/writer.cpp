@@ -2,6 +2,7 @@
 
 #include "vorlen_lib/unicode.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace vorlen_lib::writer
@@ -44,25 +45,23 @@ Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view so
     store_->remaining = signed_limit(format_->column_limit);
 }
 
-WriterStore& Writer::own_store()
+void Writer::copy_store()
 {
-    if (store_.use_count() != 1)
-    {
-        // The copy's line keeps the original's room: the layout tried on the copy goes on writing there.
-        std::string line;
-        line.reserve(store_->current_line.capacity());
-        line = store_->current_line;
-        store_ = std::make_shared<WriterStore>(WriterStore{
-            store_->format, store_->lines, std::move(line), store_->remaining, store_->preproc_depth});
-    }
-    return *store_;
+    // The copy's line keeps the original's room: the layout tried on the copy goes on writing there.
+    std::string line;
+    line.reserve(store_->current_line.capacity());
+    line = store_->current_line;
+    store_ = std::make_shared<WriterStore>(WriterStore{
+        store_->format, store_->lines, std::move(line), store_->remaining, store_->preproc_depth});
 }
 
 std::string Writer::indentation() const
 {
     const std::size_t levels = modes.indent + static_cast<std::size_t>(store_->preproc_depth);
+    // Room for a usual line, so that writing it rarely grows the string.
+    constexpr std::size_t usual_line = 128;
     std::string text;
-    text.reserve(levels * format_->indent.size());
+    text.reserve(std::max(levels * format_->indent.size(), usual_line));
     for (std::size_t i = 0; i < levels; ++i)
     {
         text += format_->indent;
@@ -75,14 +74,6 @@ void Writer::start_line(std::string line)
     WriterStore& store = own_store();
     store.remaining = signed_limit(format_->column_limit) - static_cast<std::ptrdiff_t>(line.size());
     store.current_line = std::move(line);
-}
-
-bool Writer::write(std::string_view text)
-{
-    WriterStore& store = own_store();
-    store.current_line += text;
-    store.remaining -= static_cast<std::ptrdiff_t>(text.size());
-    return !(modes.single_line && store.remaining < 0);
 }
 
 void Writer::write_space()

@@ -58,7 +58,13 @@ public:
     }
 
     // Appends text; false (the writer must be dropped) when in single-line mode the line goes over the limit.
-    [[nodiscard]] bool write(std::string_view text);
+    [[nodiscard]] bool write(std::string_view text)
+    {
+        WriterStore& store = own_store();
+        store.current_line += text;
+        store.remaining -= static_cast<std::ptrdiff_t>(text.size());
+        return !(modes.single_line && store.remaining < 0);
+    }
 
     // One blank, unless the line is empty or already ends with white space. Never fails.
     void write_space();
@@ -140,7 +146,17 @@ public:
     }
 
 private:
-    WriterStore& own_store();
+    // The store, first copied when other writers share it.
+    WriterStore& own_store()
+    {
+        if (store_.use_count() != 1)
+        {
+            copy_store();
+        }
+        return *store_;
+    }
+
+    void copy_store();
     std::string indentation() const;
     void start_line(std::string line);
 
