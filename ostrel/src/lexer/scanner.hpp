@@ -100,14 +100,13 @@ std::size_t skip_whitespace(std::string_view source, std::size_t pos);
 // may start a multi-byte white space character.
 inline std::size_t skip_blanks(std::string_view source, std::size_t pos)
 {
-    const std::size_t size = source.size();
-    while (pos < size && byte_class(source[pos]) == ByteClass::Blank)
+    for (; pos < source.size(); ++pos)
     {
-        ++pos;
-    }
-    if (pos < size && byte_class(source[pos]) == ByteClass::WideSpace)
-    {
-        return skip_whitespace(source, pos);
+        const ByteClass found = byte_class(source[pos]);
+        if (found != ByteClass::Blank)
+        {
+            return found == ByteClass::WideSpace ? skip_whitespace(source, pos) : pos;
+        }
     }
     return pos;
 }

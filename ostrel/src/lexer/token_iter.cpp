@@ -28,9 +28,10 @@ std::size_t read_comment(std::string_view source, std::size_t pos, std::vector<t
 }
 
 // Reads the blanks and comments after a token, collecting the comments. A line feed after them is consumed and
-// ends the token's line, taking the comments; before anything else they stay collected for the next token.
+// ends the token's line, taking the comments; before anything else they stay collected for the next token, and
+// `at_token` tells that one starts where reading stopped.
 std::size_t finish_line(
-    std::string_view source, std::size_t pos, std::vector<token::Comment>& comments, token::Token& token
+    std::string_view source, std::size_t pos, std::vector<token::Comment>& comments, token::Token& token, bool& at_token
 )
 {
     for (;;)
@@ -48,6 +49,7 @@ std::size_t finish_line(
         const std::size_t end = may_start_comment(source[pos]) ? read_comment(source, pos, comments) : pos;
         if (end == pos)
         {
+            at_token = true;
             return pos;
         }
         pos = end;
@@ -62,15 +64,15 @@ TokenIter::TokenIter(std::string_view source, Dialect dialect)
 {
 }
 
-Step TokenIter::next(token::Token& token)
+bool TokenIter::skip_to_token()
 {
     for (;;)
     {
         const std::size_t pos = scanner::skip_blanks(source_, pos_);
+        pos_ = pos;
         if (pos == source_.size())
         {
-            pos_ = pos;
-            break;
+            return false;
         }
         if (source_[pos] == '\n')
         {
@@ -78,41 +80,51 @@ Step TokenIter::next(token::Token& token)
             lines_.push_back({std::exchange(line_comments_, {})});
             continue;
         }
-        if (may_start_comment(source_[pos]))
+        if (!may_start_comment(source_[pos]))
         {
-            pos_ = read_comment(source_, pos, line_comments_);
-            if (pos_ != pos)
-            {
-                continue;
-            }
+            return true;
         }
-        const auto scanned = scanner::scan_token(source_, pos, dialect_, token.ty);
-        if (!scanned)
+        pos_ = read_comment(source_, pos, line_comments_);
+        if (pos_ == pos)
         {
-            return recover_error(scanned.error());
+            return true;
         }
-        token.range = {pos, *scanned};
-        // Most tokens have no comments or lines before them: skip the vector moves then.
-        if (!lines_.empty())
-        {
-            token.before_lines = std::exchange(lines_, {});
-        }
-        if (!line_comments_.empty())
-        {
-            token.comments = std::exchange(line_comments_, {});
-        }
-        pos_ = finish_line(source_, *scanned, line_comments_, token);
-        return Step::Token;
     }
-    if (!line_comments_.empty() || !lines_.empty())
+}
+
+Step TokenIter::next(token::Token& token)
+{
+    if (!at_token_ && !skip_to_token())
     {
+        if (line_comments_.empty() && lines_.empty())
+        {
+            return Step::End;
+        }
         token.ty = token::EmptyToken{};
         token.range = {source_.size(), source_.size()};
         token.before_lines = std::exchange(lines_, {});
         token.comments = std::exchange(line_comments_, {});
         return Step::Token;
     }
-    return Step::End;
+    at_token_ = false;
+    const std::size_t pos = pos_;
+    const auto scanned = scanner::scan_token(source_, pos, dialect_, token.ty);
+    if (!scanned)
+    {
+        return recover_error(scanned.error());
+    }
+    token.range = {pos, *scanned};
+    // Most tokens have no comments or lines before them: skip the vector moves then.
+    if (!lines_.empty())
+    {
+        token.before_lines = std::exchange(lines_, {});
+    }
+    if (!line_comments_.empty())
+    {
+        token.comments = std::exchange(line_comments_, {});
+    }
+    pos_ = finish_line(source_, *scanned, line_comments_, token, at_token_);
+    return Step::Token;
 }
 
 Step TokenIter::recover_error(const error::LexerError& error)

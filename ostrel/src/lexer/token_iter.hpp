@@ -37,6 +37,8 @@ public:
     }
 
 private:
+    // Reads blanks, line breaks and comments up to the next token; false at the end of the input.
+    bool skip_to_token();
     Step recover_error(const error::LexerError& error);
 
     std::string_view source_;
@@ -44,6 +46,8 @@ private:
     Dialect dialect_;
     std::vector<token::Comment> line_comments_;
     std::vector<token::TokenLine> lines_;
+    // The last token's line went on with another token, which starts at `pos_`.
+    bool at_token_ = false;
     error::LexerError error_;
 };
 
