@@ -36,21 +36,27 @@ using token::TerminalToken;
 class TypeRef
 {
 public:
-    explicit TypeRef(Type value)
+    explicit TypeRef(Type&& value)
         : value_(std::move(value))
     {
     }
 
     std::unique_ptr<Type> take()
     {
+        return std::make_unique<Type>(release());
+    }
+
+    // The type itself, when no modifier took it.
+    Type release()
+    {
         if (!value_)
         {
             std::fputs("assertion failed: the type was already taken\n", stderr);
             std::abort();
         }
-        auto taken = std::make_unique<Type>(std::move(*value_));
+        Type value = std::move(*value_);
         value_.reset();
-        return taken;
+        return value;
     }
 
 private:
@@ -236,6 +242,14 @@ ParseResult<Type> modifier(const TokenList& list, TypeRef& slot)
     return result::failure(terminal::error(list, ParseErrorKind::ExpectedTypeModifier));
 }
 
+// Whether a modifier may start at the list: every other token fails them all without committing.
+bool may_start_modifier(const TokenList& list)
+{
+    return token_list::next_is(list, TerminalToken::OpenSquare) || token_list::next_is(list, TerminalToken::Less) ||
+           token_list::next_is(list, TerminalToken::FunctionRef) ||
+           token_list::next_is(list, TerminalToken::BitwiseAnd) || token_list::next_is(list, TerminalToken::OrNull);
+}
+
 error::ParseError nesting_too_deep(const TokenList& list)
 {
     auto failure = terminal::error(list, ParseErrorKind::NestingTooDeep);
@@ -253,7 +267,7 @@ ParseResult<Type> type_at(const TokenList& list)
         );
     }
     auto first = base(list);
-    if (!first)
+    if (!first || !may_start_modifier(first->rest))
     {
         return first;
     }
@@ -274,7 +288,7 @@ ParseResult<Type> type_at(const TokenList& list)
         {
             if (!modified.error().is_fatal)
             {
-                return result::success(current, std::move(*slot.take()));
+                return result::success(current, slot.release());
             }
             return result::with_context_from(std::move(modified), ContextType::Type, list);
         }

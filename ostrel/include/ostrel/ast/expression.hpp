@@ -4,6 +4,7 @@
 #include "ostrel/ast/function.hpp"
 #include "ostrel/ast/identifier.hpp"
 #include "ostrel/ast/list.hpp"
+#include "ostrel/ast/node_pool.hpp"
 #include "ostrel/ast/operator.hpp"
 #include "ostrel/ast/table.hpp"
 #include "ostrel/ast/type.hpp"
@@ -206,7 +207,8 @@ struct Expression : std::variant<
                         CallExpression,
                         DelegateExpression,
                         VectorExpression,
-                        ExpectExpression>
+                        ExpectExpression>,
+                    node_pool::Pooled
 {
     using variant::variant;
 

@@ -4,6 +4,7 @@
 #include "ostrel/ast/definition.hpp"
 #include "ostrel/ast/global.hpp"
 #include "ostrel/ast/identifier.hpp"
+#include "ostrel/ast/node_pool.hpp"
 #include "ostrel/ast/type.hpp"
 #include "ostrel/ast/variable.hpp"
 #include "ostrel/token.hpp"
@@ -236,7 +237,8 @@ struct StatementType : std::variant<
                            TypeDefinitionStatement,
                            GlobalStatement,
                            GlobalizeAllFunctionsStatement,
-                           UntypedStatement>
+                           UntypedStatement>,
+                       node_pool::Pooled
 {
     using variant::variant;
 };

@@ -2,6 +2,7 @@
 
 #include "ostrel/ast/identifier.hpp"
 #include "ostrel/ast/list.hpp"
+#include "ostrel/ast/node_pool.hpp"
 #include "ostrel/ast/struct.hpp"
 #include "ostrel/token.hpp"
 
@@ -102,7 +103,8 @@ struct Type : std::variant<
                   FunctionRefType,
                   StructType,
                   ReferenceType,
-                  NullableType>
+                  NullableType>,
+              node_pool::Pooled
 {
     using variant::variant;
 

@@ -1,0 +1,167 @@
+#include "ostrel/ast/node_pool.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace node_pool = ostrel::ast::node_pool;
+
+struct Block
+{
+    void* memory = nullptr;
+    std::size_t size = 0;
+};
+
+// Sizes of every pooled class, with sizes between classes and sizes past the largest pooled one.
+std::vector<std::size_t> sizes()
+{
+    std::vector<std::size_t> all;
+    for (std::size_t size = 1; size <= 600; size += 7)
+    {
+        all.push_back(size);
+    }
+    all.push_back(304);
+    all.push_back(4096);
+    return all;
+}
+
+// Each block is filled with a byte of its own, so that two blocks that overlap spoil each other's contents.
+std::vector<Block> allocate_filled(std::size_t rounds)
+{
+    std::vector<Block> blocks;
+    for (std::size_t round = 0; round < rounds; ++round)
+    {
+        for (const std::size_t size : sizes())
+        {
+            void* memory = node_pool::allocate(size);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignof(std::max_align_t), 0U);
+            std::memset(memory, static_cast<int>(blocks.size() % 251), size);
+            blocks.push_back({memory, size});
+        }
+    }
+    return blocks;
+}
+
+void expect_intact(const std::vector<Block>& blocks)
+{
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[i].memory);
+        const auto expected = static_cast<unsigned char>(i % 251);
+        ASSERT_TRUE(std::all_of(bytes, bytes + blocks[i].size, [&](unsigned char b) { return b == expected; })) << i;
+    }
+}
+
+void free_all(std::vector<Block>& blocks)
+{
+    for (const Block& block : blocks)
+    {
+        node_pool::deallocate(block.memory, block.size);
+    }
+    blocks.clear();
+}
+
+TEST(NodePool, BlocksAreAlignedAndDisjointAcrossReuse)
+{
+    auto first = allocate_filled(300);
+    expect_intact(first);
+    // Free every other block, then take as many again: reused blocks must not overlap the kept ones.
+    std::vector<Block> kept;
+    std::vector<Block> freed;
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        (i % 2 == 0 ? kept : freed).push_back(first[i]);
+    }
+    free_all(freed);
+    auto second = allocate_filled(150);
+    std::vector<Block> all = kept;
+    all.insert(all.end(), second.begin(), second.end());
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        std::memset(all[i].memory, static_cast<int>(i % 251), all[i].size);
+    }
+    expect_intact(all);
+    free_all(all);
+}
+
+// Blocks made on one thread and freed on another, some by threads that then end, are all usable again.
+TEST(NodePool, BlocksMayBeFreedOnOtherThreads)
+{
+    std::vector<Block> made;
+    std::thread maker([&] { made = allocate_filled(200); });
+    maker.join();
+    expect_intact(made);
+    std::thread freer([&] { free_all(made); });
+    freer.join();
+    std::vector<std::vector<Block>> per_thread(4);
+    std::vector<std::thread> workers;
+    for (auto& blocks : per_thread)
+    {
+        workers.emplace_back(
+            [&blocks]
+            {
+                blocks = allocate_filled(100);
+                expect_intact(blocks);
+            }
+        );
+    }
+    for (auto& worker : workers)
+    {
+        worker.join();
+    }
+    for (auto& blocks : per_thread)
+    {
+        expect_intact(blocks);
+        free_all(blocks);
+    }
+}
+
+// Blocks one thread makes and another frees in bulk are reused by a third, so a server that parses on workers and
+// drops trees elsewhere does not grow without bound.
+TEST(NodePool, BlocksFreedInBulkServeOtherThreads)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the pool is off under AddressSanitizer";
+#endif
+    constexpr std::size_t count = 20000;
+    constexpr std::size_t size = 304;
+    const auto allocate_on_a_thread = []
+    {
+        std::vector<void*> blocks;
+        std::thread worker(
+            [&]
+            {
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    blocks.push_back(node_pool::allocate(size));
+                }
+            }
+        );
+        worker.join();
+        return blocks;
+    };
+    const auto first = allocate_on_a_thread();
+    for (void* block : first)
+    {
+        node_pool::deallocate(block, size);
+    }
+    const auto second = allocate_on_a_thread();
+    const std::set<void*> earlier(first.begin(), first.end());
+    const auto reused =
+        std::count_if(second.begin(), second.end(), [&](void* block) { return earlier.contains(block); });
+    EXPECT_GT(static_cast<std::size_t>(reused), count / 2);
+    for (void* block : second)
+    {
+        node_pool::deallocate(block, size);
+    }
+}
+
+} // namespace
