@@ -5,6 +5,7 @@
 #include "vorlen_lib/unicode.hpp"
 
 #include <variant>
+#include <vector>
 
 namespace vorlen_lib::token
 {
@@ -310,16 +311,23 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
     return run_token_type(std::move(w), t);
 }
 
+// A token with comment lines before it never shares a line with what follows: in single-line mode it fails. One
+// written right after a comment line takes that line as its own the next time, so it fails the same way.
+bool refuses_single_line(const Writer& w, const Token& t)
+{
+    return w.modes.single_line && (any_comments(t.before_lines) || w.is_after_comment_line());
+}
+
 std::optional<Writer> run_without_trailing(Writer w, const Token& t)
 {
+    if (refuses_single_line(w, t))
+    {
+        return std::nullopt;
+    }
     // Most tokens follow the one before them on its line.
     if (t.before_lines.empty())
     {
         return run_comments_and_text(std::move(w), t);
-    }
-    if (w.modes.single_line && any_comments(t.before_lines))
-    {
-        return std::nullopt;
     }
     const Modes saved = w.modes;
     w.modes.single_line = false;
@@ -354,7 +362,7 @@ std::optional<Writer> run_trailing(Writer w, const Token& t)
 std::optional<Writer> run_token(Writer w, const Token& t)
 {
     // Most tokens carry no comment and stand on the line of the one before them.
-    if (t.before_lines.empty() && t.comments.empty() && !has_comments(t.new_line))
+    if (t.before_lines.empty() && t.comments.empty() && !has_comments(t.new_line) && !refuses_single_line(w, t))
     {
         return run_token_type(std::move(w), t);
     }
@@ -408,6 +416,26 @@ bool separate_from_line(Writer& w)
     return true;
 }
 
+// Comments after what the line holds: on it when they fit, else each on a line of its own. A line that holds only
+// comments reads as one comment line the next time, which breaks before the first of them that does not fit, so
+// they start a new line there.
+std::optional<Writer> run_same_line_comments(Writer w, std::span<const Comment> comments)
+{
+    if (comments.empty() || !unicode::trim_start(w.current_line()).starts_with("/*"))
+    {
+        return run_comment_list(std::move(w), comments);
+    }
+    if (std::optional<Writer> single = run_single_line_list(w, comments))
+    {
+        return single;
+    }
+    if (!w.empty_line())
+    {
+        return std::nullopt;
+    }
+    return run_multi_line_list<&comment::comment>(std::move(w), comments);
+}
+
 std::optional<Writer> run_discard(Writer w, const Token& t)
 {
     if (w.modes.single_line && has_comments(t.new_line))
@@ -419,13 +447,20 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     {
         return std::nullopt;
     }
+    // With nothing before them on the line, all the comments read as one comment line the next time.
+    if (has_comments(t.new_line) && unicode::trim(before->current_line()).empty())
+    {
+        std::vector<Comment> line = t.comments;
+        line.insert(line.end(), t.new_line->comments.begin(), t.new_line->comments.end());
+        return run_comment_line(std::move(*before), line);
+    }
     // Same-line comments keep a blank after the text before them, as they read as its trailing comments the next
     // time; on an empty line they stand at the current level, as comment lines do.
     if (!t.comments.empty() && !separate_from_line(*before))
     {
         return std::nullopt;
     }
-    std::optional<Writer> same_line = run_comment_list(std::move(*before), t.comments);
+    std::optional<Writer> same_line = run_same_line_comments(std::move(*before), t.comments);
     if (!same_line || !has_comments(t.new_line))
     {
         return same_line;

@@ -136,6 +136,16 @@ bool Writer::is_at_output_start() const
     return store_->lines.empty() && store_->current_line.empty();
 }
 
+bool Writer::is_after_comment_line() const
+{
+    if (!is_blank(store_->current_line) || store_->lines.empty())
+    {
+        return false;
+    }
+    const std::string_view last = unicode::trim_start(store_->lines.back());
+    return last.starts_with("//") || last.starts_with('#');
+}
+
 bool Writer::is_after_empty_line() const
 {
     return is_blank(store_->current_line) && !store_->lines.empty() && is_blank(store_->lines.back());

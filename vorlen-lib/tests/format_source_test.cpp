@@ -113,6 +113,13 @@ constexpr Case comment_fault_cases[] = {
     {"line comment wrapped at a Unicode blank",
      "// aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u0085bbbbbbbbbb\n",
      "// aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n// \u0085bbbbbbbbbb\n"},
+    {"trailing comment of a lone semicolon before parentheses", ";//\n((t))/T\n", "//\n(\n\tt\n) / T\n"},
+    {"comments around a lone semicolon",
+     "/* aaaaaaaaaaaa */ /* bbbbbbbbbbbb */; /* cccccccccccc */\n",
+     "/* aaaaaaaaaaaa */\n/* bbbbbbbbbbbb */\n/* cccccccccccc */\n"},
+    {"comments of two lone semicolons",
+     "/* aaaaaaaaaaaa */ /* bbbbbbbbbbbb */; /* cccccccccccc */;\n",
+     "/* aaaaaaaaaaaa */ /* bbbbbbbbbbbb */\n/* cccccccccccc */\n"},
 };
 
 // An unclosed comment runs to the end of the input, which then stands for a missing body; the comment prints

@@ -87,6 +87,10 @@ public:
     // The current line and the last finished line hold only white space: an empty line was just written.
     bool is_after_empty_line() const;
 
+    // The current line holds only white space and the last finished line is a line comment or a directive: what
+    // is written now reads that line as its own comment line the next time.
+    bool is_after_comment_line() const;
+
     std::ptrdiff_t remaining() const
     {
         return store_->remaining;
