@@ -2,6 +2,7 @@
 
 #include "ostrel/ast/ast.hpp"
 
+#include <concepts>
 #include <variant>
 
 namespace tarnwick_lsp::symbol
@@ -16,12 +17,13 @@ using ostrel::token::Token;
 // The first token of an expression or a written type.
 struct FirstToken
 {
-    const Token* operator()(const ast::expression::Expression& expression) const
+    // Templates, so that no node kind converts to a whole expression or type to pick these.
+    template <std::same_as<ast::expression::Expression> Node> const Token* operator()(const Node& expression) const
     {
         return std::visit(*this, expression);
     }
 
-    const Token* operator()(const ast::type_::Type& type) const
+    template <std::same_as<ast::type_::Type> Node> const Token* operator()(const Node& type) const
     {
         return std::visit(*this, type);
     }
