@@ -138,7 +138,19 @@ bool Writer::is_at_output_start() const
 
 bool Writer::is_after_comment_line() const
 {
-    if (!is_blank(store_->current_line) || store_->lines.empty())
+    // Asked for every token of a one-line attempt: the blanks that end the line are skipped by hand, and a
+    // printable ASCII character before them answers at once.
+    const std::string_view line = store_->current_line;
+    std::size_t end = line.size();
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+    {
+        --end;
+    }
+    if (end > 0 && ((line[end - 1] > ' ' && line[end - 1] < '\x7F') || !is_blank(line.substr(0, end))))
+    {
+        return false;
+    }
+    if (store_->lines.empty())
     {
         return false;
     }
