@@ -13,15 +13,20 @@ namespace tarnwick_lsp::workspace
 namespace
 {
 
-// Every check runs over every script of the real corpus, indexed together, and reports only well-formed warnings
-// inside the text.
-TEST(WorkspaceCheckCorpus, ChecksOfEveryScriptReportWellFormedWarnings)
+// Every script of the real corpus, indexed together as one workspace folder.
+void index_corpus(WorkspaceIndex& index)
 {
     const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::corpus();
     ASSERT_FALSE(scripts.empty()) << "corpus folder missing: " << tarnwick_testing::corpus_folder();
-    WorkspaceIndex index;
     index.set_folders({{uri::from_file_path(tarnwick_testing::corpus_folder()).value(), "corpus"}});
     ASSERT_EQ(index.scan(), scripts.size());
+}
+
+// Every check runs over every script of the corpus and reports only well-formed warnings inside the text.
+TEST(WorkspaceCheckCorpus, ChecksOfEveryScriptReportWellFormedWarnings)
+{
+    WorkspaceIndex index;
+    ASSERT_NO_FATAL_FAILURE(index_corpus(index));
 
     const std::regex message("`[^`]+` is not a member of `[^`]+`|`[^`]+` is not a `[^`]+`|"
                              "`[^`]+` is not accepted for argument [1-9][0-9]* by any declaration of this call|"
@@ -50,6 +55,22 @@ TEST(WorkspaceCheckCorpus, ChecksOfEveryScriptReportWellFormedWarnings)
         }
     }
     RecordProperty("findings", static_cast<int>(findings));
+}
+
+// The checks run together with one session find what each finds alone, over every script of the corpus.
+TEST(WorkspaceCheckCorpus, ChecksTogetherFindWhatEachFindsAlone)
+{
+    WorkspaceIndex index;
+    ASSERT_NO_FATAL_FAILURE(index_corpus(index));
+    for (const auto& [uri, file] : index.files)
+    {
+        SCOPED_TRACE(uri);
+        const CheckGroups groups = check_diagnostics(index, uri, file.text, file.semantic);
+        EXPECT_EQ(groups.invalid_members, invalid_member_diagnostics(index, uri, file.text, file.semantic));
+        EXPECT_EQ(groups.call_arity, call_arity_diagnostics(index, uri, file.text, file.semantic));
+        EXPECT_EQ(groups.call_argument_types, call_argument_type_diagnostics(index, uri, file.text, file.semantic));
+        EXPECT_EQ(groups.type_mismatches, type_mismatch_diagnostics(index, uri, file.text, file.semantic));
+    }
 }
 
 } // namespace

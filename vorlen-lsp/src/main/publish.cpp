@@ -94,10 +94,11 @@ std::vector<diagnostics::Diagnostic> Backend::diagnostics(
 )
 {
     std::vector<diagnostics::Diagnostic> list(own.begin(), own.end());
-    append_capped(list, workspace::invalid_member_diagnostics(index, uri, text, semantic));
-    append_capped(list, workspace::call_arity_diagnostics(index, uri, text, semantic));
-    append_capped(list, workspace::call_argument_type_diagnostics(index, uri, text, semantic));
-    append_capped(list, workspace::type_mismatch_diagnostics(index, uri, text, semantic));
+    const workspace::CheckGroups checks = workspace::check_diagnostics(index, uri, text, semantic);
+    append_capped(list, checks.invalid_members);
+    append_capped(list, checks.call_arity);
+    append_capped(list, checks.call_argument_types);
+    append_capped(list, checks.type_mismatches);
     append_capped(list, lint);
     return list;
 }

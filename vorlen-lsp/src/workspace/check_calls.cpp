@@ -1,8 +1,8 @@
 #include "check_findings.hpp"
 #include "queries_session.hpp"
-#include "tarnwick_lsp/workspace/checks.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace tarnwick_lsp::workspace
@@ -51,9 +51,8 @@ std::string arity_message(const std::vector<semantic::OwnedSignature>& signature
 
 // The comparisons of one argument with the parameter of every signature, or nothing when one of them is silent.
 std::optional<std::vector<TypeComparison>> argument_comparisons(
-    CheckFindings& findings,
-    const semantic::SemanticDocument& model,
-    const std::vector<semantic::OwnedSignature>& signatures,
+    CheckContext& context,
+    std::span<const semantic::OwnedSignature> signatures,
     std::size_t position,
     const semantic::ValueSource& value
 )
@@ -70,7 +69,7 @@ std::optional<std::vector<TypeComparison>> argument_comparisons(
         {
             return std::nullopt;
         }
-        auto comparison = findings.session.compare(findings.uri(), model, *parameter.type_identity, value);
+        auto comparison = context.session.compare(context.uri(), context.model, *parameter.type_identity, value);
         if (!comparison || comparison->compatible)
         {
             return std::nullopt;
@@ -80,72 +79,63 @@ std::optional<std::vector<TypeComparison>> argument_comparisons(
     return comparisons;
 }
 
-} // namespace
-
-std::vector<diagnostics::Diagnostic> call_arity_diagnostics(
-    const WorkspaceIndex& index, std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
+// The arguments of a call that no signature accepting its count accepts at their position.
+void report_argument_types(
+    CheckContext& context,
+    CheckFindings& findings,
+    const semantic::OwnedCall& call,
+    std::span<const semantic::OwnedSignature> accepting
 )
 {
-    CheckFindings findings(index, uri, text, model);
-    for (const semantic::OwnedCall& call : model.calls)
+    for (std::size_t position = 0; position < call.arguments.size(); ++position)
     {
-        findings.session.reset();
-        const auto signatures = arity_signatures(findings.session, findings.uri(), model, call.callee);
-        const std::size_t count = call.arguments.size();
-        if (!signatures ||
-            std::ranges::any_of(
-                *signatures, [&](const semantic::OwnedSignature& signature) { return accepts(signature, count); }
-            ))
+        const semantic::OwnedArgument& argument = call.arguments[position];
+        const auto comparisons = argument_comparisons(context, accepting, position, argument.value);
+        if (!comparisons)
         {
             continue;
         }
-        findings.report({call.open_paren.start, call.close_paren.end}, arity_message(*signatures, count));
+        const TypeComparison& first = comparisons->front();
+        const bool same_expected = std::ranges::all_of(
+            *comparisons, [&](const TypeComparison& comparison) { return comparison.expected == first.expected; }
+        );
+        findings.report(
+            argument.range,
+            same_expected ? mismatch_message(first.actual, first.expected)
+                          : "`" + first.actual + "` is not accepted for argument " + std::to_string(position + 1) +
+                                " by any declaration of this call"
+        );
     }
-    return findings.take();
 }
 
-std::vector<diagnostics::Diagnostic> call_argument_type_diagnostics(
-    const WorkspaceIndex& index, std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
-)
+} // namespace
+
+CallFindings call_findings(CheckContext& context)
 {
-    CheckFindings findings(index, uri, text, model);
-    for (const semantic::OwnedCall& call : model.calls)
+    CheckFindings arity(context);
+    CheckFindings argument_types(context);
+    for (const semantic::OwnedCall& call : context.model.calls)
     {
-        findings.session.reset();
-        auto signatures = arity_signatures(findings.session, findings.uri(), model, call.callee);
+        context.session.reset();
+        auto signatures = arity_signatures(context.session, context.uri(), context.model, call.callee);
         if (!signatures)
         {
             continue;
         }
         const std::size_t count = call.arguments.size();
-        std::erase_if(
-            *signatures, [&](const semantic::OwnedSignature& signature) { return !accepts(signature, count); }
+        // The accepting signatures first, in their order; when there are none the order is untouched.
+        const auto rejecting = std::ranges::stable_partition(
+            *signatures, [&](const semantic::OwnedSignature& signature) { return accepts(signature, count); }
         );
-        if (signatures->empty())
+        const auto accepting = std::span(signatures->begin(), rejecting.begin());
+        if (accepting.empty())
         {
+            arity.report({call.open_paren.start, call.close_paren.end}, arity_message(*signatures, count));
             continue;
         }
-        for (std::size_t position = 0; position < count; ++position)
-        {
-            const semantic::OwnedArgument& argument = call.arguments[position];
-            const auto comparisons = argument_comparisons(findings, model, *signatures, position, argument.value);
-            if (!comparisons)
-            {
-                continue;
-            }
-            const TypeComparison& first = comparisons->front();
-            const bool same_expected = std::ranges::all_of(
-                *comparisons, [&](const TypeComparison& comparison) { return comparison.expected == first.expected; }
-            );
-            findings.report(
-                argument.range,
-                same_expected ? mismatch_message(first.actual, first.expected)
-                              : "`" + first.actual + "` is not accepted for argument " + std::to_string(position + 1) +
-                                    " by any declaration of this call"
-            );
-        }
+        report_argument_types(context, argument_types, call, accepting);
     }
-    return findings.take();
+    return {arity.take(), argument_types.take()};
 }
 
 } // namespace tarnwick_lsp::workspace

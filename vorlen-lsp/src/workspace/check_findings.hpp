@@ -12,18 +12,19 @@
 namespace tarnwick_lsp::workspace
 {
 
-// What one check of a document works with: a resolution session whose current document is the checked one, and
-// the warnings found so far.
-class CheckFindings
+// What the checks of one document share: a resolution session whose current document is the checked one, and the
+// document's lines for the warnings' ranges.
+class CheckContext
 {
 public:
-    CheckFindings(
+    CheckContext(
         const WorkspaceIndex& index,
         std::string_view uri,
         std::string_view text,
-        const semantic::SemanticDocument& model
+        const semantic::SemanticDocument& checked
     )
-        : session(index, current_document(uri, model, text))
+        : session(index, current_document(uri, checked, text))
+        , model(checked)
         , uri_(session.current().uri)
         , lines_(text)
     {
@@ -35,13 +36,33 @@ public:
         return uri_;
     }
 
-    void report(ostrel::Range range, std::string message)
+    diagnostics::Diagnostic warning(ostrel::Range range, std::string message) const
     {
         // A token-less construct can end before it starts; such a range is reported where it starts.
         const std::size_t end = semantic::is_ordered(range) ? range.end : range.start;
-        warnings_.push_back(
-            diagnostics::build(lines_, range.start, end, std::move(message), diagnostics::Severity::Warning)
-        );
+        return diagnostics::build(lines_, range.start, end, std::move(message), diagnostics::Severity::Warning);
+    }
+
+    ResolveSession session;
+    const semantic::SemanticDocument& model;
+
+private:
+    std::string_view uri_;
+    LineIndex lines_;
+};
+
+// The warnings of one check, in the order found.
+class CheckFindings
+{
+public:
+    explicit CheckFindings(const CheckContext& context)
+        : context_(context)
+    {
+    }
+
+    void report(ostrel::Range range, std::string message)
+    {
+        warnings_.push_back(context_.warning(range, std::move(message)));
     }
 
     std::vector<diagnostics::Diagnostic> take()
@@ -49,18 +70,32 @@ public:
         return std::move(warnings_);
     }
 
-    ResolveSession session;
-
 private:
-    std::string_view uri_;
-    LineIndex lines_;
+    const CheckContext& context_;
     std::vector<diagnostics::Diagnostic> warnings_;
 };
 
 // "`{actual}` is not a `{expected}`".
 inline std::string mismatch_message(std::string_view actual, std::string_view expected)
 {
-    return "`" + std::string(actual) + "` is not a `" + std::string(expected) + "`";
+    // Appended piece by piece: g++ 12 takes `"`" + std::string(...)` for an overlapping copy at -O3.
+    std::string message = "`";
+    message.append(actual).append("` is not a `").append(expected).append("`");
+    return message;
 }
+
+// The checks over a shared context; each resets the session before every top-level resolution.
+std::vector<diagnostics::Diagnostic> invalid_members(CheckContext& context);
+
+// Both call checks from one lookup of each call's signatures.
+struct CallFindings
+{
+    std::vector<diagnostics::Diagnostic> arity;
+    std::vector<diagnostics::Diagnostic> argument_types;
+};
+
+CallFindings call_findings(CheckContext& context);
+
+std::vector<diagnostics::Diagnostic> type_mismatches(CheckContext& context);
 
 } // namespace tarnwick_lsp::workspace

@@ -1,18 +1,16 @@
 #include "check_findings.hpp"
 #include "queries_session.hpp"
-#include "tarnwick_lsp/workspace/checks.hpp"
 
 #include <algorithm>
 
 namespace tarnwick_lsp::workspace
 {
 
-std::vector<diagnostics::Diagnostic> invalid_member_diagnostics(
-    const WorkspaceIndex& index, std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
-)
+std::vector<diagnostics::Diagnostic> invalid_members(CheckContext& context)
 {
-    CheckFindings findings(index, uri, text, model);
-    ResolveSession& session = findings.session;
+    CheckFindings findings(context);
+    ResolveSession& session = context.session;
+    const semantic::SemanticDocument& model = context.model;
     for (const semantic::OwnedMemberReference& reference : model.member_references)
     {
         if (!reference.resolvable)
@@ -20,7 +18,7 @@ std::vector<diagnostics::Diagnostic> invalid_member_diagnostics(
             continue;
         }
         session.reset();
-        const auto owner = session.value(findings.uri(), model, reference.owner, 0);
+        const auto owner = session.value(context.uri(), model, reference.owner, 0);
         if (!owner)
         {
             continue;

@@ -1,18 +1,16 @@
 #include "check_findings.hpp"
-#include "tarnwick_lsp/workspace/checks.hpp"
 
 namespace tarnwick_lsp::workspace
 {
 
-std::vector<diagnostics::Diagnostic> type_mismatch_diagnostics(
-    const WorkspaceIndex& index, std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
-)
+std::vector<diagnostics::Diagnostic> type_mismatches(CheckContext& context)
 {
-    CheckFindings findings(index, uri, text, model);
-    ResolveSession& session = findings.session;
+    CheckFindings findings(context);
+    ResolveSession& session = context.session;
+    const semantic::SemanticDocument& model = context.model;
     const auto check = [&](const semantic::TypeIdentity& expected, const semantic::ValueSource& value, ostrel::Range at)
     {
-        const auto comparison = session.compare(findings.uri(), model, expected, value);
+        const auto comparison = session.compare(context.uri(), model, expected, value);
         if (comparison && !comparison->compatible)
         {
             findings.report(at, mismatch_message(comparison->actual, comparison->expected));

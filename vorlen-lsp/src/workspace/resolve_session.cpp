@@ -140,6 +140,24 @@ CurrentDocument ResolveSession::current() const
     return {current_key_, current_model_, current_text_};
 }
 
+const std::vector<ResolveSession::FileDeclaration>& ResolveSession::declared(std::string_view name)
+{
+    const auto found = declared_.find(name);
+    if (found != declared_.end())
+    {
+        return found->second;
+    }
+    std::vector<FileDeclaration> declarations;
+    for (const FileModel& file : files_)
+    {
+        for (const semantic::OwnedDeclaration* declaration : file.model->declarations_named(name))
+        {
+            declarations.push_back({file.uri, declaration});
+        }
+    }
+    return declared_.emplace(std::string(name), std::move(declarations)).first->second;
+}
+
 const std::vector<DeclarationValue>& ResolveSession::named(std::string_view name, bool top_level)
 {
     auto key = std::pair<std::string, bool>(std::string(name), top_level);
@@ -149,14 +167,12 @@ const std::vector<DeclarationValue>& ResolveSession::named(std::string_view name
         return found->second;
     }
     std::vector<DeclarationValue> candidates;
-    for (const FileModel& file : files_)
+    for (const FileDeclaration& found_declaration : declared(name))
     {
-        for (const semantic::OwnedDeclaration* declaration : file.model->declarations_named(name))
+        const semantic::OwnedDeclaration& declaration = *found_declaration.declaration;
+        if (top_level ? declaration.top_level : declaration.global)
         {
-            if (top_level ? declaration->top_level : declaration->global)
-            {
-                candidates.push_back({std::string(file.uri), *declaration});
-            }
+            candidates.push_back({std::string(found_declaration.uri), declaration});
         }
     }
     return named_.emplace(std::move(key), std::move(candidates)).first->second;
@@ -597,31 +613,29 @@ std::vector<DeclarationValue> ResolveSession::member_declaration_values(const Re
     for (const ResolvedType& link : resolved_owner_chain(type))
     {
         std::vector<DeclarationValue> found;
-        const auto collect =
-            [&](std::string_view uri, const semantic::SemanticDocument& model, const semantic::TypeIdentity& owner)
-        {
-            for (const semantic::OwnedDeclaration* declaration : model.declarations_named(name))
-            {
-                if (declaration->owner == owner)
-                {
-                    found.push_back({std::string(uri), *declaration});
-                }
-            }
-        };
         if (const auto* named_link = std::get_if<ResolvedType::Nominal>(&link.node))
         {
             const semantic::TypeIdentity owner = semantic::nominal(named_link->name);
-            for (const FileModel& file : files_)
+            for (const FileDeclaration& candidate : declared(name))
             {
-                collect(file.uri, *file.model, owner);
+                if (candidate.declaration->owner == owner)
+                {
+                    found.push_back({std::string(candidate.uri), *candidate.declaration});
+                }
             }
         }
         else if (const auto* structural_link = std::get_if<ResolvedType::Structural>(&link.node))
         {
-            const semantic::SemanticDocument* model = model_for(structural_link->uri);
-            if (model != nullptr)
+            if (const semantic::SemanticDocument* model = model_for(structural_link->uri); model != nullptr)
             {
-                collect(structural_link->uri, *model, semantic::structural(structural_link->range));
+                const semantic::TypeIdentity owner = semantic::structural(structural_link->range);
+                for (const semantic::OwnedDeclaration* declaration : model->declarations_named(name))
+                {
+                    if (declaration->owner == owner)
+                    {
+                        found.push_back({structural_link->uri, *declaration});
+                    }
+                }
             }
         }
         if (!found.empty())

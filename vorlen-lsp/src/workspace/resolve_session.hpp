@@ -26,8 +26,8 @@ struct FileModel
 // Resolution across the workspace with one current document. Within one top-level resolution every answer is
 // memoised (values by file, model, value and depth; declarations by file, range, called flag and depth; type names
 // by name and visited set), so candidates repeated across files cost once and aliases that form cycles stay
-// polynomial. `reset` drops the answers before the next top-level resolution; the candidate declarations of each
-// name, a plain lookup in the unchanging index, are kept for the session.
+// polynomial. `reset` drops the answers before the next top-level resolution; the declarations of each name, plain
+// lookups in the unchanging index, are kept for the session.
 class ResolveSession
 {
 public:
@@ -54,6 +54,16 @@ public:
 
     // The current document's model and its URI as the index spells it, when it stands in for an indexed file.
     CurrentDocument current() const;
+
+    // A declaration of an indexed file (of the current document in place of its own).
+    struct FileDeclaration
+    {
+        std::string_view uri;
+        const semantic::OwnedDeclaration* declaration = nullptr;
+    };
+
+    // Every declaration named so, in the order of `files`, then of each model's declarations.
+    const std::vector<FileDeclaration>& declared(std::string_view name);
 
     const std::vector<DeclarationValue>& named(std::string_view name, bool top_level);
 
@@ -163,6 +173,7 @@ private:
     const semantic::SemanticDocument* current_model_ = nullptr;
     std::optional<std::string_view> current_text_;
     std::vector<FileModel> files_;
+    std::unordered_map<std::string, std::vector<FileDeclaration>, semantic::NameHash, std::equal_to<>> declared_;
     std::map<std::pair<std::string, bool>, std::vector<DeclarationValue>, std::less<>> named_;
     std::map<std::pair<std::string, NameSet>, std::optional<std::string>> nominal_;
     std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> owner_chains_;

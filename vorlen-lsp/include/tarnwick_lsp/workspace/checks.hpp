@@ -33,4 +33,19 @@ std::vector<diagnostics::Diagnostic> type_mismatch_diagnostics(
     const WorkspaceIndex& index, std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
 );
 
+// The four groups above of one document, in the order they are published.
+struct CheckGroups
+{
+    std::vector<diagnostics::Diagnostic> invalid_members;
+    std::vector<diagnostics::Diagnostic> call_arity;
+    std::vector<diagnostics::Diagnostic> call_argument_types;
+    std::vector<diagnostics::Diagnostic> type_mismatches;
+};
+
+// All four checks with one resolution session and one lookup of each call's signatures; the same findings as the
+// four apart.
+CheckGroups check_diagnostics(
+    const WorkspaceIndex& index, std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
+);
+
 } // namespace tarnwick_lsp::workspace
