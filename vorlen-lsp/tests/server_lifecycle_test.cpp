@@ -1,11 +1,9 @@
 #include "server_session.hpp"
+#include "stdio_child.hpp"
 #include "tarnwick_lsp/server/capabilities.hpp"
 #include "tarnwick_lsp/server/options.hpp"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tarnwick_lsp::testing
 {
@@ -341,50 +339,6 @@ TEST(ServerLifecycle, InitializedOverlaysDocumentsOpenedBeforeIt)
     EXPECT_EQ(index->files.begin()->second.text, "function Editor() {}");
 }
 
-struct Exited
-{
-    std::string output;
-    int status = -1;
-};
-
-// Runs the server on standard input and output in a child process, as the program's entry does.
-Exited serve_in_child(const std::string& input)
-{
-    int to_child[2];
-    int from_child[2];
-    EXPECT_EQ(::pipe(to_child), 0);
-    EXPECT_EQ(::pipe(from_child), 0);
-    pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::dup2(to_child[0], STDIN_FILENO);
-        ::dup2(from_child[1], STDOUT_FILENO);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
-        {
-            ::close(fd);
-        }
-        auto served = protocol::serve_stdio(service_factory());
-        ::_exit(served ? 0 : 3);
-    }
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    std::signal(SIGPIPE, SIG_IGN);
-    EXPECT_EQ(::write(to_child[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ::close(to_child[1]);
-    Exited exited;
-    char buffer[4096];
-    for (auto count = ::read(from_child[0], buffer, sizeof buffer); count > 0;
-         count = ::read(from_child[0], buffer, sizeof buffer))
-    {
-        exited.output.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(from_child[0]);
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    exited.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return exited;
-}
-
 TEST(ServerLifecycle, ExitStatusIsZero)
 {
     auto initialize = framed(request(1, "initialize", initialize_params(nullptr)));
@@ -405,7 +359,7 @@ TEST(ServerLifecycle, ExitStatusIsZero)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto exited = serve_in_child(c.input);
+        auto exited = serve_in_child([] { return protocol::serve_stdio(service_factory()).has_value(); }, c.input);
         EXPECT_EQ(exited.status, 0);
         EXPECT_EQ(protocol::testing::messages_in(exited.output).size(), c.answers);
     }

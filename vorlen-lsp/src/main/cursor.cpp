@@ -1,10 +1,7 @@
 #include "tarnwick_lsp/server/cursor.hpp"
 
 #include "tarnwick_lsp/server/params.hpp"
-#include "tarnwick_lsp/uri.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -50,23 +47,6 @@ std::optional<CursorParams> cursor_params(const nlohmann::json& params)
         return std::nullopt;
     }
     return CursorParams{std::move(*uri), {*line, *character}};
-}
-
-const Document* find_open_document(const DocumentMap& documents, std::string_view uri)
-{
-    auto found = documents.find(uri::canonical(uri));
-    return found == documents.end() ? nullptr : &found->second;
-}
-
-const Document& document_remained_open(const DocumentMap& documents, std::string_view uri)
-{
-    const auto* document = find_open_document(documents, uri);
-    if (document == nullptr)
-    {
-        std::fputs("document remained open\n", stderr);
-        std::abort();
-    }
-    return *document;
 }
 
 CursorMember member_at_cursor(const Backend& backend, const CursorParams& cursor)

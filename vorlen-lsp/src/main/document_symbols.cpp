@@ -2,9 +2,9 @@
 
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
-#include "tarnwick_lsp/uri.hpp"
 
 #include <string>
 #include <utility>
@@ -48,13 +48,13 @@ asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::
     std::string text;
     {
         auto documents = backend.documents.read();
-        auto found = documents->find(uri::canonical(*uri));
-        if (found == documents->end())
+        const Document* document = find_open_document(*documents, *uri);
+        if (document == nullptr)
         {
             co_return nullptr;
         }
-        symbols = found->second.symbols;
-        text = found->second.text;
+        symbols = document->symbols;
+        text = document->text;
     }
     co_return document_symbol_trees(std::move(symbols), text);
 }

@@ -2,6 +2,7 @@
 
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 #include "tarnwick_lsp/uri.hpp"
@@ -26,12 +27,12 @@ struct DocumentState
 std::optional<DocumentState> open_document_state(const Backend& backend, std::string_view uri)
 {
     auto documents = backend.documents.read();
-    auto found = documents->find(uri::canonical(uri));
-    if (found == documents->end())
+    const Document* document = find_open_document(*documents, uri);
+    if (document == nullptr)
     {
         return std::nullopt;
     }
-    return DocumentState{found->second.text, found->second.version};
+    return DocumentState{document->text, document->version};
 }
 
 // After a wait the editor may have changed or closed the document: an edit built from the old text would
@@ -39,8 +40,8 @@ std::optional<DocumentState> open_document_state(const Backend& backend, std::st
 bool is_unchanged(const Backend& backend, std::string_view uri, const DocumentState& copied)
 {
     auto documents = backend.documents.read();
-    auto found = documents->find(uri::canonical(uri));
-    return found != documents->end() && found->second.version == copied.version && found->second.text == copied.text;
+    const Document* document = find_open_document(*documents, uri);
+    return document != nullptr && document->version == copied.version && document->text == copied.text;
 }
 
 } // namespace

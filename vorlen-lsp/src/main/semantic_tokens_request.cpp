@@ -1,8 +1,8 @@
 #include "tarnwick_lsp/server/semantic_tokens_request.hpp"
 
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
-#include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
 #include <cstdint>
@@ -39,18 +39,17 @@ asio::awaitable<protocol::Outcome> semantic_tokens_request(Backend& backend, nlo
     std::vector<tokens::SemanticToken> encoded;
     {
         auto documents = backend.documents.read();
-        auto found = documents->find(uri::canonical(*uri));
-        if (found == documents->end())
+        const Document* document = find_open_document(*documents, *uri);
+        if (document == nullptr)
         {
             co_return nullptr;
         }
-        const Document& document = found->second;
         auto index = backend.workspace.read();
         const workspace::WorkspaceIndex& held = *index;
         tokens::GlobalKindLookup global_kind = [&held](std::string_view name)
         { return workspace::global_declaration_kind(held, name); };
         encoded = tokens::semantic_tokens(
-            document.text, document.lexical_tokens, document.semantic, held.file_targets(*uri), global_kind
+            document->text, document->lexical_tokens, document->semantic, held.file_targets(*uri), global_kind
         );
     }
     co_return semantic_tokens_json(encoded);

@@ -2,6 +2,7 @@
 
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/symbol_at.hpp"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-// What every request about a position shares: its document and position, and finding the open document.
+// What every request about a position shares: its document and position.
 namespace tarnwick_lsp
 {
 
@@ -25,13 +26,6 @@ std::optional<std::uint64_t> natural_number(const nlohmann::json& value);
 
 // `textDocument.uri` and `position` of a request's params; nothing when either is missing or malformed.
 std::optional<CursorParams> cursor_params(const nlohmann::json& params);
-
-// The open document of a URI in any spelling, or null.
-const Document* find_open_document(const DocumentMap& documents, std::string_view uri);
-
-// The document looked up again after its guard was released; no handler can close it in between, so its absence
-// stops the process.
-const Document& document_remained_open(const DocumentMap& documents, std::string_view uri);
 
 // What `resolve_member` finds at the cursor, looked up under the documents read guard.
 struct CursorMember
