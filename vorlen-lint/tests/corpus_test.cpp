@@ -68,7 +68,7 @@ TEST(LintCorpus, InputAtTheNestingBoundLints)
         {"and chain", [](std::size_t n) { return "if (" + repeat("IsValid(e) && ", n) + "e) e.Kill()"; }},
         {"parentheses", [](std::size_t n) { return "x = " + repeat("(", n) + "s.find(1)" + repeat(")", n); }},
         {"negations", [](std::size_t n) { return "x = [1][" + repeat("-", n) + "0x-8000000000000000]"; }},
-        {"property chain", [](std::size_t n) { return "e" + repeat(".a", n); }},
+        {"property chain", [](std::size_t n) { return std::string("e").append(repeat(".a", n)); }},
         {"function literals",
          [](std::size_t n) { return "f(" + repeat("function() { g(", n) + repeat(") }", n) + ")"; }},
         {"try bodies", [](std::size_t n) { return repeat("try ", n) + "x() " + repeat("catch (e) {} ", n); }},

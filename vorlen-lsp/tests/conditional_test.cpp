@@ -24,19 +24,30 @@ std::string render(const conditional::Condition& condition)
             return identifier.name;
         }
 
+        // Built by appending: g++ 12 at -O3 takes `"!" + std::string` for an overlapping copy.
         std::string operator()(const conditional::Condition::Not& negation) const
         {
-            return "!" + render(*negation.operand);
+            std::string text = "!";
+            return text.append(render(*negation.operand));
+        }
+
+        static std::string pair(
+            const conditional::Condition& left, std::string_view operation, const conditional::Condition& right
+        )
+        {
+            std::string text = "(";
+            text.append(render(left)).append(operation).append(render(right)).append(")");
+            return text;
         }
 
         std::string operator()(const conditional::Condition::And& conjunction) const
         {
-            return "(" + render(*conjunction.left) + " && " + render(*conjunction.right) + ")";
+            return pair(*conjunction.left, " && ", *conjunction.right);
         }
 
         std::string operator()(const conditional::Condition::Or& disjunction) const
         {
-            return "(" + render(*disjunction.left) + " || " + render(*disjunction.right) + ")";
+            return pair(*disjunction.left, " || ", *disjunction.right);
         }
     };
 
@@ -407,8 +418,8 @@ TEST(BranchesNested, TellsWhetherTwoOffsetsCanBeCompiledTogether)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.first) + " / " + std::string(c.second));
-        const std::size_t a = text.find("@" + std::string(c.first));
-        const std::size_t b = text.find("@" + std::string(c.second));
+        const std::size_t a = text.find(std::string("@").append(c.first));
+        const std::size_t b = text.find(std::string("@").append(c.second));
         EXPECT_EQ(conditional::branches_nested(spans, a, b), c.nested);
     }
 }

@@ -111,7 +111,7 @@ TEST(Diagnostics, DuplicateDeclarations)
         ASSERT_EQ(warning.related_information.size(), 1U);
         EXPECT_EQ(warning.related_information[0].uri, uri);
         EXPECT_EQ(warning.related_information[0].range, c.first_range);
-        const std::string first = "`" + std::string(c.message.substr(1, 1)) + "` is first declared here";
+        const std::string first = std::string("`").append(c.message.substr(1, 1)).append("` is first declared here");
         EXPECT_EQ(warning.related_information[0].message, first);
         EXPECT_EQ(tarnwick_lsp::diagnostics::semantic_diagnostics(uri, c.text, analysis.semantic), diagnostics);
     }

@@ -705,7 +705,7 @@ TEST(SemanticModelFlow, ManyTrackedValues)
     text += "use(v5, v6, v7, v299)\n";
     for (int i = 0; i < 100; ++i)
     {
-        text += "v" + std::to_string(i) + " = H()\n";
+        text.append("v").append(std::to_string(i)).append(" = H()\n");
     }
     text += "c && (v200 = H())\n";
     text += "use(v0, v99, v100, v200)\n";

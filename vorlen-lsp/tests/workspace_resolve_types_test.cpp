@@ -178,12 +178,14 @@ TEST(WorkspaceResolveTypes, OverlongTypedefChainsStandForNothing)
         std::string text;
         for (std::size_t link = 0; link < length; ++link)
         {
-            text += "typedef T" + std::to_string(link) + " T" + std::to_string(link + 1) + "\n";
+            text.append("typedef T").append(std::to_string(link)).append(" T").append(std::to_string(link + 1));
+            text += '\n';
         }
         return text;
     };
     const std::string within = chain(max_typedef_depth - 1);
-    EXPECT_EQ(nominal_name(index_of({{"file:///w/a.nut", within}}), "T0"), "T" + std::to_string(max_typedef_depth - 1));
+    const std::string last = std::string("T").append(std::to_string(max_typedef_depth - 1));
+    EXPECT_EQ(nominal_name(index_of({{"file:///w/a.nut", within}}), "T0"), last);
     const std::string beyond = chain(1000);
     EXPECT_EQ(nominal_name(index_of({{"file:///w/a.nut", beyond}}), "T0"), std::nullopt);
 }

@@ -72,7 +72,7 @@ TEST(ConfigResolution, CommandLineOverFileOverDefaults)
     wide.indent = std::string(8, ' ');
     wide.indent_width = 8;
     Format tabbed = from_file;
-    tabbed.indent = "\t";
+    tabbed.indent = std::string(1, '\t');
     Format flipped = from_file;
     flipped.array_spaces = true;
     flipped.spaces_in_expr_brackets = false;
