@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <set>
 #include <thread>
 #include <vector>
 
@@ -124,44 +123,78 @@ TEST(NodePool, BlocksMayBeFreedOnOtherThreads)
     }
 }
 
-// Blocks one thread makes and another frees in bulk are reused by a third, so a server that parses on workers and
-// drops trees elsewhere does not grow without bound.
-TEST(NodePool, BlocksFreedInBulkServeOtherThreads)
+// Trees made on worker threads and dropped on another thread give their memory back, and a thread that parses
+// again and again reuses its slabs instead of taking new ones.
+TEST(NodePool, FreedMemoryIsGivenBack)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the pool is off under AddressSanitizer";
 #endif
     constexpr std::size_t count = 20000;
-    constexpr std::size_t size = 304;
-    const auto allocate_on_a_thread = []
+    constexpr std::size_t bound = std::size_t{1} << 20U;
+    const std::size_t held_before = node_pool::held_bytes();
+    for (std::size_t round = 0; round < 5; ++round)
     {
-        std::vector<void*> blocks;
-        std::thread worker(
-            [&]
+        auto made = allocate_filled(count / sizes().size());
+        free_all(made);
+        EXPECT_LT(node_pool::held_bytes(), held_before + bound) << round;
+    }
+    std::vector<std::vector<Block>> per_thread(4);
+    std::vector<std::thread> workers;
+    for (auto& blocks : per_thread)
+    {
+        workers.emplace_back(
+            [&blocks]
             {
-                for (std::size_t i = 0; i < count; ++i)
-                {
-                    blocks.push_back(node_pool::allocate(size));
-                }
+                auto made = allocate_filled(count / sizes().size());
+                expect_intact(made);
+                free_all(made);
+                blocks = allocate_filled(count / sizes().size());
             }
         );
+    }
+    for (auto& worker : workers)
+    {
         worker.join();
-        return blocks;
-    };
-    const auto first = allocate_on_a_thread();
-    for (void* block : first)
+    }
+    EXPECT_GT(node_pool::held_bytes(), held_before + bound);
+    for (auto& blocks : per_thread)
+    {
+        expect_intact(blocks);
+        free_all(blocks);
+    }
+    EXPECT_LT(node_pool::held_bytes(), held_before + bound);
+}
+
+// A block kept alive holds only its own slab: the others are given back as their last blocks go.
+TEST(NodePool, ALiveBlockHoldsOnlyItsSlab)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the pool is off under AddressSanitizer";
+#endif
+    constexpr std::size_t size = 304;
+    constexpr std::size_t bound = std::size_t{1} << 20U;
+    const std::size_t held_before = node_pool::held_bytes();
+    void* kept = nullptr;
+    std::vector<void*> freed;
+    std::thread worker(
+        [&]
+        {
+            kept = node_pool::allocate(size);
+            for (std::size_t i = 0; i < 20000; ++i)
+            {
+                freed.push_back(node_pool::allocate(size));
+            }
+        }
+    );
+    worker.join();
+    for (void* block : freed)
     {
         node_pool::deallocate(block, size);
     }
-    const auto second = allocate_on_a_thread();
-    const std::set<void*> earlier(first.begin(), first.end());
-    const auto reused =
-        std::count_if(second.begin(), second.end(), [&](void* block) { return earlier.contains(block); });
-    EXPECT_GT(static_cast<std::size_t>(reused), count / 2);
-    for (void* block : second)
-    {
-        node_pool::deallocate(block, size);
-    }
+    EXPECT_LT(node_pool::held_bytes(), held_before + bound);
+    std::memset(kept, 1, size);
+    node_pool::deallocate(kept, size);
 }
 
 } // namespace

@@ -1,11 +1,23 @@
 #include "ostrel/ast/node_pool.hpp"
 
-#include <array>
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 #include <new>
 
 namespace ostrel::ast::node_pool
 {
+
+namespace
+{
+
+std::atomic<std::size_t> held{0};
+
+} // namespace
+
+std::size_t held_bytes() noexcept
+{
+    return held.load(std::memory_order_relaxed);
+}
 
 // Under AddressSanitizer every node comes from the global allocator, so a use after free is still caught.
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,103 +39,92 @@ namespace
 
 constexpr std::size_t granule = alignof(std::max_align_t);
 constexpr std::size_t largest_pooled = 512;
-constexpr std::size_t class_count = largest_pooled / granule;
+// Slabs are aligned to their size, so a block finds its slab by masking its address.
 constexpr std::size_t slab_size = std::size_t{1} << 16U;
-// A thread that has freed this many blocks of one size since it last passed its list on gives the list to the
-// shared ones, so that blocks freed on one thread serve the allocations of another.
-constexpr std::size_t handover_count = 4096;
+constexpr std::size_t header_size = 64;
 
-struct FreeBlock
+// The start of each slab. `live` is the number of blocks cut minus the blocks freed, except that while the slab is
+// a thread's current one the cut blocks are counted by that thread alone and added when it lets the slab go: the
+// count can then reach zero only once the slab is let go and its last block freed, by whichever thread does either.
+struct Slab
 {
-    FreeBlock* next = nullptr;
+    std::atomic<std::int64_t> live{0};
 };
 
-// A list of free blocks of one size; its tail lets whole lists be joined at once.
-struct FreeList
-{
-    FreeBlock* head = nullptr;
-    FreeBlock* tail = nullptr;
+static_assert(sizeof(Slab) <= header_size);
 
-    void push(void* block)
-    {
-        head = ::new (block) FreeBlock{head};
-        if (tail == nullptr)
-        {
-            tail = head;
-        }
-    }
-
-    FreeBlock* pop()
-    {
-        FreeBlock* block = head;
-        head = block->next;
-        if (head == nullptr)
-        {
-            tail = nullptr;
-        }
-        return block;
-    }
-
-    // Puts every block of `other` in front of this list's and empties `other`.
-    void take_all(FreeList& other)
-    {
-        if (other.head == nullptr)
-        {
-            return;
-        }
-        other.tail->next = head;
-        head = other.head;
-        if (tail == nullptr)
-        {
-            tail = other.tail;
-        }
-        other = {};
-    }
-};
-
-using FreeLists = std::array<FreeList, class_count>;
-
-// One thread's blocks. Trivially destructible, so a node freed while the thread ends, or during the static
+// One thread's slabs. Trivially destructible, so a node freed while the thread ends, or during the static
 // destruction after `main`, still finds it.
 struct ThreadPool
 {
-    FreeLists free{};
-    std::array<std::size_t, class_count> freed_since_handover{};
-    std::byte* slab_rest = nullptr;
-    std::byte* slab_end = nullptr;
-    // Set once the thread's blocks went to the shared lists as it ended: from then on it uses those directly.
+    Slab* current = nullptr;
+    std::byte* rest = nullptr;
+    std::byte* end = nullptr;
+    std::int64_t cut = 0;
+    Slab* spare = nullptr;
+    // Set once the thread let its slabs go as it ended: from then on each block gets a slab of its own.
     bool ended = false;
-};
-
-// The blocks threads passed on. Never destroyed, for the same reason.
-struct Shared
-{
-    std::mutex mutex;
-    FreeLists free{};
 };
 
 thread_local ThreadPool thread_pool;
 
-Shared& shared()
+std::byte* bytes_of(Slab* slab)
 {
-    static Shared* const instance = new Shared;
-    return *instance;
+    return reinterpret_cast<std::byte*>(slab);
 }
 
-std::size_t class_of(std::size_t size)
+Slab* new_slab()
 {
-    return (size - 1) / granule;
+    void* memory = ::operator new (slab_size, std::align_val_t{slab_size});
+    held.fetch_add(slab_size, std::memory_order_relaxed);
+    return ::new (memory) Slab{};
 }
 
-void hand_over(ThreadPool& pool, std::size_t size_class)
+void free_slab(Slab* slab) noexcept
 {
-    pool.freed_since_handover[size_class] = 0;
-    Shared& common = shared();
-    const std::lock_guard lock(common.mutex);
-    common.free[size_class].take_all(pool.free[size_class]);
+    held.fetch_sub(slab_size, std::memory_order_relaxed);
+    ::operator delete (slab, slab_size, std::align_val_t{slab_size});
 }
 
-// Passes the thread's free blocks on when the thread ends.
+void register_handoff();
+
+// A slab whose blocks are all freed: the thread keeps it as its spare if it has none, else it goes back.
+void release(ThreadPool& pool, Slab* slab) noexcept
+{
+    if (pool.spare == nullptr && !pool.ended)
+    {
+        register_handoff();
+        pool.spare = slab;
+        return;
+    }
+    free_slab(slab);
+}
+
+// Adds the blocks cut from the thread's current slab to its count; frees it if they are all freed already.
+void let_go_of_current(ThreadPool& pool) noexcept
+{
+    Slab* slab = pool.current;
+    pool.current = nullptr;
+    pool.rest = nullptr;
+    pool.end = nullptr;
+    if (slab != nullptr && slab->live.fetch_add(pool.cut, std::memory_order_acq_rel) + pool.cut == 0)
+    {
+        release(pool, slab);
+    }
+    pool.cut = 0;
+}
+
+// No other thread touches a slab whose blocks are all freed, so its count may be set plainly.
+void start_slab(ThreadPool& pool, Slab* slab)
+{
+    slab->live.store(0, std::memory_order_relaxed);
+    pool.current = slab;
+    pool.rest = bytes_of(slab) + header_size;
+    pool.end = bytes_of(slab) + slab_size;
+    pool.cut = 0;
+}
+
+// Lets the thread's slabs go when it ends.
 struct Handoff
 {
     Handoff() = default;
@@ -133,60 +134,48 @@ struct Handoff
     ~Handoff()
     {
         ThreadPool& pool = thread_pool;
-        for (std::size_t size_class = 0; size_class < class_count; ++size_class)
-        {
-            hand_over(pool, size_class);
-        }
         pool.ended = true;
+        let_go_of_current(pool);
+        if (pool.spare != nullptr)
+        {
+            free_slab(pool.spare);
+            pool.spare = nullptr;
+        }
     }
 };
 
-// Called before a thread first keeps a block, so that its blocks outlive it.
+// Called before a thread first holds a slab, so that its slabs are let go when it ends.
 void register_handoff()
 {
     thread_local Handoff handoff;
 }
 
-// The thread's list is empty: cut a block from the slab; when the slab is used up, take the shared blocks of this
-// size before starting a new slab.
-[[gnu::noinline]] void* allocate_slowly(ThreadPool& pool, std::size_t size_class)
+// The current slab has no room: start it over if every block cut from it was freed, else let it go and take the
+// spare or a new slab.
+[[gnu::noinline]] void* allocate_slowly(ThreadPool& pool, std::size_t block_size)
 {
-    const std::size_t block_size = (size_class + 1) * granule;
-    Shared& common = shared();
     if (pool.ended)
     {
-        const std::lock_guard lock(common.mutex);
-        FreeList& list = common.free[size_class];
-        return list.head != nullptr ? list.pop() : ::operator new(block_size);
+        Slab* slab = new_slab();
+        slab->live.store(1, std::memory_order_relaxed);
+        return bytes_of(slab) + header_size;
     }
-    if (pool.slab_rest == nullptr || static_cast<std::size_t>(pool.slab_end - pool.slab_rest) < block_size)
+    if (pool.current != nullptr && pool.current->live.load(std::memory_order_acquire) + pool.cut == 0)
+    {
+        start_slab(pool, pool.current);
+    }
+    else
     {
         register_handoff();
-        {
-            const std::lock_guard lock(common.mutex);
-            pool.free[size_class].take_all(common.free[size_class]);
-        }
-        if (pool.free[size_class].head != nullptr)
-        {
-            return pool.free[size_class].pop();
-        }
-        // What is left of the old slab is too small for this size and stays unused.
-        pool.slab_rest = static_cast<std::byte*>(::operator new(slab_size));
-        pool.slab_end = pool.slab_rest + slab_size;
+        let_go_of_current(pool);
+        Slab* slab = pool.spare != nullptr ? pool.spare : new_slab();
+        pool.spare = nullptr;
+        start_slab(pool, slab);
     }
-    void* block = pool.slab_rest;
-    pool.slab_rest += block_size;
+    void* block = pool.rest;
+    pool.rest += block_size;
+    ++pool.cut;
     return block;
-}
-
-void prefetch_for_writing(const FreeBlock* block, std::size_t size)
-{
-    constexpr std::size_t cache_line = 64;
-    const auto* bytes = reinterpret_cast<const std::byte*>(block);
-    for (std::size_t offset = 0; block != nullptr && offset < size; offset += cache_line)
-    {
-        __builtin_prefetch(bytes + offset, 1);
-    }
 }
 
 } // namespace
@@ -197,16 +186,15 @@ void* allocate(std::size_t size)
     {
         return ::operator new(size);
     }
+    const std::size_t block_size = (size + granule - 1) & ~(granule - 1);
     ThreadPool& pool = thread_pool;
-    FreeList& list = pool.free[class_of(size)];
-    if (list.head == nullptr)
+    if (static_cast<std::size_t>(pool.end - pool.rest) < block_size)
     {
-        return allocate_slowly(pool, class_of(size));
+        return allocate_slowly(pool, block_size);
     }
-    // Blocks freed by dropping a whole tree come back in no useful order: fetch the next block now, so that taking
-    // and filling it does not wait for memory.
-    FreeBlock* block = list.pop();
-    prefetch_for_writing(list.head, size);
+    void* block = pool.rest;
+    pool.rest += block_size;
+    ++pool.cut;
     return block;
 }
 
@@ -217,23 +205,10 @@ void deallocate(void* block, std::size_t size) noexcept
         ::operator delete(block, size);
         return;
     }
-    ThreadPool& pool = thread_pool;
-    const std::size_t size_class = class_of(size);
-    if (pool.ended)
+    auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(slab_size - 1));
+    if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        Shared& common = shared();
-        const std::lock_guard lock(common.mutex);
-        common.free[size_class].push(block);
-        return;
-    }
-    if (pool.free[size_class].head == nullptr)
-    {
-        register_handoff();
-    }
-    pool.free[size_class].push(block);
-    if (++pool.freed_since_handover[size_class] == handover_count)
-    {
-        hand_over(pool, size_class);
+        release(thread_pool, slab);
     }
 }
 

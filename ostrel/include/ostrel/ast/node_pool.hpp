@@ -2,17 +2,20 @@
 
 #include <cstddef>
 
-// Memory for syntax tree nodes, which a parse makes and drops by the hundred thousand. Each thread keeps the blocks
-// it frees, by size, for its next nodes, and cuts new blocks from large slabs, so a node costs a few instructions
-// instead of a general-purpose allocation. A block may be freed on any thread: what a thread frees goes on in
-// batches to a shared list that every thread draws from before it cuts a new slab. Slabs are kept for the life of
-// the process, so the memory of the most nodes ever alive at once stays reserved for later parses.
+// Memory for syntax tree nodes, which a parse makes and drops by the hundred thousand. Each thread cuts its nodes
+// one after another from its own 64 KiB slab, so a node costs a few instructions instead of a general-purpose
+// allocation. Each slab counts its live nodes; a node may be freed on any thread. A slab whose nodes are all freed
+// goes back to the system, except that each thread keeps one spare and starts its own slab over when it empties.
+// Trees are dropped whole, so the memory held stays close to that of the trees alive, plus two slabs per thread.
 namespace ostrel::ast::node_pool
 {
 
 void* allocate(std::size_t size);
 
 void deallocate(void* block, std::size_t size) noexcept;
+
+// The bytes of the slabs the pool holds now, for measurements and tests.
+std::size_t held_bytes() noexcept;
 
 // A base that gives a node type the pool's `new` and `delete`.
 struct Pooled
