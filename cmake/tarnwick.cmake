@@ -17,6 +17,9 @@ function(tarnwick_tests prefix)
             ${target} PRIVATE ${ARGN} tarnwick_testing tarnwick_warnings GTest::gtest_main GTest::gmock
         )
         target_compile_definitions(${target} PRIVATE TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        # Optimised g++ 12 takes a literal added to a temporary string for an overlapping copy (GCC bug 105651);
+        # tests build their texts that way throughout.
+        target_compile_options(${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     endforeach()
 endfunction()
