@@ -87,7 +87,9 @@ TEST(WorkspaceIndexPaths, LyingUnderComparesWholeComponents)
 TEST(WorkspaceIndexRoots, ApiSourceRootsKeepAbsolutePathsSortedOnce)
 {
     WorkspaceIndex index;
-    index.set_api_source_roots({"lib", "/z/lib", "/a/lib", "/z/lib", "relative/deeper", "/a/lib"});
+    using namespace std::string_literals;
+    index.set_api_source_roots({"lib", "/z/lib", "/a/lib", "/z/lib", "relative/deeper", "/a/lib", "/\0"s, "/a/lib\0/b"s}
+    );
     EXPECT_EQ(index.api_source_roots, (std::vector<fs::path>{"/a/lib", "/z/lib"}));
 }
 

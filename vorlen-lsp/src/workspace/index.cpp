@@ -54,7 +54,12 @@ void WorkspaceIndex::remove_folders(std::span<const WorkspaceFolder> removed)
 
 void WorkspaceIndex::set_api_source_roots(std::vector<std::filesystem::path> roots)
 {
-    std::erase_if(roots, [](const std::filesystem::path& root) { return !root.is_absolute(); });
+    // A NUL names no path: the system would read the path up to it, "/\0x" as the whole file system.
+    std::erase_if(
+        roots,
+        [](const std::filesystem::path& root)
+        { return !root.is_absolute() || root.native().find('\0') != std::string::npos; }
+    );
     std::ranges::sort(roots);
     auto repeated = std::ranges::unique(roots);
     roots.erase(repeated.begin(), repeated.end());
