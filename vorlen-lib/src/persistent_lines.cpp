@@ -24,6 +24,13 @@ struct PersistentLines::Chunk
         lines.push_back(std::move(first));
     }
 
+    Chunk(std::shared_ptr<Chunk> before, std::vector<std::string> copied)
+        : previous(std::move(before))
+        , lines(std::move(copied))
+    {
+        lines.reserve(chunk_capacity);
+    }
+
     Chunk(const Chunk&) = delete;
     Chunk& operator=(const Chunk&) = delete;
 
@@ -47,6 +54,35 @@ void PersistentLines::push_back(std::string line)
         return;
     }
     last_ = std::make_shared<Chunk>(std::move(last_), std::move(line));
+}
+
+std::string PersistentLines::pop_back()
+{
+    --size_;
+    std::string line;
+    if (last_.use_count() == 1)
+    {
+        line = std::move(last_->lines.back());
+        last_->lines.pop_back();
+        if (!last_->lines.empty())
+        {
+            return line;
+        }
+    }
+    else
+    {
+        line = last_->lines.back();
+        if (last_->lines.size() > 1)
+        {
+            // The shared chunk stays as it is; this vector goes on with a copy of its other lines.
+            std::vector<std::string> rest(last_->lines.begin(), last_->lines.end() - 1);
+            last_ = std::make_shared<Chunk>(last_->previous, std::move(rest));
+            return line;
+        }
+    }
+    std::shared_ptr<Chunk> previous = last_->previous;
+    last_ = std::move(previous);
+    return line;
 }
 
 const std::string& PersistentLines::back() const

@@ -84,7 +84,7 @@ std::optional<Writer> run_multi_line_list(Writer w, std::span<const Comment> com
 template <std::optional<Writer> (*Multi)(Writer, std::span<const Comment>)>
 std::optional<Writer> run_alternative_list(Writer w, std::span<const Comment> comments)
 {
-    std::optional<Writer> single = run_single_line_list(w, comments);
+    std::optional<Writer> single = w.attempt(single_line_comment_list(comments));
     if (single)
     {
         return single;
@@ -283,17 +283,22 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
     {
         return run_comment_line(std::move(w), t.comments);
     }
-    const Modes saved = w.modes;
-    Writer shared = w;
-    shared.modes.single_line = true;
-    std::optional<Writer> inline_form = run_single_line_list(std::move(shared), t.comments);
+    std::optional<Writer> inline_form = w.attempt(
+        [&t](Writer shared) -> std::optional<Writer>
+        {
+            const Modes saved = shared.modes;
+            shared.modes.single_line = true;
+            std::optional<Writer> comments = run_single_line_list(std::move(shared), t.comments);
+            if (!comments)
+            {
+                return std::nullopt;
+            }
+            return Writer::restored(run_token_type(std::move(*comments), t), saved);
+        }
+    );
     if (inline_form)
     {
-        inline_form = Writer::restored(run_token_type(std::move(*inline_form), t), saved);
-        if (inline_form)
-        {
-            return inline_form;
-        }
+        return inline_form;
     }
     // Too long for the line or spanning lines, the comments still stay between the tokens they stood between: a
     // line break there could end the statement before this token (`return`, a type before `function`).
@@ -425,7 +430,7 @@ std::optional<Writer> run_same_line_comments(Writer w, std::span<const Comment> 
     {
         return run_comment_list(std::move(w), comments);
     }
-    if (std::optional<Writer> single = run_single_line_list(w, comments))
+    if (std::optional<Writer> single = w.attempt(single_line_comment_list(comments)))
     {
         return single;
     }

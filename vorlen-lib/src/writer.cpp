@@ -18,8 +18,13 @@ std::ptrdiff_t signed_limit(std::size_t column_limit)
     return static_cast<std::ptrdiff_t>(column_limit > max ? max : column_limit);
 }
 
+// A visible ASCII last byte answers at once; lines end that way far more often than not.
 bool is_blank(std::string_view line)
 {
+    if (!line.empty() && line.back() > ' ' && line.back() < '\x7F')
+    {
+        return false;
+    }
     return unicode::trim_end(line).empty();
 }
 
@@ -38,7 +43,7 @@ bool ends_in_whitespace(std::string_view line)
 
 Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view source)
     : format_(format.get())
-    , store_(std::make_shared<WriterStore>())
+    , store_(new WriterStore)
     , source_(source)
 {
     store_->format = std::move(format);
@@ -48,11 +53,76 @@ Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view so
 void Writer::copy_store()
 {
     // The copy's line keeps the original's room: the layout tried on the copy goes on writing there.
-    std::string line;
-    line.reserve(store_->current_line.capacity());
-    line = store_->current_line;
-    store_ = std::make_shared<WriterStore>(WriterStore{
-        store_->format, store_->lines, std::move(line), store_->remaining, store_->preproc_depth});
+    auto* copy = new WriterStore;
+    copy->format = store_->format;
+    copy->lines = store_->lines;
+    copy->current_line.reserve(store_->current_line.capacity());
+    copy->current_line = store_->current_line;
+    copy->remaining = store_->remaining;
+    copy->preproc_depth = store_->preproc_depth;
+    --store_->writers;
+    store_ = copy;
+}
+
+Writer::Mark::Mark(const Writer& w)
+    : store(w.store_)
+    , lines(w.store_->lines.size())
+    , line_length(w.store_->current_line.size())
+    , line_is_blank(is_blank(w.store_->current_line))
+    , remaining(w.store_->remaining)
+    , preproc_depth(w.store_->preproc_depth)
+    , modes(w.modes)
+{
+    ++store->marks;
+    if (line_is_blank)
+    {
+        blank_line = store->current_line;
+    }
+}
+
+void Writer::release_store(WriterStore* store)
+{
+    if (--store->writers == 0 && store->marks == 0)
+    {
+        delete store;
+    }
+}
+
+Writer::Mark::~Mark()
+{
+    if (--store->marks == 0 && store->writers == 0)
+    {
+        delete store;
+    }
+}
+
+void Writer::rewind(Mark& mark)
+{
+    release();
+    store_ = mark.store;
+    ++store_->writers;
+    modes = mark.modes;
+    // Lines and text are only ever added after the mark, except a blank line started over; a writer still reading
+    // the store keeps its text, as this one then cuts back a copy.
+    WriterStore& store = own_store();
+    while (store.lines.size() > mark.lines + 1)
+    {
+        store.lines.pop_back();
+    }
+    if (store.lines.size() > mark.lines)
+    {
+        store.current_line = store.lines.pop_back();
+    }
+    if (mark.line_is_blank)
+    {
+        store.current_line = std::move(mark.blank_line);
+    }
+    else
+    {
+        store.current_line.resize(mark.line_length);
+    }
+    store.remaining = mark.remaining;
+    store.preproc_depth = mark.preproc_depth;
 }
 
 std::string Writer::indentation() const

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -200,6 +203,160 @@ TEST(Writer, ManyLinesAcrossCopies)
     ASSERT_TRUE(branch.write_new_line());
     EXPECT_EQ(branch.text(), expected.substr(0, expected.find("70\n")) + "x\n");
     EXPECT_EQ(w.text(), expected);
+}
+
+// The state a failed attempt must leave exactly as it found it.
+struct Snapshot
+{
+    std::string text;
+    std::string current_line;
+    std::ptrdiff_t remaining;
+    std::ptrdiff_t preproc_depth;
+    std::size_t indent;
+    bool single_line;
+
+    explicit Snapshot(const Writer& w)
+        : text(w.text())
+        , current_line(w.current_line())
+        , remaining(w.remaining())
+        , preproc_depth(w.preproc_depth())
+        , indent(w.modes.indent)
+        , single_line(w.modes.single_line)
+    {
+    }
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+TEST(Writer, FailedAttemptLeavesTheWriterAsItWas)
+{
+    using Step = bool (*)(Writer&);
+
+    struct Case
+    {
+        std::string_view name;
+        // Writes before the attempt; the current line is left as they leave it.
+        std::string_view before;
+        bool break_before;
+        Step step;
+    };
+
+    const Case cases[] = {
+        {"text on the line", "a = ", false, [](Writer& w) { return w.write("long text"); }},
+        {"line breaks",
+         "a = ",
+         false,
+         [](Writer& w)
+         {
+             for (int i = 0; i < 70; ++i)
+             {
+                 if (!w.write("x") || !w.write_new_line())
+                 {
+                     return false;
+                 }
+             }
+             return true;
+         }},
+        {"a blank line started over",
+         "a",
+         true,
+         [](Writer& w)
+         {
+             w.modes.indent = 4;
+             return w.empty_line() && w.write("b");
+         }},
+        {"a raw line after text",
+         "a ",
+         false,
+         [](Writer& w)
+         {
+             w.adjust_preproc_depth(3);
+             return w.write_raw_new_line() && w.write("#if X") && w.write_new_line();
+         }},
+        {"modes", "", false, [](Writer& w) { return w.write("b") && (w.modes.single_line = true); }},
+    };
+    for (const Case& c : cases)
+    {
+        for (const bool shared : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (shared ? ", shared" : ""));
+            Writer w = make_writer(80);
+            w.modes.indent = 1;
+            ASSERT_TRUE(w.write("first"));
+            ASSERT_TRUE(w.write_new_line());
+            ASSERT_TRUE(w.write(c.before));
+            if (c.break_before)
+            {
+                ASSERT_TRUE(w.write_new_line());
+            }
+            const std::optional<Writer> copy = shared ? std::optional<Writer>(w) : std::nullopt;
+            const Snapshot before(w);
+            std::optional<Writer> inside;
+            const auto fails = [&](Writer x) -> std::optional<Writer>
+            {
+                EXPECT_TRUE(c.step(x));
+                // A writer still alive after the attempt keeps what it wrote.
+                inside = x;
+                return std::nullopt;
+            };
+            EXPECT_FALSE(w.attempt(fails));
+            EXPECT_EQ(Snapshot(w), before);
+            const Snapshot written(*inside);
+            EXPECT_NE(written, before);
+            inside.reset();
+            const auto cut_back = [&](Writer x) -> std::optional<Writer>
+            {
+                EXPECT_TRUE(c.step(x));
+                return std::nullopt;
+            };
+            EXPECT_FALSE(w.attempt(cut_back));
+            EXPECT_EQ(Snapshot(w), before);
+            ASSERT_TRUE(w.write("after"));
+            if (copy)
+            {
+                EXPECT_EQ(copy->text(), before.text);
+            }
+
+            Writer again = make_writer(80);
+            std::optional<Writer> kept = again.attempt([&](Writer x) -> std::optional<Writer> { return x; });
+            ASSERT_TRUE(kept);
+            ASSERT_TRUE(kept->write("kept"));
+            EXPECT_EQ(kept->text(), "kept");
+        }
+    }
+}
+
+TEST(Writer, NestedAttemptsCutBackInOrder)
+{
+    Writer w = make_writer(80);
+    ASSERT_TRUE(w.write("a"));
+    std::optional<Writer> outer = w.attempt(
+        [](Writer x) -> std::optional<Writer>
+        {
+            if (!x.write("b") || !x.write_new_line())
+            {
+                return std::nullopt;
+            }
+            std::optional<Writer> inner = x.attempt(
+                [](Writer y) -> std::optional<Writer>
+                {
+                    if (!y.write("c") || !y.write_new_line())
+                    {
+                        return std::nullopt;
+                    }
+                    return std::nullopt;
+                }
+            );
+            EXPECT_FALSE(inner);
+            if (!x.write("d"))
+            {
+                return std::nullopt;
+            }
+            return x;
+        }
+    );
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->text(), "ab\nd");
 }
 
 TEST(Writer, LongOutputDropsWithoutDeepRecursion)

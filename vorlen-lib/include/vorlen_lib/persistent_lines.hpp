@@ -16,6 +16,9 @@ class PersistentLines
 public:
     void push_back(std::string line);
 
+    // Removes and returns the last line; the vector must not be empty. Copies sharing the line keep it.
+    std::string pop_back();
+
     // The last line; the vector must not be empty.
     const std::string& back() const;
 

@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vorlen_lib::writer
 {
 
-// The text written so far; shared by copies of a writer until one of them changes it.
+// The text written so far; shared by copies of a writer until one of them changes it. The writers and the attempts
+// reading a store count it by hand: one formatting runs on one thread, so the counts need no atomic operations.
 struct WriterStore
 {
     // Kept alive by every store, so that writers can hold a plain pointer to it.
@@ -25,6 +27,10 @@ struct WriterStore
     std::ptrdiff_t remaining = 0;
     // Nesting of preprocessor directives; adds to the indentation of new lines.
     std::ptrdiff_t preproc_depth = 0;
+    // The writers reading the store; a write through one of several gives that one a store of its own.
+    std::size_t writers = 1;
+    // The attempts that may cut the store back; the store is deleted when no writer and no attempt is left.
+    std::size_t marks = 0;
 };
 
 // The level and the mode flags of a writer, which layout scopes change and put back.
@@ -43,6 +49,46 @@ class Writer
 public:
     // `source` is the text being formatted, where rules find a literal's written form.
     explicit Writer(std::shared_ptr<const config::Format> format, std::string_view source = {});
+
+    Writer(const Writer& other)
+        : modes(other.modes)
+        , format_(other.format_)
+        , store_(other.store_)
+        , source_(other.source_)
+    {
+        ++store_->writers;
+    }
+
+    Writer(Writer&& other) noexcept
+        : modes(other.modes)
+        , format_(other.format_)
+        , store_(std::exchange(other.store_, nullptr))
+        , source_(other.source_)
+    {
+    }
+
+    Writer& operator=(const Writer& other)
+    {
+        return *this = Writer(other);
+    }
+
+    Writer& operator=(Writer&& other) noexcept
+    {
+        if (this != &other)
+        {
+            release();
+            modes = other.modes;
+            format_ = other.format_;
+            store_ = std::exchange(other.store_, nullptr);
+            source_ = other.source_;
+        }
+        return *this;
+    }
+
+    ~Writer()
+    {
+        release();
+    }
 
     // The level given to lines started from now on and the mode flags; free for rules to change.
     Modes modes;
@@ -139,6 +185,24 @@ public:
         return restored(std::invoke(std::forward<F>(f), std::move(*this)), saved);
     }
 
+    // Runs `f` on this writer; on success the result is returned and this writer must not be used again, on failure
+    // it stands as before. A writer alone on its store lets `f` write there and cuts the text back when `f` fails,
+    // which costs far less than running `f` on a copy.
+    template <class F> std::optional<Writer> attempt(const F& f)
+    {
+        if (store_->writers != 1)
+        {
+            return std::invoke(f, Writer(*this));
+        }
+        Mark mark(*this);
+        std::optional<Writer> result = std::invoke(f, std::move(*this));
+        if (!result)
+        {
+            rewind(mark);
+        }
+        return result;
+    }
+
     // Puts `saved` back on a result of an inner layout.
     static std::optional<Writer> restored(std::optional<Writer> result, const Modes& saved)
     {
@@ -150,23 +214,55 @@ public:
     }
 
 private:
+    // Where an attempt started. It keeps the store alive without counting as a writer, so the attempt writes there.
+    class Mark
+    {
+    public:
+        explicit Mark(const Writer& w);
+        Mark(const Mark&) = delete;
+        Mark& operator=(const Mark&) = delete;
+        ~Mark();
+
+        WriterStore* store;
+        std::size_t lines;
+        std::size_t line_length;
+        // A blank line may be started over at another level, so its text is kept whole.
+        bool line_is_blank;
+        std::string blank_line;
+        std::ptrdiff_t remaining;
+        std::ptrdiff_t preproc_depth;
+        Modes modes;
+    };
+
     // The store, first copied when other writers share it.
     WriterStore& own_store()
     {
-        if (store_.use_count() != 1)
+        if (store_->writers != 1)
         {
             copy_store();
         }
         return *store_;
     }
 
+    // Most writers given up were moved from and hold no store.
+    void release()
+    {
+        if (store_ != nullptr)
+        {
+            release_store(store_);
+        }
+    }
+
+    static void release_store(WriterStore* store);
+
+    void rewind(Mark& mark);
     void copy_store();
     std::string indentation() const;
     void start_line(std::string line);
 
-    // The options, owned by the store: copying a writer then changes one reference count, not two.
+    // The options, owned by the store: copying a writer then changes one count, not two.
     const config::Format* format_;
-    std::shared_ptr<WriterStore> store_;
+    WriterStore* store_;
     std::string_view source_;
 };
 

@@ -24,12 +24,12 @@ template <Formatter... Fs> auto tuple(Fs... fs)
     return tuple_format::Tuple<Fs...>{{std::move(fs)...}};
 }
 
-// a on a copy of the writer; when a fails, b on the writer itself, which saw nothing of a's attempt.
+// a; when a fails, b on the writer as it was before a's attempt.
 template <Formatter A, Formatter B> auto alt(A a, B b)
 {
     return [a = std::move(a), b = std::move(b)](Writer w) -> std::optional<Writer>
     {
-        std::optional<Writer> first = std::invoke(a, Writer(w));
+        std::optional<Writer> first = w.attempt(a);
         if (first)
         {
             return first;
