@@ -174,20 +174,42 @@ std::optional<Writer> run_before_lines_only(Writer w, std::span<const TokenLine>
     return w;
 }
 
-// A float literal keeps its written text when its value is not finite: no canonical spelling reads back as it.
+// The token's text as the source wrote it; none when the writer's source does not hold it.
+std::optional<std::string_view> written_text(const Writer& w, const Token& t)
+{
+    const std::string_view source = w.source();
+    if (t.range.start > t.range.end || t.range.end > source.size())
+    {
+        return std::nullopt;
+    }
+    return source.substr(t.range.start, t.range.end - t.range.start);
+}
+
+// A float literal keeps its written text when its value is not finite: no canonical spelling reads back as it. One
+// written in its canonical form prints as written, which spares working the text out again at every attempt.
 bool write_float(Writer& w, const Token& t, double value)
 {
+    const std::optional<std::string_view> written = written_text(w, t);
+    if (written && literal::is_canonical_float_text(*written))
+    {
+        return w.write(*written);
+    }
     const std::optional<std::string> text = literal::float_text(value);
     if (text)
     {
         return w.write(*text);
     }
-    const std::string_view source = w.source();
-    if (t.range.start > t.range.end || t.range.end > source.size())
+    return written && w.write(*written);
+}
+
+bool write_integer(Writer& w, const Token& t, const ostrel::token::IntLiteral& integer)
+{
+    const std::optional<std::string_view> written = written_text(w, t);
+    if (integer.base == ostrel::token::LiteralBase::Decimal && written && literal::is_canonical_decimal_text(*written))
     {
-        return false;
+        return w.write(*written);
     }
-    return w.write(source.substr(t.range.start, t.range.end - t.range.start));
+    return w.write(literal::int_to_base_string(integer.value, integer.base));
 }
 
 bool write_string(Writer& w, const ostrel::token::StringToken& string)
@@ -213,7 +235,7 @@ bool write_literal(Writer& w, const Token& t, const ostrel::token::LiteralToken&
 
         bool operator()(const ostrel::token::IntLiteral& integer) const
         {
-            return w.write(literal::int_to_base_string(integer.value, integer.base));
+            return write_integer(w, t, integer);
         }
 
         bool operator()(const ostrel::token::CharLiteral& character) const

@@ -3,10 +3,13 @@
 #include "vorlen_lib/token.hpp"
 #include "vorlen_lib/token/literal.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -189,6 +192,104 @@ TEST(TokenRules, FloatText)
     EXPECT_EQ(float_text(1.7976931348623157e308), "1.7976931348623157e308");
     EXPECT_EQ(float_text(std::numeric_limits<double>::infinity()), std::nullopt);
     EXPECT_EQ(float_text(std::nan("")), std::nullopt);
+}
+
+TEST(TokenRules, WrittenNumbersTakenAsCanonical)
+{
+    using vorlen_lib::token::literal::is_canonical_decimal_text;
+    using vorlen_lib::token::literal::is_canonical_float_text;
+
+    struct Case
+    {
+        std::string_view text;
+        bool canonical;
+    };
+
+    constexpr Case floats[] = {
+        {"1.0", true},
+        {"0.0", true},
+        {"0.5", true},
+        {"10.25", true},
+        {"0.00001", true},
+        {"1234567890.5", true},
+        {"0.123456789012345", true},
+        {"00.5", false},
+        {"0.00", false},
+        {"1.50", false},
+        {"10.0", true},
+        {"0.000001", false},
+        {"12345678901.0", false},
+        {"0.1234567890123456", false},
+        {"1.5e3", false},
+        {"1.2.3", false},
+        {".5", false},
+        {"5.", false},
+        {"1234567890.12345", true},
+        {"1234567890.123456", false},
+    };
+    for (const Case& c : floats)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(is_canonical_float_text(c.text), c.canonical);
+    }
+    constexpr Case integers[] = {
+        {"0", true},
+        {"7", true},
+        {"120", true},
+        {"999999999999999999", true},
+        {"1000000000000000000", false},
+        {"007", false},
+        {"0x1", false},
+        {"", false},
+        {"-1", false},
+    };
+    for (const Case& c : integers)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(is_canonical_decimal_text(c.text), c.canonical);
+    }
+}
+
+TEST(TokenRules, CanonicalWrittenFloatsPrintAsTheirValues)
+{
+    // Every text taken as canonical is exactly what its value prints as: digits of every length, with leading and
+    // trailing zeros, around the limits of the positional form.
+    std::uint64_t state = 1;
+    const auto next_digit = [&state]
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<char>('0' + (state >> 33U) % 10U);
+    };
+    std::size_t canonical = 0;
+    for (std::size_t whole = 1; whole <= 11; ++whole)
+    {
+        for (std::size_t fraction = 1; fraction <= 17; ++fraction)
+        {
+            for (std::size_t round = 0; round < 40; ++round)
+            {
+                std::string text;
+                for (std::size_t i = 0; i < whole; ++i)
+                {
+                    text += round % 4 == 0 ? '0' : next_digit();
+                }
+                text += '.';
+                for (std::size_t i = 0; i < fraction; ++i)
+                {
+                    text += round % 3 == 0 && i < round % 7 ? '0' : next_digit();
+                }
+                if (!vorlen_lib::token::literal::is_canonical_float_text(text))
+                {
+                    continue;
+                }
+                ++canonical;
+                SCOPED_TRACE(text);
+                double value = 0.0;
+                std::from_chars(text.data(), text.data() + text.size(), value);
+                EXPECT_EQ(vorlen_lib::token::literal::float_text(value), text);
+            }
+        }
+    }
+    EXPECT_GT(canonical, 1000U);
 }
 
 TEST(TokenRules, NonFiniteFloatOutsideTheSourceFails)

@@ -1,5 +1,6 @@
 #include "vorlen_lib/token/literal.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -53,6 +54,11 @@ std::string scientific(std::string_view digits, int exponent)
     }
     text.append(std::to_string(exponent < 0 ? -exponent : exponent));
     return text;
+}
+
+bool is_digits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // `prefix` followed by the digits of `value` in `base`.
@@ -119,6 +125,44 @@ std::optional<std::string> float_text(double value)
     );
     text.append(exponent >= -5 && exponent <= 9 ? positional(digits, exponent) : scientific(digits, exponent));
     return text;
+}
+
+bool is_canonical_float_text(std::string_view text)
+{
+    constexpr std::size_t exact_digits = 15;
+    constexpr std::size_t max_whole_digits = 10;
+    constexpr std::size_t max_leading_zeros = 4;
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos)
+    {
+        return false;
+    }
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = text.substr(point + 1);
+    if (!is_digits(whole) || !is_digits(fraction))
+    {
+        return false;
+    }
+    if (whole == "0")
+    {
+        const std::size_t zeros = fraction.find_first_not_of('0');
+        if (zeros == std::string_view::npos)
+        {
+            return fraction.size() == 1;
+        }
+        return zeros <= max_leading_zeros && fraction.back() != '0' && fraction.size() - zeros <= exact_digits;
+    }
+    if (whole.front() == '0' || whole.size() > max_whole_digits)
+    {
+        return false;
+    }
+    return fraction == "0" || (fraction.back() != '0' && whole.size() + fraction.size() <= exact_digits);
+}
+
+bool is_canonical_decimal_text(std::string_view text)
+{
+    constexpr std::size_t max_digits = 18;
+    return is_digits(text) && text.size() <= max_digits && (text.size() == 1 || text.front() != '0');
 }
 
 } // namespace vorlen_lib::token::literal

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorlen_lib::token::literal
 {
@@ -17,5 +18,14 @@ std::string int_to_base_string(std::int64_t value, ostrel::token::LiteralBase ba
 // decimal exponents from -5 to 9, scientific otherwise. None for an infinite or not-a-number value, which has no
 // spelling that reads back as a float.
 std::optional<std::string> float_text(double value);
+
+// The written text of a float literal is already its canonical text: digits, a point and digits without superfluous
+// zeros, a decimal exponent from -5 to 9 and at most 15 significant digits. A double tells apart any two decimals of
+// 15 digits, so no shorter digits read back as the value these digits read as.
+bool is_canonical_float_text(std::string_view text);
+
+// The written text of a decimal integer literal is already its canonical text: digits without a leading zero, few
+// enough that the value read from them has not wrapped.
+bool is_canonical_decimal_text(std::string_view text);
 
 } // namespace vorlen_lib::token::literal
