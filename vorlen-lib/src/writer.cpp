@@ -39,6 +39,27 @@ bool ends_in_whitespace(std::string_view line)
     return unicode::ends_with_whitespace(line);
 }
 
+// From its first non-blank on, the line holds comments and nothing else: block comments, maybe followed by a line
+// comment or a directive. Formatted again, such a line is a comment line of the token after it.
+bool holds_only_comments(std::string_view line)
+{
+    line = unicode::trim_start(line);
+    if (!line.starts_with("/*"))
+    {
+        return line.starts_with("//") || line.starts_with('#');
+    }
+    while (line.starts_with("/*"))
+    {
+        const std::size_t end = line.find("*/", 2);
+        if (end == std::string_view::npos)
+        {
+            return true;
+        }
+        line = unicode::trim_start(line.substr(end + 2));
+    }
+    return line.empty() || line.starts_with("//") || line.starts_with('#');
+}
+
 } // namespace
 
 Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view source)
@@ -60,6 +81,8 @@ void Writer::copy_store()
     copy->current_line = store_->current_line;
     copy->remaining = store_->remaining;
     copy->preproc_depth = store_->preproc_depth;
+    copy->line_continues = store_->line_continues;
+    copy->last_line_continues = store_->last_line_continues;
     --store_->writers;
     store_ = copy;
 }
@@ -71,6 +94,8 @@ Writer::Mark::Mark(const Writer& w)
     , line_is_blank(is_blank(w.store_->current_line))
     , remaining(w.store_->remaining)
     , preproc_depth(w.store_->preproc_depth)
+    , line_continues(w.store_->line_continues)
+    , last_line_continues(w.store_->last_line_continues)
     , modes(w.modes)
 {
     ++store->marks;
@@ -123,6 +148,8 @@ void Writer::rewind(Mark& mark)
     }
     store.remaining = mark.remaining;
     store.preproc_depth = mark.preproc_depth;
+    store.line_continues = mark.line_continues;
+    store.last_line_continues = mark.last_line_continues;
 }
 
 std::string Writer::indentation() const
@@ -144,6 +171,13 @@ void Writer::start_line(std::string line)
     WriterStore& store = own_store();
     store.remaining = signed_limit(format_->column_limit) - static_cast<std::ptrdiff_t>(line.size());
     store.current_line = std::move(line);
+    store.line_continues = Continuation::None;
+}
+
+void Writer::finish_line(WriterStore& store)
+{
+    store.lines.push_back(std::move(store.current_line));
+    store.last_line_continues = store.line_continues;
 }
 
 void Writer::write_space()
@@ -164,8 +198,7 @@ bool Writer::write_new_line()
     {
         return false;
     }
-    WriterStore& store = own_store();
-    store.lines.push_back(std::move(store.current_line));
+    finish_line(own_store());
     start_line(indentation());
     return true;
 }
@@ -187,8 +220,14 @@ bool Writer::write_raw_new_line()
         return false;
     }
     WriterStore& store = own_store();
-    store.lines.push_back(std::move(store.current_line));
+    Continuation continues = store.line_continues;
+    if (continues == Continuation::None)
+    {
+        continues = holds_only_comments(store.current_line) ? Continuation::OfCommentLine : Continuation::OfOtherLine;
+    }
+    finish_line(store);
     start_line(std::string());
+    store.line_continues = continues;
     return true;
 }
 
@@ -224,8 +263,22 @@ bool Writer::is_after_comment_line() const
     {
         return false;
     }
-    const std::string_view last = unicode::trim_start(store_->lines.back());
-    return last.starts_with("//") || last.starts_with('#');
+    const std::string_view last = store_->lines.back();
+    switch (store_->last_line_continues)
+    {
+    case Continuation::None:
+        return holds_only_comments(last);
+    case Continuation::OfCommentLine:
+    {
+        const std::size_t close = last.find("*/");
+        const std::string_view rest =
+            close == std::string_view::npos ? std::string_view() : unicode::trim_start(last.substr(close + 2));
+        return rest.empty() || holds_only_comments(rest);
+    }
+    case Continuation::OfOtherLine:
+        return false;
+    }
+    return false;
 }
 
 bool Writer::is_after_empty_line() const

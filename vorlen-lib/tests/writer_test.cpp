@@ -133,6 +133,49 @@ TEST(Writer, EmptyLine)
     EXPECT_FALSE(single.empty_line());
 }
 
+TEST(Writer, AfterCommentLine)
+{
+    struct Case
+    {
+        std::string_view name;
+        // Pieces of the last line; each after the first starts a line without indentation, as in a block comment.
+        std::vector<std::string_view> pieces;
+        bool after_comment_line;
+    };
+
+    const Case cases[] = {
+        {"code", {"x = 1"}, false},
+        {"line comment", {"// a"}, true},
+        {"directive", {"#if A"}, true},
+        {"block comments", {"/* a */ /* b */"}, true},
+        {"block comment and a line comment", {"/* a */ // b"}, true},
+        {"block comment before code", {"/* a */ x"}, false},
+        {"code before a block comment", {"x /* a */"}, false},
+        {"block comment over lines", {"/* a", " b */"}, true},
+        {"block comments over lines and after", {"/* a */ /* b", "c */ /* d */"}, true},
+        {"block comment over lines before code", {"/* a", "b */ x"}, false},
+        {"block comment over lines after code", {"x /* a", "", "b */"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Writer w = make_writer(80);
+        ASSERT_TRUE(w.write("start"));
+        ASSERT_TRUE(w.write_new_line());
+        w.modes.indent = 1;
+        ASSERT_TRUE(w.empty_line());
+        for (std::size_t i = 0; i < c.pieces.size(); ++i)
+        {
+            ASSERT_TRUE((i == 0 || w.write_raw_new_line()) && w.write(c.pieces[i]));
+        }
+        EXPECT_FALSE(w.is_after_comment_line());
+        ASSERT_TRUE(w.write_new_line());
+        EXPECT_EQ(w.is_after_comment_line(), c.after_comment_line);
+        ASSERT_TRUE(w.write("y"));
+        EXPECT_FALSE(w.is_after_comment_line());
+    }
+}
+
 TEST(Writer, BlockAndOutputStart)
 {
     Writer w = make_writer(80);
@@ -214,6 +257,7 @@ struct Snapshot
     std::ptrdiff_t preproc_depth;
     std::size_t indent;
     bool single_line;
+    bool after_comment_line;
 
     explicit Snapshot(const Writer& w)
         : text(w.text())
@@ -222,6 +266,7 @@ struct Snapshot
         , preproc_depth(w.preproc_depth())
         , indent(w.modes.indent)
         , single_line(w.modes.single_line)
+        , after_comment_line(w.is_after_comment_line())
     {
     }
 
@@ -274,6 +319,10 @@ TEST(Writer, FailedAttemptLeavesTheWriterAsItWas)
              return w.write_raw_new_line() && w.write("#if X") && w.write_new_line();
          }},
         {"modes", "", false, [](Writer& w) { return w.write("b") && (w.modes.single_line = true); }},
+        {"a block comment over lines",
+         "",
+         true,
+         [](Writer& w) { return w.write("/* a") && w.write_raw_new_line() && w.write("b */") && w.write_new_line(); }},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 #include "vorlen_lib/persistent_lines.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,15 @@
 
 namespace vorlen_lib::writer
 {
+
+// Whether a line goes on a block comment begun on an earlier line, and if so, whether that comment began a line
+// holding only comments.
+enum class Continuation : std::uint8_t
+{
+    None,
+    OfCommentLine,
+    OfOtherLine,
+};
 
 // The text written so far; shared by copies of a writer until one of them changes it. The writers and the attempts
 // reading a store count it by hand: one formatting runs on one thread, so the counts need no atomic operations.
@@ -27,6 +37,8 @@ struct WriterStore
     std::ptrdiff_t remaining = 0;
     // Nesting of preprocessor directives; adds to the indentation of new lines.
     std::ptrdiff_t preproc_depth = 0;
+    Continuation line_continues = Continuation::None;
+    Continuation last_line_continues = Continuation::None;
     // The writers reading the store; a write through one of several gives that one a store of its own.
     std::size_t writers = 1;
     // The attempts that may cut the store back; the store is deleted when no writer and no attempt is left.
@@ -133,8 +145,8 @@ public:
     // The current line and the last finished line hold only white space: an empty line was just written.
     bool is_after_empty_line() const;
 
-    // The current line holds only white space and the last finished line is a line comment or a directive: what
-    // is written now reads that line as its own comment line the next time.
+    // The current line holds only white space and the last finished line holds only comments: what is written now
+    // reads that line as its own comment line the next time.
     bool is_after_comment_line() const;
 
     std::ptrdiff_t remaining() const
@@ -231,6 +243,8 @@ private:
         std::string blank_line;
         std::ptrdiff_t remaining;
         std::ptrdiff_t preproc_depth;
+        Continuation line_continues;
+        Continuation last_line_continues;
         Modes modes;
     };
 
@@ -259,6 +273,7 @@ private:
     void copy_store();
     std::string indentation() const;
     void start_line(std::string line);
+    void finish_line(WriterStore& store);
 
     // The options, owned by the store: copying a writer then changes one count, not two.
     const config::Format* format_;
