@@ -1,5 +1,7 @@
 #include "vorlen_lib/persistent_lines.hpp"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace vorlen_lib::persistent_lines
@@ -9,26 +11,25 @@ namespace
 {
 
 constexpr std::size_t chunk_capacity = 64;
+// Room for the lines of a chunk of usual width, so that filling it rarely grows the text.
+constexpr std::size_t usual_chunk_text = chunk_capacity * 48;
 
 } // namespace
 
+// Lines kept one after the other in one text, each ending where `ends` says.
 struct PersistentLines::Chunk
 {
     std::shared_ptr<Chunk> previous;
-    std::vector<std::string> lines;
+    std::string text;
+    std::vector<std::size_t> ends;
 
-    Chunk(std::shared_ptr<Chunk> before, std::string first)
+    Chunk(std::shared_ptr<Chunk> before, std::string_view lines, std::span<const std::size_t> line_ends)
         : previous(std::move(before))
     {
-        lines.reserve(chunk_capacity);
-        lines.push_back(std::move(first));
-    }
-
-    Chunk(std::shared_ptr<Chunk> before, std::vector<std::string> copied)
-        : previous(std::move(before))
-        , lines(std::move(copied))
-    {
-        lines.reserve(chunk_capacity);
+        text.reserve(std::max(usual_chunk_text, lines.size()));
+        text = lines;
+        ends.reserve(chunk_capacity);
+        ends.assign(line_ends.begin(), line_ends.end());
     }
 
     Chunk(const Chunk&) = delete;
@@ -43,51 +44,52 @@ struct PersistentLines::Chunk
             next = std::move(next->previous);
         }
     }
+
+    std::string_view line(std::size_t i) const
+    {
+        const std::size_t start = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(start, ends[i] - start);
+    }
 };
 
-void PersistentLines::push_back(std::string line)
+void PersistentLines::push_back(std::string_view line)
 {
     ++size_;
-    if (last_ && last_.use_count() == 1 && last_->lines.size() < chunk_capacity)
+    if (!last_ || last_.use_count() != 1 || last_->ends.size() == chunk_capacity)
     {
-        last_->lines.push_back(std::move(line));
-        return;
+        last_ = std::make_shared<Chunk>(std::move(last_), std::string_view(), std::span<const std::size_t>());
     }
-    last_ = std::make_shared<Chunk>(std::move(last_), std::move(line));
+    last_->text += line;
+    last_->ends.push_back(last_->text.size());
 }
 
-std::string PersistentLines::pop_back()
+void PersistentLines::pop_back()
 {
     --size_;
-    std::string line;
+    if (last_->ends.size() == 1)
+    {
+        std::shared_ptr<Chunk> previous = last_->previous;
+        last_ = std::move(previous);
+        return;
+    }
+    const std::size_t end = last_->ends[last_->ends.size() - 2];
     if (last_.use_count() == 1)
     {
-        line = std::move(last_->lines.back());
-        last_->lines.pop_back();
-        if (!last_->lines.empty())
-        {
-            return line;
-        }
+        last_->ends.pop_back();
+        last_->text.resize(end);
+        return;
     }
-    else
-    {
-        line = last_->lines.back();
-        if (last_->lines.size() > 1)
-        {
-            // The shared chunk stays as it is; this vector goes on with a copy of its other lines.
-            std::vector<std::string> rest(last_->lines.begin(), last_->lines.end() - 1);
-            last_ = std::make_shared<Chunk>(last_->previous, std::move(rest));
-            return line;
-        }
-    }
-    std::shared_ptr<Chunk> previous = last_->previous;
-    last_ = std::move(previous);
-    return line;
+    // The shared chunk stays as it is; this vector goes on with a copy of its other lines.
+    last_ = std::make_shared<Chunk>(
+        last_->previous,
+        std::string_view(last_->text).substr(0, end),
+        std::span<const std::size_t>(last_->ends).first(last_->ends.size() - 1)
+    );
 }
 
-const std::string& PersistentLines::back() const
+std::string_view PersistentLines::back() const
 {
-    return last_->lines.back();
+    return last_->line(last_->ends.size() - 1);
 }
 
 void PersistentLines::for_each(const std::function<void(std::string_view)>& visit) const
@@ -99,9 +101,9 @@ void PersistentLines::for_each(const std::function<void(std::string_view)>& visi
     }
     for (auto it = chunks.rbegin(); it != chunks.rend(); ++it)
     {
-        for (const std::string& line : (*it)->lines)
+        for (std::size_t i = 0; i < (*it)->ends.size(); ++i)
         {
-            visit(line);
+            visit((*it)->line(i));
         }
     }
 }

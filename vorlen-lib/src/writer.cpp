@@ -2,7 +2,6 @@
 
 #include "vorlen_lib/unicode.hpp"
 
-#include <algorithm>
 #include <limits>
 
 namespace vorlen_lib::writer
@@ -67,7 +66,10 @@ Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view so
     , store_(new WriterStore)
     , source_(source)
 {
+    // Room for a usual line; the line keeps it from then on.
+    constexpr std::size_t usual_line = 128;
     store_->format = std::move(format);
+    store_->current_line.reserve(usual_line);
     store_->remaining = signed_limit(format_->column_limit);
 }
 
@@ -136,7 +138,8 @@ void Writer::rewind(Mark& mark)
     }
     if (store.lines.size() > mark.lines)
     {
-        store.current_line = store.lines.pop_back();
+        store.current_line.assign(store.lines.back());
+        store.lines.pop_back();
     }
     if (mark.line_is_blank)
     {
@@ -152,31 +155,26 @@ void Writer::rewind(Mark& mark)
     store.last_line_continues = mark.last_line_continues;
 }
 
-std::string Writer::indentation() const
+void Writer::start_line(bool indented)
 {
-    const std::size_t levels = modes.indent + static_cast<std::size_t>(store_->preproc_depth);
-    // Room for a usual line, so that writing it rarely grows the string.
-    constexpr std::size_t usual_line = 128;
-    std::string text;
-    text.reserve(std::max(levels * format_->indent.size(), usual_line));
-    for (std::size_t i = 0; i < levels; ++i)
-    {
-        text += format_->indent;
-    }
-    return text;
-}
-
-void Writer::start_line(std::string line)
-{
+    // The line's text is written over, so that it keeps the room it has grown to.
     WriterStore& store = own_store();
-    store.remaining = signed_limit(format_->column_limit) - static_cast<std::ptrdiff_t>(line.size());
-    store.current_line = std::move(line);
+    store.current_line.clear();
+    if (indented)
+    {
+        const std::size_t levels = modes.indent + static_cast<std::size_t>(store.preproc_depth);
+        for (std::size_t i = 0; i < levels; ++i)
+        {
+            store.current_line += format_->indent;
+        }
+    }
+    store.remaining = signed_limit(format_->column_limit) - static_cast<std::ptrdiff_t>(store.current_line.size());
     store.line_continues = Continuation::None;
 }
 
 void Writer::finish_line(WriterStore& store)
 {
-    store.lines.push_back(std::move(store.current_line));
+    store.lines.push_back(store.current_line);
     store.last_line_continues = store.line_continues;
 }
 
@@ -199,7 +197,7 @@ bool Writer::write_new_line()
         return false;
     }
     finish_line(own_store());
-    start_line(indentation());
+    start_line(true);
     return true;
 }
 
@@ -209,7 +207,7 @@ bool Writer::empty_line()
     {
         return write_new_line();
     }
-    start_line(indentation());
+    start_line(true);
     return true;
 }
 
@@ -226,7 +224,7 @@ bool Writer::write_raw_new_line()
         continues = holds_only_comments(store.current_line) ? Continuation::OfCommentLine : Continuation::OfOtherLine;
     }
     finish_line(store);
-    start_line(std::string());
+    start_line(false);
     store.line_continues = continues;
     return true;
 }

@@ -14,13 +14,13 @@ namespace vorlen_lib::persistent_lines
 class PersistentLines
 {
 public:
-    void push_back(std::string line);
+    void push_back(std::string_view line);
 
-    // Removes and returns the last line; the vector must not be empty. Copies sharing the line keep it.
-    std::string pop_back();
+    // Removes the last line; the vector must not be empty. Copies sharing the line keep it.
+    void pop_back();
 
-    // The last line; the vector must not be empty.
-    const std::string& back() const;
+    // The last line, valid until the vector changes; the vector must not be empty.
+    std::string_view back() const;
 
     std::size_t size() const
     {

@@ -271,8 +271,7 @@ private:
 
     void rewind(Mark& mark);
     void copy_store();
-    std::string indentation() const;
-    void start_line(std::string line);
+    void start_line(bool indented);
     void finish_line(WriterStore& store);
 
     // The options, owned by the store: copying a writer then changes one count, not two.
