@@ -67,6 +67,11 @@ std::vector<Marker> marker_lines(std::string_view text)
 std::vector<Region> format_disabled_regions(std::string_view text)
 {
     std::vector<Region> regions;
+    // Most texts have no region; without the marker's text no line is one.
+    if (text.find(off_marker) == std::string_view::npos)
+    {
+        return regions;
+    }
     bool off = false;
     std::size_t start = 0;
     for_each_line(

@@ -78,10 +78,15 @@ bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
 
 std::expected<std::string, std::string> format_source(std::string_view source, config::Format format)
 {
-    std::string input(source);
+    // The text is copied only to end it with a line feed.
+    std::string ended;
+    std::string_view input = source;
     if (input.empty() || input.back() != '\n')
     {
-        input.push_back('\n');
+        ended.reserve(source.size() + 1);
+        ended = source;
+        ended.push_back('\n');
+        input = ended;
     }
 
     auto tokens = ostrel::lexer::tokenize(input, ostrel::Dialect::Extended);
