@@ -126,7 +126,7 @@ Range covered_line(std::string_view text, std::size_t start)
 }
 
 void read_comments(
-    std::string_view text, const std::vector<ostrel::token::Comment>& comments, std::vector<Suppression>& found
+    std::string_view text, std::span<const ostrel::token::Comment> comments, std::vector<Suppression>& found
 )
 {
     for (const auto& comment : comments)

@@ -2,13 +2,13 @@
 
 #include "ostrel/dialect.hpp"
 #include "ostrel/range.hpp"
+#include "ostrel/thin_vector.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace ostrel::token
 {
@@ -207,7 +207,7 @@ struct Comment
 // The comments standing on one source line; empty for a blank line.
 struct TokenLine
 {
-    std::vector<Comment> comments;
+    thin_vector::ThinVector<Comment> comments;
 
     friend bool operator==(const TokenLine&, const TokenLine&) = default;
 };
@@ -217,9 +217,9 @@ struct Token
     TokenType ty;
     Range range;
     // One entry for each line break between the end of the previous token's line and this token.
-    std::vector<TokenLine> before_lines;
+    thin_vector::ThinVector<TokenLine> before_lines;
     // Comments on this token's own line, in front of it.
-    std::vector<Comment> comments;
+    thin_vector::ThinVector<Comment> comments;
     // Present when a line break follows this token: the comments between it and that break.
     std::optional<TokenLine> new_line;
 };

@@ -2,6 +2,7 @@
 
 #include "ostrel/token.hpp"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -15,41 +16,48 @@ struct Layer
     std::size_t open_index = 0;
 };
 
-// For an opening delimiter, the closer that pairs with it. Inline: asked of every token.
-inline std::optional<token::TerminalToken> closer_for(const token::TokenType& type)
+// What a terminal does to the pairing stack; asked of every token, so read from a table.
+struct Pairing
+{
+    bool opens = false;
+    bool closes = false;
+    // For an opener: the closer that pairs with it.
+    token::TerminalToken closer = token::TerminalToken::At;
+};
+
+inline constexpr std::array<Pairing, token::terminal_count> pairings = []
 {
     using token::TerminalToken;
-    const auto* terminal = std::get_if<TerminalToken>(&type);
-    if (terminal == nullptr)
+    std::array<Pairing, token::terminal_count> table{};
+    const auto pair = [&table](TerminalToken opener, TerminalToken closer)
     {
-        return std::nullopt;
-    }
-    if (*terminal == TerminalToken::OpenBrace)
-    {
-        return TerminalToken::CloseBrace;
-    }
-    if (*terminal == TerminalToken::OpenSquare)
-    {
-        return TerminalToken::CloseSquare;
-    }
-    if (*terminal == TerminalToken::OpenBracket)
-    {
-        return TerminalToken::CloseBracket;
-    }
-    if (*terminal == TerminalToken::OpenAttributes)
-    {
-        return TerminalToken::CloseAttributes;
-    }
-    return std::nullopt;
+        table[static_cast<std::size_t>(opener)] = {true, false, closer};
+        table[static_cast<std::size_t>(closer)].closes = true;
+    };
+    pair(TerminalToken::OpenBrace, TerminalToken::CloseBrace);
+    pair(TerminalToken::OpenSquare, TerminalToken::CloseSquare);
+    pair(TerminalToken::OpenBracket, TerminalToken::CloseBracket);
+    pair(TerminalToken::OpenAttributes, TerminalToken::CloseAttributes);
+    return table;
+}();
+
+// The pairing of a token: nothing for a token that is no terminal.
+inline Pairing pairing_of(const token::TokenType& type)
+{
+    const auto* terminal = std::get_if<token::TerminalToken>(&type);
+    return terminal == nullptr ? Pairing{} : pairings[static_cast<std::size_t>(*terminal)];
+}
+
+// For an opening delimiter, the closer that pairs with it.
+inline std::optional<token::TerminalToken> closer_for(const token::TokenType& type)
+{
+    const Pairing pairing = pairing_of(type);
+    return pairing.opens ? std::optional(pairing.closer) : std::nullopt;
 }
 
 inline bool is_closer(const token::TokenType& type)
 {
-    using token::TerminalToken;
-    const auto* terminal = std::get_if<TerminalToken>(&type);
-    return terminal != nullptr &&
-           (*terminal == TerminalToken::CloseBrace || *terminal == TerminalToken::CloseSquare ||
-            *terminal == TerminalToken::CloseBracket || *terminal == TerminalToken::CloseAttributes);
+    return pairing_of(type).closes;
 }
 
 } // namespace ostrel::lexer::delimiter

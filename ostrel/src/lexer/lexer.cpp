@@ -16,10 +16,10 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
     // list; pages never written are never touched.
     items.reserve(source.size() / 4 + 1);
     std::vector<delimiter::Layer> layers;
-    for (;;)
+    // Counted along rather than asked of the list, whose size is a division by the item size.
+    for (std::size_t index = 0;; ++index)
     {
         // The iterator writes each token straight into its item; the slot is dropped again at the end.
-        const std::size_t index = items.size();
         token::Token& token = items.emplace_back().token;
         const Step step = iter.next(token);
         if (step == Step::Error)
@@ -31,11 +31,12 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
             items.pop_back();
             break;
         }
-        if (const auto closer = delimiter::closer_for(token.ty))
+        const delimiter::Pairing pairing = delimiter::pairing_of(token.ty);
+        if (pairing.opens)
         {
-            layers.push_back({*closer, index});
+            layers.push_back({pairing.closer, index});
         }
-        else if (delimiter::is_closer(token.ty))
+        else if (pairing.closes)
         {
             if (layers.empty())
             {

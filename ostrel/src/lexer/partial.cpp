@@ -73,11 +73,12 @@ public:
             return;
         }
         skip_line_ = false;
-        if (const auto closer = delimiter::closer_for(token.ty))
+        const delimiter::Pairing pairing = delimiter::pairing_of(token.ty);
+        if (pairing.opens)
         {
-            layers_.push_back({*closer, current_.size() - 1});
+            layers_.push_back({pairing.closer, current_.size() - 1});
         }
-        else if (delimiter::is_closer(token.ty))
+        else if (pairing.closes)
         {
             pair_closer();
         }

@@ -90,6 +90,17 @@ inline ByteClass byte_class(char byte)
     return byte_classes[static_cast<unsigned char>(byte)];
 }
 
+// The bytes that continue an identifier: letters, `_` and digits.
+inline constexpr std::array<bool, 256> identifier_bytes = []
+{
+    std::array<bool, 256> bytes{};
+    for (std::size_t c = 0; c < 256; ++c)
+    {
+        bytes[c] = byte_classes[c] == ByteClass::Letter || byte_classes[c] == ByteClass::Digit;
+    }
+    return bytes;
+}();
+
 // The byte length of the UTF-8 character at `pos`; a byte that starts no valid sequence counts as one.
 std::size_t character_length(std::string_view source, std::size_t pos);
 
@@ -141,8 +152,7 @@ inline bool may_be_keyword(std::string_view text)
 inline std::size_t identifier_end(std::string_view source, std::size_t pos)
 {
     std::size_t end = pos + 1;
-    while (end < source.size() &&
-           (byte_class(source[end]) == ByteClass::Letter || byte_class(source[end]) == ByteClass::Digit))
+    while (end < source.size() && identifier_bytes[static_cast<unsigned char>(source[end])])
     {
         ++end;
     }

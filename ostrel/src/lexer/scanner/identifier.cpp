@@ -24,11 +24,11 @@ public:
             {
                 slot = (slot + 1) % slot_count;
             }
-            slots_[slot] = {word, terminal};
+            slots_[slot] = {word, terminal, !token::is_supported(terminal, Dialect::Standard)};
         }
     }
 
-    std::optional<token::TerminalToken> find(std::string_view text) const
+    std::optional<token::TerminalToken> find(std::string_view text, Dialect dialect) const
     {
         for (std::size_t slot = slot_of(text);; slot = (slot + 1) % slot_count)
         {
@@ -39,6 +39,10 @@ public:
             }
             if (is_same_word(entry.word, text))
             {
+                if (entry.dialect_only && dialect == Dialect::Standard)
+                {
+                    return std::nullopt;
+                }
                 return entry.terminal;
             }
         }
@@ -51,6 +55,8 @@ private:
     {
         std::string_view word;
         token::TerminalToken terminal = token::TerminalToken::Break;
+        // A dialect keyword: an identifier under the standard dialect.
+        bool dialect_only = false;
     };
 
     // Keywords are short: a plain loop beats a call to memcmp.
@@ -91,12 +97,7 @@ const KeywordTable& keyword_table()
 
 std::optional<token::TerminalToken> find_keyword(std::string_view text, Dialect dialect)
 {
-    const auto keyword = keyword_table().find(text);
-    if (keyword && token::is_supported(*keyword, dialect))
-    {
-        return keyword;
-    }
-    return std::nullopt;
+    return keyword_table().find(text, dialect);
 }
 
 } // namespace ostrel::lexer::scanner

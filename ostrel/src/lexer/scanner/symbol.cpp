@@ -53,17 +53,11 @@ constexpr SymbolIndex build_index()
 
 constexpr SymbolIndex symbol_index = build_index();
 
-bool starts_with_candidate(std::string_view rest, const Candidate& candidate)
+// Whether the `left` bytes at `rest`, whose first byte is the candidate's, start with the candidate.
+bool starts_with_candidate(const char* rest, std::size_t left, const Candidate& candidate)
 {
-    switch (candidate.length)
-    {
-    case 1:
-        return true;
-    case 2:
-        return rest.size() >= 2 && rest[1] == candidate.second;
-    default:
-        return rest.size() >= 3 && rest[1] == candidate.second && rest[2] == candidate.third;
-    }
+    return candidate.length <= left && (candidate.length < 2 || rest[1] == candidate.second) &&
+           (candidate.length < 3 || rest[2] == candidate.third);
 }
 
 } // namespace
@@ -71,14 +65,15 @@ bool starts_with_candidate(std::string_view rest, const Candidate& candidate)
 std::optional<ScannedSymbol> scan_symbol(std::string_view source, std::size_t pos)
 {
     const auto first = static_cast<std::uint8_t>(source[pos]);
-    const std::string_view rest = source.substr(pos);
+    const char* rest = source.data() + pos;
+    const std::size_t left = source.size() - pos;
+    const auto& candidates = symbol_index.candidates[first];
     for (std::size_t i = 0; i < symbol_index.counts[first]; ++i)
     {
-        const Candidate& candidate = symbol_index.candidates[first][i];
-        if (starts_with_candidate(rest, candidate))
+        if (starts_with_candidate(rest, left, candidates[i]))
         {
             return ScannedSymbol{
-                static_cast<token::TerminalToken>(token::first_symbol + candidate.symbol), candidate.length};
+                static_cast<token::TerminalToken>(token::first_symbol + candidates[i].symbol), candidates[i].length};
         }
     }
     return std::nullopt;
