@@ -655,13 +655,6 @@ ParseResult<ExpressionPtr> operator_after(const TokenList& list, std::uint8_t mi
     );
 }
 
-error::ParseError nesting_too_deep(const TokenList& list)
-{
-    auto failure = terminal::error(list, ParseErrorKind::NestingTooDeep);
-    failure.is_fatal = true;
-    return failure;
-}
-
 // Kept out of line so that the callers of `expression` in this file do not take on its frame.
 [[gnu::noinline]] ParseResult<ExpressionPtr> expression_at(const TokenList& list, std::uint8_t min)
 {
@@ -680,7 +673,7 @@ error::ParseError nesting_too_deep(const TokenList& list)
         auto applied = operator_after(link, min, left);
         if (applied && link.depth > token_list::max_depth)
         {
-            applied = result::failure(nesting_too_deep(current));
+            applied = result::failure(nesting::too_deep(current));
         }
         if (!applied)
         {

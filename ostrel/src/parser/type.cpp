@@ -250,13 +250,6 @@ bool may_start_modifier(const TokenList& list)
            token_list::next_is(list, TerminalToken::BitwiseAnd) || token_list::next_is(list, TerminalToken::OrNull);
 }
 
-error::ParseError nesting_too_deep(const TokenList& list)
-{
-    auto failure = terminal::error(list, ParseErrorKind::NestingTooDeep);
-    failure.is_fatal = true;
-    return failure;
-}
-
 ParseResult<Type> type_at(const TokenList& list)
 {
     if (list.dialect == Dialect::Standard)
@@ -282,7 +275,7 @@ ParseResult<Type> type_at(const TokenList& list)
         auto modified = modifier(link, slot);
         if (modified && link.depth > token_list::max_depth)
         {
-            modified = result::failure(nesting_too_deep(current));
+            modified = result::failure(nesting::too_deep(current));
         }
         if (!modified)
         {

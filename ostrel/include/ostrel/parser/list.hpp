@@ -3,6 +3,8 @@
 #include "ostrel/ast/list.hpp"
 #include "ostrel/parser/result.hpp"
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -16,10 +18,59 @@ namespace ostrel::parser::list
 template <class F>
 using ItemOf = typename std::invoke_result_t<F&, const token_list::TokenList&>::value_type::value_type;
 
+// The items of one list while it is read. They gather on a stack shared by the lists of their type on this thread
+// (a list read inside an item of another gathers above it and is taken off before that one goes on), so the
+// finished list is allocated once at its size instead of growing item by item.
+template <class T> class Gathered
+{
+public:
+    Gathered()
+        : base_(stack().size())
+    {
+    }
+
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+
+    ~Gathered()
+    {
+        std::vector<T>& items = stack();
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(base_), items.end());
+        // A thread keeps room for usual lists only, not for the longest it ever read.
+        if (items.empty() && items.capacity() > retained_capacity)
+        {
+            std::vector<T>().swap(items);
+        }
+    }
+
+    void push_back(T&& item)
+    {
+        stack().push_back(std::move(item));
+    }
+
+    std::vector<T> take() const
+    {
+        std::vector<T>& items = stack();
+        const auto first = items.begin() + static_cast<std::ptrdiff_t>(base_);
+        return std::vector<T>(std::make_move_iterator(first), std::make_move_iterator(items.end()));
+    }
+
+private:
+    static std::vector<T>& stack()
+    {
+        thread_local std::vector<T> items;
+        return items;
+    }
+
+    static constexpr std::size_t retained_capacity = 1024;
+
+    std::size_t base_;
+};
+
 // Items until one fails without being fatal; a fatal failure is the result.
 template <class F> result::ParseResult<std::vector<ItemOf<F>>> many(token_list::TokenList list, F&& item)
 {
-    std::vector<ItemOf<F>> items;
+    Gathered<ItemOf<F>> items;
     while (true)
     {
         auto read = item(list);
@@ -29,14 +80,14 @@ template <class F> result::ParseResult<std::vector<ItemOf<F>>> many(token_list::
             {
                 return result::failure(std::move(read.error()));
             }
-            return result::success(list, std::move(items));
+            return result::success(list, items.take());
         }
         const bool advanced = read->rest.index > list.index;
         list = read->rest;
         items.push_back(std::move(read->value));
         if (!advanced)
         {
-            return result::success(list, std::move(items));
+            return result::success(list, items.take());
         }
     }
 }
@@ -45,7 +96,7 @@ template <class F> result::ParseResult<std::vector<ItemOf<F>>> many(token_list::
 template <class F>
 result::ParseResult<std::vector<ItemOf<F>>> many_until(token_list::TokenList list, token::TerminalToken stop, F&& item)
 {
-    std::vector<ItemOf<F>> items;
+    Gathered<ItemOf<F>> items;
     while (!list.is_ended() && !token_list::next_is(list, stop))
     {
         auto read = item(list);
@@ -61,13 +112,13 @@ result::ParseResult<std::vector<ItemOf<F>>> many_until(token_list::TokenList lis
             break;
         }
     }
-    return result::success(list, std::move(items));
+    return result::success(list, items.take());
 }
 
 // Items until the list is ended; any failure is the result.
 template <class F> result::ParseResult<std::vector<ItemOf<F>>> many_until_ended(token_list::TokenList list, F&& item)
 {
-    std::vector<ItemOf<F>> items;
+    Gathered<ItemOf<F>> items;
     while (!list.is_ended())
     {
         auto read = item(list);
@@ -83,7 +134,7 @@ template <class F> result::ParseResult<std::vector<ItemOf<F>>> many_until_ended(
             break;
         }
     }
-    return result::success(list, std::move(items));
+    return result::success(list, items.take());
 }
 
 // `item (separator item)*`; any item failure is the result.

@@ -7,19 +7,21 @@
 namespace ostrel::parser::nesting
 {
 
-// The list one level deeper, or the fatal "nesting too deep" at its next token when the bound is reached.
-std::expected<token_list::TokenList, error::ParseError> enter(const token_list::TokenList& list);
+// The fatal "nesting too deep" at the list's next token.
+error::ParseError too_deep(const token_list::TokenList& list);
 
-// Runs `parse` one level deeper; the rest it gives is back at the caller's level.
+// Runs `parse` one level deeper; the rest it gives is back at the caller's level. The bound is checked here and
+// the error made out of line, as this runs for every expression, type and statement.
 template <class F>
 auto nested(const token_list::TokenList& list, F&& parse) -> std::invoke_result_t<F, const token_list::TokenList&>
 {
-    auto deeper = enter(list);
-    if (!deeper)
+    if (list.depth >= token_list::max_depth)
     {
-        return result::failure(std::move(deeper.error()));
+        return result::failure(too_deep(list));
     }
-    auto read = std::forward<F>(parse)(*deeper);
+    auto deeper = list;
+    ++deeper.depth;
+    auto read = std::forward<F>(parse)(deeper);
     if (read)
     {
         read->rest.depth = list.depth;

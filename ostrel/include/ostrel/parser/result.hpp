@@ -24,7 +24,8 @@ template <class T> using ParseResult = std::expected<Parsed<T>, error::ParseErro
 
 template <class T> ParseResult<T> success(const token_list::TokenList& rest, T value)
 {
-    return Parsed<T>{rest, std::move(value)};
+    // Built in place: a step's result is moved no more than it must be.
+    return ParseResult<T>(std::in_place, rest, std::move(value));
 }
 
 inline std::unexpected<error::ParseError> failure(error::ParseError error)
