@@ -59,6 +59,27 @@ bool holds_only_comments(std::string_view line)
     return line.empty() || line.starts_with("//") || line.starts_with('#');
 }
 
+// Formatted again, the line is a comment line: it holds only comments, or it ends a block comment that began a line
+// holding only comments and holds only comments after it.
+bool is_comment_line(std::string_view line, Continuation continues)
+{
+    switch (continues)
+    {
+    case Continuation::None:
+        return holds_only_comments(line);
+    case Continuation::OfCommentLine:
+    {
+        const std::size_t close = line.find("*/");
+        const std::string_view rest =
+            close == std::string_view::npos ? std::string_view() : unicode::trim_start(line.substr(close + 2));
+        return rest.empty() || holds_only_comments(rest);
+    }
+    case Continuation::OfOtherLine:
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view source)
@@ -84,7 +105,7 @@ void Writer::copy_store()
     copy->remaining = store_->remaining;
     copy->preproc_depth = store_->preproc_depth;
     copy->line_continues = store_->line_continues;
-    copy->last_line_continues = store_->last_line_continues;
+    copy->last_line_is_comment = store_->last_line_is_comment;
     --store_->writers;
     store_ = copy;
 }
@@ -97,7 +118,7 @@ Writer::Mark::Mark(const Writer& w)
     , remaining(w.store_->remaining)
     , preproc_depth(w.store_->preproc_depth)
     , line_continues(w.store_->line_continues)
-    , last_line_continues(w.store_->last_line_continues)
+    , last_line_is_comment(w.store_->last_line_is_comment)
     , modes(w.modes)
 {
     ++store->marks;
@@ -152,7 +173,7 @@ void Writer::rewind(Mark& mark)
     store.remaining = mark.remaining;
     store.preproc_depth = mark.preproc_depth;
     store.line_continues = mark.line_continues;
-    store.last_line_continues = mark.last_line_continues;
+    store.last_line_is_comment = mark.last_line_is_comment;
 }
 
 void Writer::start_line(bool indented)
@@ -175,7 +196,7 @@ void Writer::start_line(bool indented)
 void Writer::finish_line(WriterStore& store)
 {
     store.lines.push_back(store.current_line);
-    store.last_line_continues = store.line_continues;
+    store.last_line_is_comment = is_comment_line(store.current_line, store.line_continues);
 }
 
 void Writer::write_space()
@@ -186,7 +207,7 @@ void Writer::write_space()
         return;
     }
     WriterStore& store = own_store();
-    store.current_line += ' ';
+    store.current_line.push_back(' ');
     store.remaining -= 1;
 }
 
@@ -243,40 +264,9 @@ bool Writer::is_at_output_start() const
     return store_->lines.empty() && store_->current_line.empty();
 }
 
-bool Writer::is_after_comment_line() const
+bool Writer::is_current_line_blank() const
 {
-    // Asked for every token of a one-line attempt: the blanks that end the line are skipped by hand, and a
-    // printable ASCII character before them answers at once.
-    const std::string_view line = store_->current_line;
-    std::size_t end = line.size();
-    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
-    {
-        --end;
-    }
-    if (end > 0 && ((line[end - 1] > ' ' && line[end - 1] < '\x7F') || !is_blank(line.substr(0, end))))
-    {
-        return false;
-    }
-    if (store_->lines.empty())
-    {
-        return false;
-    }
-    const std::string_view last = store_->lines.back();
-    switch (store_->last_line_continues)
-    {
-    case Continuation::None:
-        return holds_only_comments(last);
-    case Continuation::OfCommentLine:
-    {
-        const std::size_t close = last.find("*/");
-        const std::string_view rest =
-            close == std::string_view::npos ? std::string_view() : unicode::trim_start(last.substr(close + 2));
-        return rest.empty() || holds_only_comments(rest);
-    }
-    case Continuation::OfOtherLine:
-        return false;
-    }
-    return false;
+    return is_blank(store_->current_line);
 }
 
 bool Writer::is_after_empty_line() const

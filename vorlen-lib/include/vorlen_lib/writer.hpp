@@ -38,7 +38,8 @@ struct WriterStore
     // Nesting of preprocessor directives; adds to the indentation of new lines.
     std::ptrdiff_t preproc_depth = 0;
     Continuation line_continues = Continuation::None;
-    Continuation last_line_continues = Continuation::None;
+    // The last finished line holds only comments, or ends a block comment begun on such a line.
+    bool last_line_is_comment = false;
     // The writers reading the store; a write through one of several gives that one a store of its own.
     std::size_t writers = 1;
     // The attempts that may cut the store back; the store is deleted when no writer and no attempt is left.
@@ -147,7 +148,10 @@ public:
 
     // The current line holds only white space and the last finished line holds only comments: what is written now
     // reads that line as its own comment line the next time.
-    bool is_after_comment_line() const;
+    bool is_after_comment_line() const
+    {
+        return store_->last_line_is_comment && is_current_line_blank();
+    }
 
     std::ptrdiff_t remaining() const
     {
@@ -244,7 +248,7 @@ private:
         std::ptrdiff_t remaining;
         std::ptrdiff_t preproc_depth;
         Continuation line_continues;
-        Continuation last_line_continues;
+        bool last_line_is_comment;
         Modes modes;
     };
 
@@ -271,6 +275,7 @@ private:
 
     void rewind(Mark& mark);
     void copy_store();
+    bool is_current_line_blank() const;
     void start_line(bool indented);
     void finish_line(WriterStore& store);
 
