@@ -109,12 +109,14 @@ Result run_parens(Writer w, const ast::ParensExpression& e)
     return run_parens_with_open(std::move(w), e, *e.open_token);
 }
 
+Result run_expression_without_parens(Writer w, const ast::Expression& value);
+
 Result run_expression(Writer w, const ast::Expression& value)
 {
     const auto* parens = std::get_if<ast::ParensExpression>(&value);
     if (parens == nullptr)
     {
-        return expression_without_parens(value)(std::move(w));
+        return run_expression_without_parens(std::move(w), value);
     }
     std::vector<const ast::ParensExpression*> outer;
     while (const auto* inner = std::get_if<ast::ParensExpression>(parens->value.get()))

@@ -386,6 +386,17 @@ std::optional<Writer> run_trailing(Writer w, const Token& t)
     return Writer::restored(run_trailing_list(std::move(w), t.new_line->comments), saved);
 }
 
+// A token with comments or lines before it; kept out of line, so that the plain token's path stays small.
+[[gnu::noinline]] std::optional<Writer> run_token_with_comments(Writer w, const Token& t)
+{
+    std::optional<Writer> text = run_without_trailing(std::move(w), t);
+    if (!text)
+    {
+        return std::nullopt;
+    }
+    return run_trailing(std::move(*text), t);
+}
+
 std::optional<Writer> run_token(Writer w, const Token& t)
 {
     // Most tokens carry no comment and stand on the line of the one before them.
@@ -393,12 +404,7 @@ std::optional<Writer> run_token(Writer w, const Token& t)
     {
         return run_token_type(std::move(w), t);
     }
-    std::optional<Writer> text = run_without_trailing(std::move(w), t);
-    if (!text)
-    {
-        return std::nullopt;
-    }
-    return run_trailing(std::move(*text), t);
+    return run_token_with_comments(std::move(w), t);
 }
 
 std::optional<Writer> run_without_before_lines(Writer w, const Token& t)

@@ -17,14 +17,50 @@ std::ptrdiff_t signed_limit(std::size_t column_limit)
     return static_cast<std::ptrdiff_t>(column_limit > max ? max : column_limit);
 }
 
-// A visible ASCII last byte answers at once; lines end that way far more often than not.
+// Lines end with a visible ASCII byte far more often than not; such a line has no white space to trim.
+bool ends_visible_ascii(std::string_view line)
+{
+    return !line.empty() && line.back() > ' ' && line.back() < '\x7F';
+}
+
+std::string_view trimmed_end(std::string_view line)
+{
+    return ends_visible_ascii(line) ? line : unicode::trim_end(line);
+}
+
+bool is_ascii_whitespace(unsigned char byte)
+{
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// ASCII bytes are read as they are; only from a multi-byte character on is the text decoded.
 bool is_blank(std::string_view line)
 {
-    if (!line.empty() && line.back() > ' ' && line.back() < '\x7F')
+    for (std::size_t i = line.size(); i > 0; --i)
     {
-        return false;
+        const auto byte = static_cast<unsigned char>(line[i - 1]);
+        if (byte >= 0x80U)
+        {
+            return unicode::trim_end(line.substr(0, i)).empty();
+        }
+        if (!is_ascii_whitespace(byte))
+        {
+            return false;
+        }
     }
-    return unicode::trim_end(line).empty();
+    return true;
+}
+
+// The line from its first character that is not white space on.
+std::string_view trimmed_start(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && is_ascii_whitespace(static_cast<unsigned char>(line[start])))
+    {
+        ++start;
+    }
+    line.remove_prefix(start);
+    return !line.empty() && static_cast<unsigned char>(line.front()) >= 0x80U ? unicode::trim_start(line) : line;
 }
 
 // An ASCII last byte decides alone; only a multi-byte character needs decoding.
@@ -33,7 +69,7 @@ bool ends_in_whitespace(std::string_view line)
     const auto last = static_cast<unsigned char>(line.back());
     if (last < 0x80U)
     {
-        return last == ' ' || (last >= '\t' && last <= '\r');
+        return is_ascii_whitespace(last);
     }
     return unicode::ends_with_whitespace(line);
 }
@@ -42,7 +78,7 @@ bool ends_in_whitespace(std::string_view line)
 // comment or a directive. Formatted again, such a line is a comment line of the token after it.
 bool holds_only_comments(std::string_view line)
 {
-    line = unicode::trim_start(line);
+    line = trimmed_start(line);
     if (!line.starts_with("/*"))
     {
         return line.starts_with("//") || line.starts_with('#');
@@ -54,7 +90,7 @@ bool holds_only_comments(std::string_view line)
         {
             return true;
         }
-        line = unicode::trim_start(line.substr(end + 2));
+        line = trimmed_start(line.substr(end + 2));
     }
     return line.empty() || line.starts_with("//") || line.starts_with('#');
 }
@@ -83,15 +119,14 @@ bool is_comment_line(std::string_view line, Continuation continues)
 } // namespace
 
 Writer::Writer(std::shared_ptr<const config::Format> format, std::string_view source)
-    : format_(format.get())
-    , store_(new WriterStore)
-    , source_(source)
+    : store_(new WriterStore)
 {
     // Room for a usual line; the line keeps it from then on.
     constexpr std::size_t usual_line = 128;
     store_->format = std::move(format);
+    store_->source = source;
     store_->current_line.reserve(usual_line);
-    store_->remaining = signed_limit(format_->column_limit);
+    store_->remaining = signed_limit(store_->format->column_limit);
 }
 
 void Writer::copy_store()
@@ -99,6 +134,7 @@ void Writer::copy_store()
     // The copy's line keeps the original's room: the layout tried on the copy goes on writing there.
     auto* copy = new WriterStore;
     copy->format = store_->format;
+    copy->source = store_->source;
     copy->lines = store_->lines;
     copy->current_line.reserve(store_->current_line.capacity());
     copy->current_line = store_->current_line;
@@ -186,10 +222,10 @@ void Writer::start_line(bool indented)
         const std::size_t levels = modes.indent + static_cast<std::size_t>(store.preproc_depth);
         for (std::size_t i = 0; i < levels; ++i)
         {
-            store.current_line += format_->indent;
+            store.current_line += store.format->indent;
         }
     }
-    store.remaining = signed_limit(format_->column_limit) - static_cast<std::ptrdiff_t>(store.current_line.size());
+    store.remaining = signed_limit(store.format->column_limit) - static_cast<std::ptrdiff_t>(store.current_line.size());
     store.line_continues = Continuation::None;
 }
 
@@ -256,7 +292,7 @@ bool Writer::is_at_block_start() const
     {
         return false;
     }
-    return unicode::trim_end(store_->lines.back()).ends_with('{');
+    return trimmed_end(store_->lines.back()).ends_with('{');
 }
 
 bool Writer::is_at_output_start() const
@@ -288,14 +324,16 @@ void Writer::adjust_preproc_depth(std::ptrdiff_t delta)
 std::string Writer::text() const
 {
     std::string out;
+    // The output is about as long as the source.
+    out.reserve(store_->source.size());
     store_->lines.for_each(
         [&out](std::string_view line)
         {
-            out += unicode::trim_end(line);
+            out += trimmed_end(line);
             out += '\n';
         }
     );
-    out += unicode::trim_end(store_->current_line);
+    out += trimmed_end(store_->current_line);
     return out;
 }
 

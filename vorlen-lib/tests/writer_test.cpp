@@ -176,6 +176,39 @@ TEST(Writer, AfterCommentLine)
     }
 }
 
+// White space beyond ASCII counts as such when a finished line is read: blank, a comment line, or trimmed.
+TEST(Writer, FinishedLineWithUnicodeWhiteSpace)
+{
+    struct Case
+    {
+        std::string_view name;
+        std::string_view line;
+        bool blank;
+        bool comment_line;
+        std::string_view text;
+    };
+
+    const Case cases[] = {
+        {"no-break spaces", "\xC2\xA0\xC2\xA0", true, false, ""},
+        {"no-break space between blanks", " \xC2\xA0\t", true, false, ""},
+        {"ideographic space before a line comment", "\xE3\x80\x80// a", false, true, "\xE3\x80\x80// a"},
+        {"tab and no-break space before a block comment", "\t\xC2\xA0/* a */", false, true, "\t\xC2\xA0/* a */"},
+        {"text before a no-break space", "a \xC2\xA0", false, false, "a"},
+        {"stray continuation byte", "\x80", false, false, "\x80"},
+        {"stray continuation byte before blanks", "\x80  ", false, false, "\x80"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Writer w = make_writer(80);
+        ASSERT_TRUE(w.write(c.line));
+        ASSERT_TRUE(w.write_new_line());
+        EXPECT_EQ(w.is_after_empty_line(), c.blank);
+        EXPECT_EQ(w.is_after_comment_line(), c.comment_line);
+        EXPECT_EQ(w.text(), std::string(c.text) + "\n");
+    }
+}
+
 TEST(Writer, BlockAndOutputStart)
 {
     Writer w = make_writer(80);

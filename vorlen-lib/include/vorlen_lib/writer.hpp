@@ -28,8 +28,9 @@ enum class Continuation : std::uint8_t
 // reading a store count it by hand: one formatting runs on one thread, so the counts need no atomic operations.
 struct WriterStore
 {
-    // Kept alive by every store, so that writers can hold a plain pointer to it.
     std::shared_ptr<const config::Format> format;
+    // The text being formatted, where rules find a literal's written form.
+    std::string_view source;
     persistent_lines::PersistentLines lines;
     // The line being written, beginning with its indentation.
     std::string current_line;
@@ -55,8 +56,9 @@ struct Modes
     bool flat_mode = false;
 };
 
-// The formatter's output device. A copy costs two reference counts; the first change through a copy gives it a
-// store of its own, so a layout tried on a copy leaves no trace in the original.
+// The formatter's output device. A copy costs one count; the first change through a copy gives it a store of its
+// own, so a layout tried on a copy leaves no trace in the original. It holds only its modes and its store, so that
+// moving it, which layouts do at every step, copies little.
 class Writer
 {
 public:
@@ -65,18 +67,14 @@ public:
 
     Writer(const Writer& other)
         : modes(other.modes)
-        , format_(other.format_)
         , store_(other.store_)
-        , source_(other.source_)
     {
         ++store_->writers;
     }
 
     Writer(Writer&& other) noexcept
         : modes(other.modes)
-        , format_(other.format_)
         , store_(std::exchange(other.store_, nullptr))
-        , source_(other.source_)
     {
     }
 
@@ -91,9 +89,7 @@ public:
         {
             release();
             modes = other.modes;
-            format_ = other.format_;
             store_ = std::exchange(other.store_, nullptr);
-            source_ = other.source_;
         }
         return *this;
     }
@@ -108,12 +104,12 @@ public:
 
     const config::Format& format() const
     {
-        return *format_;
+        return *store_->format;
     }
 
     std::string_view source() const
     {
-        return source_;
+        return store_->source;
     }
 
     // Appends text; false (the writer must be dropped) when in single-line mode the line goes over the limit.
@@ -279,10 +275,7 @@ private:
     void start_line(bool indented);
     void finish_line(WriterStore& store);
 
-    // The options, owned by the store: copying a writer then changes one count, not two.
-    const config::Format* format_;
     WriterStore* store_;
-    std::string_view source_;
 };
 
 } // namespace vorlen_lib::writer

@@ -10,8 +10,15 @@ namespace vorlen_lib::comment::wrap
 namespace
 {
 
+// An ASCII byte is one character, told at once; only a multi-byte character needs decoding.
 bool is_whitespace_at(std::string_view text, std::size_t offset, std::size_t& length)
 {
+    const auto byte = static_cast<unsigned char>(text[offset]);
+    if (byte < 0x80U)
+    {
+        length = 1;
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
     const unicode::Character character = unicode::decode(text, offset);
     length = character.length;
     return character.valid && unicode::is_whitespace(character.code_point);
@@ -97,6 +104,11 @@ std::string_view normalize(std::string_view text)
 
 std::size_t balanced_wrap_columns(std::string_view text, std::size_t width)
 {
+    // No more characters than the width: the words fit on one line.
+    if (text.size() <= width)
+    {
+        return width;
+    }
     const std::vector<std::size_t> words = word_lengths(text);
     if (words.empty())
     {
