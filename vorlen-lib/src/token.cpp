@@ -226,7 +226,7 @@ bool write_string(Writer& w, const ostrel::token::StringToken& string)
     return false;
 }
 
-bool write_literal(Writer& w, const Token& t, const ostrel::token::LiteralToken& literal)
+[[gnu::noinline]] bool write_literal(Writer& w, const Token& t, const ostrel::token::LiteralToken& literal)
 {
     struct Write
     {
@@ -257,35 +257,28 @@ bool write_literal(Writer& w, const Token& t, const ostrel::token::LiteralToken&
     return std::visit(Write{w, t}, literal);
 }
 
+// Writes the token's canonical text; false when the writer must be dropped. Keywords, symbols and names, most
+// tokens by far, are written at once; literals are worked out out of line.
+bool write_token_type(Writer& w, const Token& t)
+{
+    if (const auto* terminal = std::get_if<ostrel::token::TerminalToken>(&t.ty))
+    {
+        return w.write(ostrel::token::as_str(*terminal));
+    }
+    if (const auto* identifier = std::get_if<ostrel::token::IdentifierToken>(&t.ty))
+    {
+        return w.write(identifier->text);
+    }
+    if (const auto* literal = std::get_if<ostrel::token::LiteralToken>(&t.ty))
+    {
+        return write_literal(w, t, *literal);
+    }
+    return true;
+}
+
 std::optional<Writer> run_token_type(Writer w, const Token& t)
 {
-    struct Write
-    {
-        Writer& w;
-        const Token& t;
-
-        bool operator()(const ostrel::token::EmptyToken&) const
-        {
-            return true;
-        }
-
-        bool operator()(ostrel::token::TerminalToken terminal) const
-        {
-            return w.write(ostrel::token::as_str(terminal));
-        }
-
-        bool operator()(const ostrel::token::LiteralToken& literal) const
-        {
-            return write_literal(w, t, literal);
-        }
-
-        bool operator()(const ostrel::token::IdentifierToken& identifier) const
-        {
-            return w.write(identifier.text);
-        }
-    };
-
-    if (!std::visit(Write{w, t}, t.ty))
+    if (!write_token_type(w, t))
     {
         return std::nullopt;
     }
@@ -402,7 +395,11 @@ std::optional<Writer> run_token(Writer w, const Token& t)
     // Most tokens carry no comment and stand on the line of the one before them.
     if (t.before_lines.empty() && t.comments.empty() && !has_comments(t.new_line) && !refuses_single_line(w, t))
     {
-        return run_token_type(std::move(w), t);
+        if (!write_token_type(w, t))
+        {
+            return std::nullopt;
+        }
+        return w;
     }
     return run_token_with_comments(std::move(w), t);
 }

@@ -220,9 +220,17 @@ void Writer::start_line(bool indented)
     if (indented)
     {
         const std::size_t levels = modes.indent + static_cast<std::size_t>(store.preproc_depth);
-        for (std::size_t i = 0; i < levels; ++i)
+        const std::string& indent = store.format->indent;
+        if (indent.size() == 1)
         {
-            store.current_line += store.format->indent;
+            store.current_line.append(levels, indent.front());
+        }
+        else
+        {
+            for (std::size_t i = 0; i < levels; ++i)
+            {
+                store.current_line += indent;
+            }
         }
     }
     store.remaining = signed_limit(store.format->column_limit) - static_cast<std::ptrdiff_t>(store.current_line.size());

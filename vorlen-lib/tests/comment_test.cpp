@@ -243,6 +243,9 @@ TEST(TextWrap, BalancedColumns)
         {"word as long as the width", "aaaaaaaaaa b", 10, 10},
         {"balanced", "aaa bbb ccc ddd eee", 12, 11},
         {"two lines of about equal length", "aa bb cc dd ee", 11, 8},
+        {"as many bytes as the width", "aaaa bbbbb", 10, 10},
+        {"one byte past the width", "aaaa bbbbbb", 10, 6},
+        {"more bytes than the width in fewer characters", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9", 7, 7},
     };
     for (const Case& c : cases)
     {
