@@ -4,9 +4,11 @@
 #include "ostrel/parser/identifier.hpp"
 #include "ostrel/parser/list.hpp"
 #include "ostrel/parser/nesting.hpp"
+#include "ostrel/parser/operator.hpp"
 #include "ostrel/parser/result.hpp"
 #include "ostrel/parser/terminal.hpp"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string_view>
 #include <vector>
@@ -96,6 +98,64 @@ TEST(ParserCore, TerminalTriples)
     ASSERT_FALSE(apart);
     EXPECT_EQ(apart.error().token_index, 3u);
     EXPECT_EQ(error::message(apart.error().ty), "expected `>>>`");
+}
+
+TEST(ParserCore, TouchingAheadNeedsTheTokenBeforeToTouch)
+{
+    struct Case
+    {
+        std::string_view source;
+        std::size_t offset;
+        std::size_t seen;
+        bool found;
+    };
+
+    const Case cases[] = {
+        {">>", 1, 2, true},
+        {"> >", 1, 2, false},
+        {">>>", 2, 3, true},
+        {">> >", 2, 3, false},
+        {">-", 1, 2, false},
+        {">", 1, 1, false},
+        {">>", 1, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const auto tokens = lex(c.source);
+        const auto [seen, rest] = token_list::split_at(token_list::make(tokens, Dialect::Extended), c.seen);
+        const auto* token = terminal::touching_ahead(seen, c.offset, TerminalToken::Greater);
+        EXPECT_EQ(token, c.found ? &tokens[c.offset].token : nullptr);
+    }
+}
+
+TEST(ParserCore, BinaryMayFollowOnlyWhereAnOperatorBindsTighter)
+{
+    struct Case
+    {
+        std::string_view source;
+        std::uint8_t min;
+        bool may;
+    };
+
+    const Case cases[] = {
+        {"+ 1", 11, true},
+        {"+ 1", 12, false},
+        {"= 1", 1, true},
+        {"= 1", 2, false},
+        {"in a", 4, true},
+        {"< 1", 13, true},
+        {"> 1", 13, true},
+        {". a", 0, false},
+        {"a", 0, false},
+        {"", 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const auto tokens = lex(c.source);
+        EXPECT_EQ(operator_::binary_may_follow(token_list::make(tokens, Dialect::Extended), c.min), c.may);
+    }
 }
 
 TEST(ParserCore, EmptyOnlyAtTheEndOfInputToken)

@@ -13,6 +13,7 @@
 #include "ostrel/parser/terminal.hpp"
 #include "ostrel/parser/type.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -65,7 +66,36 @@ private:
     ExpressionPtr value_;
 };
 
+// An index of `alternatives` by the terminal that selects each; null for the other terminals.
+template <class Alternative, std::size_t N>
+constexpr std::array<const Alternative*, token::terminal_count> by_first(const Alternative (&alternatives)[N])
+{
+    std::array<const Alternative*, token::terminal_count> index{};
+    for (const auto& alternative : alternatives)
+    {
+        index[static_cast<std::size_t>(alternative.first)] = &alternative;
+    }
+    return index;
+}
+
 // The value alternatives.
+
+// The terminals that, after a name, continue a type or are `function`.
+constexpr auto continues_name_before_function = []
+{
+    std::array<bool, token::terminal_count> continues{};
+    for (const auto t :
+         {TerminalToken::Function,
+          TerminalToken::OpenSquare,
+          TerminalToken::Less,
+          TerminalToken::FunctionRef,
+          TerminalToken::BitwiseAnd,
+          TerminalToken::OrNull})
+    {
+        continues[static_cast<std::size_t>(t)] = true;
+    }
+    return continues;
+}();
 
 // Whether a type read from `list` could be followed by `function`: it begins a type, and when it is a
 // single name, the token after it continues the type or is `function`. Every other value is no
@@ -82,21 +112,9 @@ bool may_precede_function(const TokenList& list)
     {
         return false;
     }
-    const auto after = list.advanced(1);
-    for (const auto t :
-         {TerminalToken::Function,
-          TerminalToken::OpenSquare,
-          TerminalToken::Less,
-          TerminalToken::FunctionRef,
-          TerminalToken::BitwiseAnd,
-          TerminalToken::OrNull})
-    {
-        if (token_list::next_is(after, t))
-        {
-            return true;
-        }
-    }
-    return false;
+    const auto* second = list.advanced(1).next();
+    const auto* symbol = second == nullptr ? nullptr : std::get_if<TerminalToken>(&second->token.ty);
+    return symbol != nullptr && continues_name_before_function[static_cast<std::size_t>(*symbol)];
 }
 
 // The optional return type of a function literal: a type that does not end its line and is followed by
@@ -395,6 +413,8 @@ constexpr ValueAlternative value_alternatives[] = {
     {TerminalToken::At, [](const TokenList& list) { return boxed(lambda(list)); }},
 };
 
+constexpr auto value_by_terminal = by_first(value_alternatives);
+
 // The alternative that the first token selects; every other alternative fails at that token.
 ParseResult<ExpressionPtr> value_after_function_literal(const TokenList& list, const token::Token& first)
 {
@@ -411,15 +431,24 @@ ParseResult<ExpressionPtr> value_after_function_literal(const TokenList& list, c
     }
     if (const auto* symbol = std::get_if<TerminalToken>(&first.ty))
     {
-        for (const auto& alternative : value_alternatives)
+        if (const auto* alternative = value_by_terminal[static_cast<std::size_t>(*symbol)])
         {
-            if (alternative.first == *symbol)
-            {
-                return alternative.parse(list);
-            }
+            return alternative->parse(list);
         }
     }
     return result::failure(terminal::error(list, ParseErrorKind::ExpectedValue));
+}
+
+// As `value_after_function_literal`, its non-fatal failure named "expected a value"; the result is built in the
+// caller's, as every value passes here.
+ParseResult<ExpressionPtr> value_other_than_function_literal(const TokenList& list, const token::Token& first)
+{
+    auto read = value_after_function_literal(list, first);
+    if (!read && !read.error().is_fatal)
+    {
+        read = result::failure(terminal::error(list, ParseErrorKind::ExpectedValue));
+    }
+    return read;
 }
 
 // value := function_literal | parens | LITERAL | identifier | root_var | table | class | array | vector
@@ -431,14 +460,15 @@ ParseResult<ExpressionPtr> value(const TokenList& list)
     {
         return result::failure(terminal::error(list, ParseErrorKind::ExpectedValue));
     }
-    const bool may_be_function =
-        token::is_terminal(first->token.ty, TerminalToken::Function) || may_precede_function(list);
-    auto read = may_be_function ? result::or_try(
-                                      boxed(function_literal(list)),
-                                      [&] { return value_after_function_literal(list, first->token); }
-                                  )
-                                : value_after_function_literal(list, first->token);
-    return result::or_error(std::move(read), [&] { return terminal::error(list, ParseErrorKind::ExpectedValue); });
+    if (token::is_terminal(first->token.ty, TerminalToken::Function) || may_precede_function(list))
+    {
+        auto literal = boxed(function_literal(list));
+        if (literal || literal.error().is_fatal)
+        {
+            return literal;
+        }
+    }
+    return value_other_than_function_literal(list, first->token);
 }
 
 // The operator alternatives.
@@ -616,43 +646,49 @@ ParseResult<ExpressionPtr> comma(const TokenList& list, ExpressionRef& left)
     );
 }
 
+using OperatorParse = ParseResult<ExpressionPtr> (*)(const TokenList& list, std::uint8_t min, ExpressionRef& left);
+
 // An operator other than a binary one, with the highest minimum precedence that admits it.
 struct OperatorAlternative
 {
     TerminalToken first;
     std::uint8_t highest_min;
-    ParseResult<ExpressionPtr> (*parse)(const TokenList& list, ExpressionRef& left);
+    OperatorParse parse;
 };
+
+template <ParseResult<ExpressionPtr> (*parse)(const TokenList&, ExpressionRef&)>
+ParseResult<ExpressionPtr> any_min(const TokenList& list, std::uint8_t, ExpressionRef& left)
+{
+    return parse(list, left);
+}
 
 constexpr OperatorAlternative operator_alternatives[] = {
-    {TerminalToken::Dot, 15, property},
-    {TerminalToken::Question, 3, ternary},
-    {TerminalToken::OpenSquare, 14, index},
-    {TerminalToken::Increment, 14, postfix},
-    {TerminalToken::Decrement, 14, postfix},
-    {TerminalToken::OpenBracket, 14, call},
-    {TerminalToken::Comma, 0, comma},
+    {TerminalToken::Dot, 15, any_min<property>},
+    {TerminalToken::Question, 3, any_min<ternary>},
+    {TerminalToken::OpenSquare, 14, any_min<index>},
+    {TerminalToken::Increment, 14, any_min<postfix>},
+    {TerminalToken::Decrement, 14, any_min<postfix>},
+    {TerminalToken::OpenBracket, 14, any_min<call>},
+    {TerminalToken::Comma, 0, any_min<comma>},
 };
 
-// operator := property | ternary | binary | index | postfix | call | comma, as `min` admits them
-ParseResult<ExpressionPtr> operator_after(const TokenList& list, std::uint8_t min, ExpressionRef& left)
+constexpr auto operator_by_terminal = by_first(operator_alternatives);
+
+// operator := property | ternary | binary | index | postfix | call | comma, as `min` admits them: the one the next
+// token selects, or null where every operator fails without being fatal (the chain then ends before it).
+OperatorParse operator_at(const TokenList& list, std::uint8_t min)
 {
     const auto* next = list.next();
     const auto* symbol = next == nullptr ? nullptr : std::get_if<TerminalToken>(&next->token.ty);
     if (symbol == nullptr)
     {
-        return result::failure(terminal::error(list, ParseErrorKind::ExpectedOperator));
+        return nullptr;
     }
-    for (const auto& alternative : operator_alternatives)
+    if (const auto* alternative = operator_by_terminal[static_cast<std::size_t>(*symbol)])
     {
-        if (alternative.first == *symbol)
-        {
-            return min <= alternative.highest_min ? alternative.parse(list, left) : precedence_error(list);
-        }
+        return min <= alternative->highest_min ? alternative->parse : nullptr;
     }
-    return result::or_error(
-        binary(list, min, left), [&] { return terminal::error(list, ParseErrorKind::ExpectedOperator); }
-    );
+    return operator_::binary_may_follow(list, min) ? binary : nullptr;
 }
 
 // Kept out of line so that the callers of `expression` in this file do not take on its frame.
@@ -667,10 +703,15 @@ ParseResult<ExpressionPtr> operator_after(const TokenList& list, std::uint8_t mi
     auto current = first->rest;
     while (true)
     {
+        const auto parse_operator = operator_at(current, min);
+        if (parse_operator == nullptr)
+        {
+            return result::success(current, left.take());
+        }
         // Each link of a chain nests the tree one level deeper.
         auto link = current;
         ++link.depth;
-        auto applied = operator_after(link, min, left);
+        auto applied = parse_operator(link, min, left);
         if (applied && link.depth > token_list::max_depth)
         {
             applied = result::failure(nesting::too_deep(current));

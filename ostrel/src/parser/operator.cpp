@@ -81,6 +81,17 @@ constexpr std::array<std::optional<Kind>, token::terminal_count> by_terminal(
 }
 
 constexpr auto binary_by_terminal = by_terminal(single_token_operators);
+
+// The precedence of the binary operator each terminal spells alone; 0 for none.
+const auto binary_precedence_by_terminal = []
+{
+    std::array<std::uint8_t, token::terminal_count> precedences{};
+    for (const auto& [spelling, kind] : single_token_operators)
+    {
+        precedences[static_cast<std::size_t>(spelling)] = ast::operator_::precedence(kind);
+    }
+    return precedences;
+}();
 constexpr auto prefix_by_terminal = by_terminal(prefix_operators);
 constexpr auto postfix_by_terminal = by_terminal(postfix_operators);
 
@@ -92,32 +103,38 @@ std::optional<Kind> lookup(const std::array<std::optional<Kind>, token::terminal
     return terminal ? table[static_cast<std::size_t>(*terminal)] : std::nullopt;
 }
 
-// The operators written as two or three adjacent tokens, tried before the single tokens.
-std::optional<result::Parsed<ast::operator_::BinaryOperator>> compound_operator(const TokenList& list)
+// The operators written as two or three adjacent tokens after a first `<` or `>`, tried before the single tokens.
+std::optional<result::Parsed<ast::operator_::BinaryOperator>> compound_operator(
+    const TokenList& list, TerminalToken first
+)
 {
-    constexpr std::array<std::pair<std::array<TerminalToken, 2>, BinaryOperatorKind>, 2> less_pairs = {{
-        {{TerminalToken::Less, TerminalToken::Subtract}, BinaryOperatorKind::NewSlot},
-        {{TerminalToken::Less, TerminalToken::Less}, BinaryOperatorKind::ShiftLeft},
-    }};
-    for (const auto& [tokens, kind] : less_pairs)
+    const auto* first_token = &list.next()->token;
+    if (first == TerminalToken::Less)
     {
-        if (auto read = terminal::terminal2(list, tokens[0], tokens[1]))
+        for (const auto& [second, kind] :
+             {std::pair{TerminalToken::Subtract, BinaryOperatorKind::NewSlot},
+              std::pair{TerminalToken::Less, BinaryOperatorKind::ShiftLeft}})
         {
-            return result::Parsed<ast::operator_::BinaryOperator>{
-                read->rest, {kind, read->value[0], read->value[1], nullptr}};
+            if (const auto* second_token = terminal::touching_ahead(list, 1, second))
+            {
+                return result::Parsed<ast::operator_::BinaryOperator>{
+                    list.advanced(2), {kind, first_token, second_token, nullptr}};
+            }
         }
+        return std::nullopt;
     }
-    if (auto read = terminal::terminal3(list, TerminalToken::Greater, TerminalToken::Greater, TerminalToken::Greater))
+    const auto* second_token = terminal::touching_ahead(list, 1, TerminalToken::Greater);
+    if (second_token == nullptr)
+    {
+        return std::nullopt;
+    }
+    if (const auto* third_token = terminal::touching_ahead(list, 2, TerminalToken::Greater))
     {
         return result::Parsed<ast::operator_::BinaryOperator>{
-            read->rest, {BinaryOperatorKind::UnsignedShiftRight, read->value[0], read->value[1], read->value[2]}};
+            list.advanced(3), {BinaryOperatorKind::UnsignedShiftRight, first_token, second_token, third_token}};
     }
-    if (auto read = terminal::terminal2(list, TerminalToken::Greater, TerminalToken::Greater))
-    {
-        return result::Parsed<ast::operator_::BinaryOperator>{
-            read->rest, {BinaryOperatorKind::ShiftRight, read->value[0], read->value[1], nullptr}};
-    }
-    return std::nullopt;
+    return result::Parsed<ast::operator_::BinaryOperator>{
+        list.advanced(2), {BinaryOperatorKind::ShiftRight, first_token, second_token, nullptr}};
 }
 
 } // namespace
@@ -127,7 +144,7 @@ result::ParseResult<ast::operator_::BinaryOperator> binary_operator(const TokenL
     const auto first = next_terminal(list);
     if (first == TerminalToken::Less || first == TerminalToken::Greater)
     {
-        if (auto compound = compound_operator(list))
+        if (auto compound = compound_operator(list, *first))
         {
             return std::move(*compound);
         }
@@ -138,6 +155,20 @@ result::ParseResult<ast::operator_::BinaryOperator> binary_operator(const TokenL
         return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedBinaryOperator));
     }
     return result::success(list.advanced(1), ast::operator_::BinaryOperator{*kind, &list.next()->token});
+}
+
+bool binary_may_follow(const TokenList& list, std::uint8_t min)
+{
+    const auto first = next_terminal(list);
+    if (!first)
+    {
+        return false;
+    }
+    if (*first == TerminalToken::Less || *first == TerminalToken::Greater)
+    {
+        return true;
+    }
+    return binary_precedence_by_terminal[static_cast<std::size_t>(*first)] > min;
 }
 
 result::ParseResult<ast::operator_::PrefixOperator> prefix_operator(const TokenList& list)

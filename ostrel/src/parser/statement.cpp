@@ -52,7 +52,7 @@ template <class T> ParseResult<StatementType> as_statement_type(ParseResult<T>&&
     {
         return result::failure(std::move(read.error()));
     }
-    return ParseResult<StatementType>(std::in_place, read->rest, StatementType(std::move(read->value)));
+    return result::success_made<StatementType>(read->rest, [&] { return StatementType(std::move(read->value)); });
 }
 
 template <auto parser> ParseResult<StatementType> statement_form(const TokenList& list)
@@ -111,21 +111,35 @@ constexpr auto form_by_terminal = []
 }();
 
 // Every form but the first token's one fails at that token without committing, so only the form
-// that the first token names is tried before the expression statement.
+// that the first token names is tried before the expression statement. Only `read` is returned, so that the large
+// result is built in the caller's and not moved.
 ParseResult<StatementType> keyword_statement(const TokenList& start)
 {
     const auto* next = start.next();
     const auto* terminal = next != nullptr ? std::get_if<TerminalToken>(&next->token.ty) : nullptr;
     const auto form = terminal != nullptr ? form_by_terminal[static_cast<std::size_t>(*terminal)] : nullptr;
-    if (form != nullptr)
+    auto read = form != nullptr ? form(start) : statement_form<expression_statement>(start);
+    if (form != nullptr && !read && !read.error().is_fatal)
     {
-        auto read = form(start);
-        if (read || read.error().is_fatal)
-        {
-            return read;
-        }
+        read = statement_form<expression_statement>(start);
     }
-    return statement_form<expression_statement>(start);
+    return read;
+}
+
+// The definition after a type read from `start`: a function definition or a variable definition. Only `read` is
+// returned, as above.
+ParseResult<StatementType> typed_definition(const TokenList& start, const TokenList& after, ast::type_::Type&& type)
+{
+    const bool is_function = token_list::next_is(after, TerminalToken::Function);
+    auto read = is_function ? as_statement_type(typed_function_definition_statement(after, std::move(type)))
+                            : as_statement_type(typed_var_definition_statement(after, std::move(type)));
+    if (!read)
+    {
+        result::add_context_from(
+            read.error(), is_function ? ContextType::FunctionDefinition : ContextType::VarDefinition, start
+        );
+    }
+    return read;
 }
 
 // A type, then a function definition on the same line or a variable definition.
@@ -137,23 +151,11 @@ ParseResult<StatementType> typed_statement(const TokenList& start)
         return result::failure(std::move(type.error()));
     }
     const auto& after = type->rest;
-    if (token_list::next_is(after, TerminalToken::Function))
+    if (token_list::next_is(after, TerminalToken::Function) && token_list::previous_ends_line(after))
     {
-        if (token_list::previous_ends_line(after))
-        {
-            return result::failure(result::illegal_line_break(after));
-        }
-        return result::with_context_from(
-            as_statement_type(typed_function_definition_statement(after, std::move(type->value))),
-            ContextType::FunctionDefinition,
-            start
-        );
+        return result::failure(result::illegal_line_break(after));
     }
-    return result::with_context_from(
-        as_statement_type(typed_var_definition_statement(after, std::move(type->value))),
-        ContextType::VarDefinition,
-        start
-    );
+    return typed_definition(start, after, std::move(type->value));
 }
 
 // A typed definition begins with a type: a name or `local` followed by a modifier, a name or `function`, or
@@ -186,18 +188,37 @@ bool may_begin_typed_definition(const TokenList& start)
            token::is_terminal(second, TerminalToken::BitwiseAnd) || token::is_terminal(second, TerminalToken::OrNull);
 }
 
-// A failed typed stage is read again as an expression; remembering the failures that got past the first tokens
-// keeps nested bodies from being read twice at every level.
-ParseResult<StatementType> remembered_typed_statement(const TokenList& start)
+// A typed definition, or else the form the first token names. A failed typed stage is read again that way;
+// remembering the failures that got past the first tokens keeps nested bodies from being read twice at every level.
+ParseResult<StatementType> typed_or_keyword_statement(const TokenList& start)
 {
-    if (!may_begin_typed_definition(start) || memo::failed_before(start, memo::Attempt::TypedStatement))
-    {
-        return result::failure(terminal::error(start, ParseErrorKind::ExpectedType));
-    }
     auto read = typed_statement(start);
-    if (!read && !read.error().is_fatal && read.error().token_index > start.index + 2)
+    if (!read && !read.error().is_fatal)
     {
-        memo::record_failure(start, memo::Attempt::TypedStatement);
+        if (read.error().token_index > start.index + 2)
+        {
+            memo::record_failure(start, memo::Attempt::TypedStatement);
+        }
+        read = keyword_statement(start);
+    }
+    return read;
+}
+
+// Any statement but the empty one, its failure named by the statement context. Only `read` is returned, as above.
+ParseResult<StatementType> non_empty_statement_type(const TokenList& start)
+{
+    // What `or_try`, `with_context_from` and `or_error` would do, without moving the large result through each:
+    // this runs for every statement.
+    auto read = may_begin_typed_definition(start) && !memo::failed_before(start, memo::Attempt::TypedStatement)
+                    ? typed_or_keyword_statement(start)
+                    : keyword_statement(start);
+    if (!read)
+    {
+        result::add_context_from(read.error(), ContextType::Statement, start);
+        if (!read.error().is_fatal)
+        {
+            read = result::failure(terminal::error(start, ParseErrorKind::ExpectedStatement));
+        }
     }
     return read;
 }
@@ -212,22 +233,7 @@ ParseResult<StatementType> statement_type_at(const TokenList& start)
     {
         return result::success(end->rest, StatementType(ast_statement::EmptyStatement{end->value}));
     }
-    // What `or_try`, `with_context_from` and `or_error` would do, without moving the large result through each:
-    // this runs for every statement.
-    auto read = remembered_typed_statement(start);
-    if (!read && !read.error().is_fatal)
-    {
-        read = keyword_statement(start);
-    }
-    if (!read)
-    {
-        result::add_context_from(read.error(), ContextType::Statement, start);
-        if (!read.error().is_fatal)
-        {
-            read = result::failure(terminal::error(start, ParseErrorKind::ExpectedStatement));
-        }
-    }
-    return read;
+    return non_empty_statement_type(start);
 }
 
 // `keyword` alone.
@@ -295,7 +301,12 @@ ParseResult<Statement> statement(const TokenList& list)
     const auto& after = read->rest;
     if (const auto semicolon = optional_token::read(after, TerminalToken::Semicolon); semicolon.value != nullptr)
     {
-        return result::success(semicolon.rest, Statement{std::move(read->value), semicolon.value});
+        return result::success_made<Statement>(
+            semicolon.rest,
+            [&] {
+                return Statement{std::move(read->value), semicolon.value};
+            }
+        );
     }
     if (!stands_alone(after))
     {
@@ -303,7 +314,7 @@ ParseResult<Statement> statement(const TokenList& list)
         error::with_context(failure, ContextType::Statement, {list.index, after.index + 1}, false);
         return result::failure(std::move(failure));
     }
-    return result::success(after, Statement{std::move(read->value), nullptr});
+    return result::success_made<Statement>(after, [&] { return Statement{std::move(read->value), nullptr}; });
 }
 
 ParseResult<Statement> inner_statement(const TokenList& list)
@@ -318,7 +329,12 @@ ParseResult<Statement> inner_statement(const TokenList& list)
         return result::failure(std::move(read.error()));
     }
     const auto semicolon = optional_token::read(read->rest, TerminalToken::Semicolon);
-    return result::success(semicolon.rest, Statement{std::move(read->value), semicolon.value});
+    return result::success_made<Statement>(
+        semicolon.rest,
+        [&] {
+            return Statement{std::move(read->value), semicolon.value};
+        }
+    );
 }
 
 ParseResult<StatementType> statement_type(const TokenList& list)

@@ -75,6 +75,12 @@ result::ParseResult<std::array<TokenPtr, 3>> terminal3(
     return result::success(list.advanced(3), tokens);
 }
 
+TokenPtr touching_ahead(const token_list::TokenList& list, std::size_t offset, token::TerminalToken t)
+{
+    const auto* token = terminal_ahead(list, offset, t);
+    return token != nullptr && touches(&list.tokens[list.index + offset - 1].token, token) ? token : nullptr;
+}
+
 std::optional<result::Parsed<TokenPtr>> empty(const token_list::TokenList& list)
 {
     const auto* item = list.next();

@@ -250,22 +250,21 @@ bool may_start_modifier(const TokenList& list)
            token_list::next_is(list, TerminalToken::BitwiseAnd) || token_list::next_is(list, TerminalToken::OrNull);
 }
 
+// Every return gives `read`, so that the type is built in the caller's result and not moved out of a local one.
 ParseResult<Type> type_at(const TokenList& list)
 {
-    if (list.dialect == Dialect::Standard)
+    auto read = list.dialect == Dialect::Standard
+                    ? result::map_val(
+                          terminal::terminal(list, TerminalToken::Local),
+                          [](const token::Token* local_token) { return Type(ast_type::LocalType{local_token}); }
+                      )
+                    : base(list);
+    if (list.dialect == Dialect::Standard || !read || !may_start_modifier(read->rest))
     {
-        return result::map_val(
-            terminal::terminal(list, TerminalToken::Local),
-            [](const token::Token* local_token) { return Type(ast_type::LocalType{local_token}); }
-        );
+        return read;
     }
-    auto first = base(list);
-    if (!first || !may_start_modifier(first->rest))
-    {
-        return first;
-    }
-    auto current = first->rest;
-    auto type = std::move(first->value);
+    auto current = read->rest;
+    auto type = std::move(read->value);
     while (true)
     {
         // Each modifier nests the tree one level deeper.
@@ -281,9 +280,12 @@ ParseResult<Type> type_at(const TokenList& list)
         {
             if (!modified.error().is_fatal)
             {
-                return result::success(current, slot.release());
+                read->rest = current;
+                read->value = slot.release();
+                return read;
             }
-            return result::with_context_from(std::move(modified), ContextType::Type, list);
+            read = result::with_context_from(std::move(modified), ContextType::Type, list);
+            return read;
         }
         type = std::move(modified->value);
         current = modified->rest;

@@ -25,7 +25,8 @@ template <class T> class Gathered
 {
 public:
     Gathered()
-        : base_(stack().size())
+        : items_(stack())
+        , base_(items_.size())
     {
     }
 
@@ -34,25 +35,23 @@ public:
 
     ~Gathered()
     {
-        std::vector<T>& items = stack();
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(base_), items.end());
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(base_), items_.end());
         // A thread keeps room for usual lists only, not for the longest it ever read.
-        if (items.empty() && items.capacity() > retained_capacity)
+        if (items_.empty() && items_.capacity() > retained_capacity)
         {
-            std::vector<T>().swap(items);
+            std::vector<T>().swap(items_);
         }
     }
 
     void push_back(T&& item)
     {
-        stack().push_back(std::move(item));
+        items_.push_back(std::move(item));
     }
 
     std::vector<T> take() const
     {
-        std::vector<T>& items = stack();
-        const auto first = items.begin() + static_cast<std::ptrdiff_t>(base_);
-        return std::vector<T>(std::make_move_iterator(first), std::make_move_iterator(items.end()));
+        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(base_);
+        return std::vector<T>(std::make_move_iterator(first), std::make_move_iterator(items_.end()));
     }
 
 private:
@@ -64,6 +63,8 @@ private:
 
     static constexpr std::size_t retained_capacity = 1024;
 
+    // This thread's stack, looked up once.
+    std::vector<T>& items_;
     std::size_t base_;
 };
 

@@ -28,6 +28,22 @@ template <class T> ParseResult<T> success(const token_list::TokenList& rest, T v
     return ParseResult<T>(std::in_place, rest, std::move(value));
 }
 
+// The value `make()` returns, built right in the result: a large value is not moved into it.
+template <class T, class F> ParseResult<T> success_made(const token_list::TokenList& rest, F&& make)
+{
+    struct Made
+    {
+        F& make;
+
+        operator T() const
+        {
+            return make();
+        }
+    };
+
+    return ParseResult<T>(std::in_place, rest, Made{make});
+}
+
 inline std::unexpected<error::ParseError> failure(error::ParseError error)
 {
     return std::unexpected(std::move(error));

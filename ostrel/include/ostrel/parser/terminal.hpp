@@ -3,6 +3,7 @@
 #include "ostrel/parser/result.hpp"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace ostrel::parser::terminal
@@ -24,6 +25,9 @@ result::ParseResult<std::array<TokenPtr, 2>> terminal2(
 result::ParseResult<std::array<TokenPtr, 3>> terminal3(
     const token_list::TokenList& list, token::TerminalToken a, token::TerminalToken b, token::TerminalToken c
 );
+
+// The terminal `t` at `offset` (at least 1) tokens ahead, written right after the token before it; null otherwise.
+TokenPtr touching_ahead(const token_list::TokenList& list, std::size_t offset, token::TerminalToken t);
 
 // The end-of-input token, when it is next.
 std::optional<result::Parsed<TokenPtr>> empty(const token_list::TokenList& list);
