@@ -390,20 +390,6 @@ std::optional<Writer> run_trailing(Writer w, const Token& t)
     return run_trailing(std::move(*text), t);
 }
 
-std::optional<Writer> run_token(Writer w, const Token& t)
-{
-    // Most tokens carry no comment and stand on the line of the one before them.
-    if (t.before_lines.empty() && t.comments.empty() && !has_comments(t.new_line) && !refuses_single_line(w, t))
-    {
-        if (!write_token_type(w, t))
-        {
-            return std::nullopt;
-        }
-        return w;
-    }
-    return run_token_with_comments(std::move(w), t);
-}
-
 std::optional<Writer> run_without_before_lines(Writer w, const Token& t)
 {
     std::optional<Writer> text = run_comments_and_text(std::move(w), t);
@@ -512,9 +498,18 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
 
 } // namespace
 
-TokenRule token(const Token& t)
+std::optional<Writer> write_token(Writer w, const Token& t)
 {
-    return {&run_token, &t};
+    // Most tokens carry no comment and stand on the line of the one before them.
+    if (t.before_lines.empty() && t.comments.empty() && !has_comments(t.new_line) && !refuses_single_line(w, t))
+    {
+        if (!write_token_type(w, t))
+        {
+            return std::nullopt;
+        }
+        return w;
+    }
+    return run_token_with_comments(std::move(w), t);
 }
 
 TokenRule token_without_trailing(const Token& t)

@@ -47,7 +47,13 @@ struct CommentListRule
 };
 
 // The lines before the token, its same-line comments, its text and its trailing comments.
-TokenRule token(const ostrel::token::Token& token);
+std::optional<writer::Writer> write_token(writer::Writer w, const ostrel::token::Token& token);
+
+// `write_token` as a rule; inline, so that running the rule calls it directly.
+inline TokenRule token(const ostrel::token::Token& token)
+{
+    return {&write_token, &token};
+}
 
 // The lines before the token, its same-line comments and its text.
 TokenRule token_without_trailing(const ostrel::token::Token& token);
