@@ -13,6 +13,7 @@ namespace
 {
 
 namespace ast = ostrel::ast::type_;
+using combinators::base::cond;
 using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::space;
@@ -136,9 +137,13 @@ struct TypeLayout
         );
     }
 
+    // A blank between two `&`: glued, they would read back as `&&`.
     Result operator()(const ast::ReferenceType& type) const
     {
-        return tuple(type_format(*type.base), token::token(*type.reference_token))(std::move(w));
+        const bool after_reference = std::holds_alternative<ast::ReferenceType>(*type.base);
+        return tuple(type_format(*type.base), cond(after_reference, space), token::token(*type.reference_token))(
+            std::move(w)
+        );
     }
 
     Result operator()(const ast::NullableType& type) const

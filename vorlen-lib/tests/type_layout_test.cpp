@@ -21,6 +21,9 @@ TEST(TypeLayout, WrittenTypes)
         {"array length", "int[4] x\n", "int[ 4 ] x\n"},
         {"nullable", "entity   ornull x\n", "entity ornull x\n"},
         {"reference", "void function f(int & x) {}\n", "void function f( int& x )\n{\n}\n"},
+        // Glued, two `&` would read back as `&&`.
+        {"reference to a reference", "int& & x = y\n", "int& & x = y\n"},
+        {"reference to a reference across lines", "o&\n&\n\no\n", "o& &\n\no\n"},
         {"functionref", "void functionref(int,string b=\"x\") f\n", "void functionref( int, string b = \"x\" ) f\n"},
         {"functionref without parameters", "functionref() f\n", "functionref() f\n"},
         {"functionref trailing separator", "void functionref(int a,) f\n", "void functionref( int a, ) f\n"},
