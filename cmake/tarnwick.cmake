@@ -6,20 +6,17 @@ function(tarnwick_library name)
     target_link_libraries(${name} PRIVATE tarnwick_warnings)
 endfunction()
 
-# One test program for each tests/*.cpp of the calling folder, linked against the given libraries.
+# One test program, <prefix>_tests, of all tests/*.cpp of the calling folder, linked against the given libraries.
+# A program per folder rather than per file keeps sanitizer builds small: each program carries its own copy of the
+# libraries and their instrumentation.
 function(tarnwick_tests prefix)
     file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
-    foreach(source IN LISTS test_sources)
-        get_filename_component(stem "${source}" NAME_WE)
-        set(target "${prefix}_${stem}")
-        add_executable(${target} "${source}")
-        target_link_libraries(
-            ${target} PRIVATE ${ARGN} tarnwick_testing tarnwick_warnings GTest::gtest_main GTest::gmock
-        )
-        target_compile_definitions(${target} PRIVATE TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-        # Optimised g++ 12 takes a literal added to a temporary string for an overlapping copy (GCC bug 105651);
-        # tests build their texts that way throughout.
-        target_compile_options(${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
-    endforeach()
+    set(target "${prefix}_tests")
+    add_executable(${target} ${test_sources})
+    target_link_libraries(${target} PRIVATE ${ARGN} tarnwick_testing tarnwick_warnings GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${target} PRIVATE TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    # Optimised g++ 12 takes a literal added to a temporary string for an overlapping copy (GCC bug 105651);
+    # tests build their texts that way throughout.
+    target_compile_options(${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
 endfunction()
