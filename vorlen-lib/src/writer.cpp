@@ -2,6 +2,7 @@
 
 #include "vorlen_lib/unicode.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace vorlen_lib::writer
@@ -331,17 +332,28 @@ void Writer::adjust_preproc_depth(std::ptrdiff_t delta)
 
 std::string Writer::text() const
 {
+    // Sized once for every line and its line feed, then written in place.
+    std::size_t bound = store_->current_line.size();
+    store_->lines.for_each([&bound](std::string_view line) { bound += line.size() + 1; });
     std::string out;
-    // The output is about as long as the source.
-    out.reserve(store_->source.size());
-    store_->lines.for_each(
-        [&out](std::string_view line)
+    out.resize_and_overwrite(
+        bound,
+        [this](char* data, std::size_t)
         {
-            out += trimmed_end(line);
-            out += '\n';
+            char* end = data;
+            store_->lines.for_each(
+                [&end](std::string_view line)
+                {
+                    const std::string_view kept = trimmed_end(line);
+                    end = std::copy(kept.begin(), kept.end(), end);
+                    *end++ = '\n';
+                }
+            );
+            const std::string_view last = trimmed_end(store_->current_line);
+            end = std::copy(last.begin(), last.end(), end);
+            return static_cast<std::size_t>(end - data);
         }
     );
-    out += trimmed_end(store_->current_line);
     return out;
 }
 
