@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 
 namespace ostrel::parser::expression
@@ -80,40 +81,45 @@ constexpr std::array<const Alternative*, token::terminal_count> by_first(const A
 
 // The value alternatives.
 
-// The terminals that, after a name, continue a type or are `function`.
-constexpr auto continues_name_before_function = []
+// The terminals in `terminals`, indexed by terminal.
+constexpr std::array<bool, token::terminal_count> terminal_set(std::initializer_list<TerminalToken> terminals)
 {
-    std::array<bool, token::terminal_count> continues{};
-    for (const auto t :
-         {TerminalToken::Function,
-          TerminalToken::OpenSquare,
-          TerminalToken::Less,
-          TerminalToken::FunctionRef,
-          TerminalToken::BitwiseAnd,
-          TerminalToken::OrNull})
+    std::array<bool, token::terminal_count> set{};
+    for (const auto t : terminals)
     {
-        continues[static_cast<std::size_t>(t)] = true;
+        set[static_cast<std::size_t>(t)] = true;
     }
-    return continues;
-}();
+    return set;
+}
+
+// The terminals that begin a type other than a single name.
+constexpr auto begins_type = terminal_set({TerminalToken::Local, TerminalToken::FunctionRef, TerminalToken::Struct});
+
+// The terminals that, after a name, continue a type or are `function`.
+constexpr auto continues_name_before_function = terminal_set(
+    {TerminalToken::Function,
+     TerminalToken::OpenSquare,
+     TerminalToken::Less,
+     TerminalToken::FunctionRef,
+     TerminalToken::BitwiseAnd,
+     TerminalToken::OrNull}
+);
 
 // Whether a type read from `list` could be followed by `function`: it begins a type, and when it is a
 // single name, the token after it continues the type or is `function`. Every other value is no
 // function literal, so the type need not be read.
 bool may_precede_function(const TokenList& list)
 {
-    const auto& first = list.next()->token;
-    if (token::is_terminal(first.ty, TerminalToken::Local) ||
-        token::is_terminal(first.ty, TerminalToken::FunctionRef) || token::is_terminal(first.ty, TerminalToken::Struct))
+    const auto& first = list.next()->token.ty;
+    if (const auto* symbol = std::get_if<TerminalToken>(&first))
     {
-        return true;
+        return begins_type[static_cast<std::size_t>(*symbol)];
     }
-    if (!std::holds_alternative<token::IdentifierToken>(first.ty))
+    if (!std::holds_alternative<token::IdentifierToken>(first) || list.index + 1 >= list.tokens.size())
     {
         return false;
     }
-    const auto* second = list.advanced(1).next();
-    const auto* symbol = second == nullptr ? nullptr : std::get_if<TerminalToken>(&second->token.ty);
+    const auto* symbol = std::get_if<TerminalToken>(&list.tokens[list.index + 1].token.ty);
     return symbol != nullptr && continues_name_before_function[static_cast<std::size_t>(*symbol)];
 }
 

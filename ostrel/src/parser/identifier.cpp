@@ -5,15 +5,9 @@
 namespace ostrel::parser::identifier
 {
 
-result::ParseResult<ast::identifier::Identifier> identifier(const token_list::TokenList& list)
+error::ParseError expected_identifier(const token_list::TokenList& list)
 {
-    const auto* item = list.next();
-    const auto* name = item == nullptr ? nullptr : std::get_if<token::IdentifierToken>(&item->token.ty);
-    if (name == nullptr)
-    {
-        return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedIdentifier));
-    }
-    return result::success(list.advanced(1), ast::identifier::Identifier{name->text, &item->token});
+    return terminal::error(list, error::ParseErrorKind::ExpectedIdentifier);
 }
 
 result::ParseResult<ast::identifier::MethodIdentifier> method_identifier(const token_list::TokenList& list)

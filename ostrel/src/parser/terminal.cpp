@@ -24,14 +24,9 @@ bool touches(TokenPtr first, TokenPtr second)
 
 } // namespace
 
-result::ParseResult<TokenPtr> terminal(const token_list::TokenList& list, token::TerminalToken t)
+error::ParseError expected_error(const token_list::TokenList& list, token::TerminalToken t)
 {
-    const auto* token = terminal_ahead(list, 0, t);
-    if (token == nullptr)
-    {
-        return result::failure(error(list, error::expected_terminal(t)));
-    }
-    return result::success(list.advanced(1), token);
+    return error(list, error::expected_terminal(t));
 }
 
 result::ParseResult<std::array<TokenPtr, 2>> terminal2(

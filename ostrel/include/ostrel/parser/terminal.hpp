@@ -13,9 +13,6 @@ namespace ostrel::parser::terminal
 
 using TokenPtr = const token::Token*;
 
-// The terminal `t`.
-result::ParseResult<TokenPtr> terminal(const token_list::TokenList& list, token::TerminalToken t);
-
 // `a` then `b`, written with nothing between them (`<-`, `<<`, `>>`).
 result::ParseResult<std::array<TokenPtr, 2>> terminal2(
     const token_list::TokenList& list, token::TerminalToken a, token::TerminalToken b
@@ -45,6 +42,20 @@ error::ParseError error_before(const token_list::TokenList& list, error::ParseEr
 inline error::ParseError error(const token_list::TokenList& list, error::ParseErrorKind kind)
 {
     return error(list, error::ParseErrorType{kind, {}});
+}
+
+// The error "expected `t`" at the next token.
+error::ParseError expected_error(const token_list::TokenList& list, token::TerminalToken t);
+
+// The terminal `t`. Inline, as every step reads terminals; its error is made out of line.
+inline result::ParseResult<TokenPtr> terminal(const token_list::TokenList& list, token::TerminalToken t)
+{
+    const auto* item = list.next();
+    if (item == nullptr || !token::is_terminal(item->token.ty, t))
+    {
+        return result::failure(expected_error(list, t));
+    }
+    return result::success(list.advanced(1), &item->token);
 }
 
 } // namespace ostrel::parser::terminal
