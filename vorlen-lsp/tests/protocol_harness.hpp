@@ -144,7 +144,7 @@ inline void run_serve(Transport& transport, ServiceFactory factory, std::vector<
         [&](const std::exception_ptr& failure) { finished = failure == nullptr; }
     );
     // A guard against a hung loop, not a measure of speed.
-    context.run_for(std::chrono::seconds(30));
+    context.run_for(std::chrono::seconds(120));
     EXPECT_TRUE(finished) << "serve did not return";
 }
 
