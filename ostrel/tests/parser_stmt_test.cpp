@@ -276,7 +276,7 @@ TEST(ParserStmt, FunctionEnvironmentCapturesAndArguments)
     const auto literal = parse_single("x = function [this] (a) : (b, c) {}");
     const auto& assign =
         std::get<ast::expression::BinaryExpression>(*std::get<st::ExpressionStatement>(literal.first().ty).value);
-    const auto& definition = std::get<ast::expression::FunctionExpression>(*assign.right).definition;
+    const auto& definition = *std::get<ast::expression::FunctionExpression>(*assign.right).definition;
     ASSERT_TRUE(definition.environment.has_value());
     ASSERT_TRUE(definition.captures.has_value());
     ASSERT_TRUE(definition.captures->names.has_value());

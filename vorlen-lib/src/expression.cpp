@@ -313,7 +313,7 @@ Result run_function_expression(Writer w, const ast::FunctionExpression& e)
             return std::nullopt;
         }
     }
-    return pair(token::token(*e.function_token), function::function_definition(e.definition))(std::move(*out));
+    return pair(token::token(*e.function_token), function::function_definition(*e.definition))(std::move(*out));
 }
 
 Result run_vector(Writer w, const ast::VectorExpression& e)

@@ -165,9 +165,12 @@ result::ParseResult<std::optional<ast::type_::Type>> return_type_before_function
         {
             return result::map_val(
                 function::function_definition(rest),
-                [&](ast::function::FunctionDefinition&& definition) {
+                [&](ast::function::FunctionDefinition&& definition)
+                {
                     return ast_expression::FunctionExpression{
-                        std::move(return_type->value), function_token, std::move(definition)};
+                        std::move(return_type->value),
+                        function_token,
+                        std::make_unique<ast::function::FunctionDefinition>(std::move(definition))};
                 }
             );
         }

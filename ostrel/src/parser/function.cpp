@@ -139,7 +139,7 @@ ParseResult<std::unique_ptr<ast::expression::Expression>> typed_function_argumen
         std::make_unique<ast::expression::Expression>(ast::expression::FunctionExpression{
             ast::type_::Type(ast::type_::PlainType{var->name}),
             function_token,
-            std::move(definition->value),
+            std::make_unique<ast::function::FunctionDefinition>(std::move(definition->value)),
         })
     );
 }

@@ -205,7 +205,7 @@ struct LastToken
 
     const Token* operator()(const ast::FunctionExpression& e) const
     {
-        const auto* block = std::get_if<ostrel::ast::statement::BlockStatement>(e.definition.body.get());
+        const auto* block = std::get_if<ostrel::ast::statement::BlockStatement>(e.definition->body.get());
         return block != nullptr ? block->close_token : nullptr;
     }
 

@@ -247,11 +247,11 @@ Ending expression_ending(const ex::Expression& value)
         }
     }
     const auto* function = std::get_if<ex::FunctionExpression>(rightmost);
-    if (function == nullptr || std::holds_alternative<st::BlockStatement>(*function->definition.body))
+    if (function == nullptr || std::holds_alternative<st::BlockStatement>(*function->definition->body))
     {
         return Ending::Expression;
     }
-    const Ending body = statement_ending(*function->definition.body);
+    const Ending body = statement_ending(*function->definition->body);
     return body == Ending::Closed ? Ending::Expression : body;
 }
 

@@ -463,7 +463,7 @@ public:
                     {
                         type(*e.return_type);
                     }
-                    function(e.definition);
+                    function(*e.definition);
                     close();
                 },
                 [this](const ex::LambdaExpression& e)

@@ -72,7 +72,7 @@ void Analyzer::expression(const expr::Expression& expression, FlowState& state)
                     this->expression(*value.value, state);
                 }
             },
-            [&](const expr::FunctionExpression& literal) { function_body(literal.definition); },
+            [&](const expr::FunctionExpression& literal) { function_body(*literal.definition); },
             [&](const expr::LambdaExpression& lambda)
             {
                 FlowState fresh;

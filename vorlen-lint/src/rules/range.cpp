@@ -201,7 +201,7 @@ const Token* last_token(const expr::Expression& expression)
             [](const expr::TableExpression& table) { return table.close_token; },
             [](const expr::ClassExpression& class_expression) { return class_expression.definition.close_token; },
             [](const expr::ArrayExpression& array) { return array.close_token; },
-            [](const expr::FunctionExpression& function) { return last_token(function.definition); },
+            [](const expr::FunctionExpression& function) { return last_token(*function.definition); },
             [](const expr::LambdaExpression& lambda) { return last_token(*lambda.value); },
             [](const expr::CallExpression& call)
             { return call.post_table ? call.post_table->close_token : call.close_token; },

@@ -249,10 +249,10 @@ struct ExpressionWalk
         {
             analyzer.type_(*return_type);
         }
-        analyzer.function_definition(e.definition, std::nullopt);
+        analyzer.function_definition(*e.definition, std::nullopt);
         const ostrel::Range key = token_range(e.function_token);
         analyzer.document.function_signatures.insert_or_assign(
-            key, anonymous_signature(return_type, e.definition.params)
+            key, anonymous_signature(return_type, e.definition->params)
         );
         return {ValueSource::Function{key}};
     }

@@ -198,7 +198,7 @@ struct ExpressionEnd
 
     std::size_t operator()(const ast::expression::FunctionExpression& e) const
     {
-        return statement_type_end(*e.definition.body);
+        return statement_type_end(*e.definition->body);
     }
 
     std::size_t operator()(const ast::expression::LambdaExpression& e) const

@@ -542,9 +542,9 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, const as
     {
         signature = OwnedSignature{
             .label = function_detail(
-                name, function->return_type ? &*function->return_type : nullptr, function->definition.params
+                name, function->return_type ? &*function->return_type : nullptr, function->definition->params
             ),
-            .parameters = function_parameters(function->definition.params),
+            .parameters = function_parameters(function->definition->params),
         };
     }
     else if (lambda != nullptr)

@@ -133,7 +133,8 @@ struct FunctionExpression
 {
     std::optional<type_::Type> return_type;
     const token::Token* function_token = nullptr;
-    function::FunctionDefinition definition;
+    // Boxed: a definition is larger than any other expression, and every expression node would carry its size.
+    std::unique_ptr<function::FunctionDefinition> definition;
 };
 
 // `@(params) value`
