@@ -115,11 +115,12 @@ bool may_precede_function(const TokenList& list)
     {
         return begins_type[static_cast<std::size_t>(*symbol)];
     }
-    if (!std::holds_alternative<token::IdentifierToken>(first) || list.index + 1 >= list.tokens.size())
+    if (!std::holds_alternative<token::IdentifierToken>(first))
     {
         return false;
     }
-    const auto* symbol = std::get_if<TerminalToken>(&list.tokens[list.index + 1].token.ty);
+    const auto* second = list.advanced(1).next();
+    const auto* symbol = second == nullptr ? nullptr : std::get_if<TerminalToken>(&second->token.ty);
     return symbol != nullptr && continues_name_before_function[static_cast<std::size_t>(*symbol)];
 }
 

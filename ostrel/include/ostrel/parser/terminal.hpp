@@ -50,12 +50,11 @@ error::ParseError expected_error(const token_list::TokenList& list, token::Termi
 // The terminal `t`. Inline, as every step reads terminals; its error is made out of line.
 inline result::ParseResult<TokenPtr> terminal(const token_list::TokenList& list, token::TerminalToken t)
 {
-    const auto* item = list.next();
-    if (item == nullptr || !token::is_terminal(item->token.ty, t))
+    if (!token_list::next_is(list, t))
     {
         return result::failure(expected_error(list, t));
     }
-    return result::success(list.advanced(1), &item->token);
+    return result::success(list.advanced(1), &list.next()->token);
 }
 
 } // namespace ostrel::parser::terminal
