@@ -5,6 +5,7 @@
 #include "vorlen/pool.hpp"
 #include "vorlen_lib/unicode.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fmt/format.h>
@@ -67,11 +68,19 @@ struct Mode
     }
 };
 
+// A file the run wrote: its stamp when read and after the writing.
+struct Rewrite
+{
+    file_io::Stamp read;
+    file_io::Stamp written;
+};
+
 struct Tally
 {
     bool failed = false;
     std::size_t changed = 0;
     std::size_t unchanged = 0;
+    std::vector<Rewrite> rewrites;
 };
 
 std::string counted(std::size_t count)
@@ -98,6 +107,41 @@ std::string summary(const Tally& tally, const Mode& mode)
     return {};
 }
 
+// Whether the file is as the run left it after writing it from the same reading: a file listed twice.
+bool is_rewritten(const std::vector<Rewrite>& rewrites, const std::filesystem::path& path, const file_io::Stamp& read)
+{
+    const auto from_read = [&read](const Rewrite& rewrite) { return rewrite.read == read; };
+    if (std::none_of(rewrites.begin(), rewrites.end(), from_read))
+    {
+        return false;
+    }
+    const std::expected<file_io::Stamp, std::error_code> now = file_io::read_stamp(path);
+    return now && std::any_of(
+                      rewrites.begin(),
+                      rewrites.end(),
+                      [&](const Rewrite& rewrite) { return from_read(rewrite) && rewrite.written == *now; }
+                  );
+}
+
+// Writes the formatted text back, unless the run already did for the same reading; reports a failure.
+bool write_back(const FileEntry& entry, const FileOutcome::Formatted& result, const Streams& streams, Tally& tally)
+{
+    if (is_rewritten(tally.rewrites, entry.path, result.stamp))
+    {
+        return true;
+    }
+    std::expected<file_io::Stamp, std::error_code> written =
+        file_io::replace_file(entry.path, result.stamp, result.source, result.formatted);
+    if (!written)
+    {
+        message(streams, fmt::format("{}: {}", entry.display, written.error().message()));
+        tally.failed = true;
+        return false;
+    }
+    tally.rewrites.push_back({result.stamp, *written});
+    return true;
+}
+
 // Handles a file that was formatted; false when standard output failed and the run must stop.
 bool handle_formatted(
     const FileEntry& entry, const FileOutcome::Formatted& result, const Mode& mode, const Streams& streams, Tally& tally
@@ -121,15 +165,9 @@ bool handle_formatted(
     {
         message(streams, fmt::format("{}: would reformat", entry.display));
     }
-    else if (mode.inplace)
+    else if (mode.inplace && !write_back(entry, result, streams, tally))
     {
-        std::expected<void, std::error_code> written = file_io::replace_file(entry.path, result.formatted);
-        if (!written)
-        {
-            message(streams, fmt::format("{}: {}", entry.display, written.error().message()));
-            tally.failed = true;
-            return true;
-        }
+        return true;
     }
     ++tally.changed;
     return true;
@@ -229,21 +267,21 @@ std::expected<std::string, std::error_code> read_all(std::FILE* in)
 
 FileOutcome format_file(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
 {
-    std::expected<std::string, std::error_code> source = file_io::read_file(path);
+    std::expected<file_io::Snapshot, std::error_code> source = file_io::read_file(path);
     if (!source)
     {
         return {FileOutcome::ReadFailed{source.error().message()}};
     }
-    if (!vorlen_lib::unicode::is_valid_utf8(*source))
+    if (!vorlen_lib::unicode::is_valid_utf8(source->text))
     {
         return {FileOutcome::NotUtf8{}};
     }
-    std::expected<std::string, std::string> formatted = formatter(*source, format);
+    std::expected<std::string, std::string> formatted = formatter(source->text, format);
     if (!formatted)
     {
         return {FileOutcome::FormatFailed{std::move(formatted.error())}};
     }
-    return {FileOutcome::Formatted{std::move(*source), std::move(*formatted)}};
+    return {FileOutcome::Formatted{std::move(source->text), std::move(*formatted), source->stamp}};
 }
 
 int run_files(
@@ -271,7 +309,8 @@ int run_files(
     };
     const std::vector<std::uintmax_t> sizes = source_sizes(list.entries);
 
-    Tally tally{.failed = list.failed};
+    Tally tally;
+    tally.failed = list.failed;
     bool output_failed = false;
     pool::run_ordered(
         std::span<const std::uintmax_t>(sizes),

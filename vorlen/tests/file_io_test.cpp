@@ -3,9 +3,15 @@
 #include "unprivileged.hpp"
 #include "vorlen/file_io.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <fmt/format.h>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 namespace
 {
@@ -23,14 +29,53 @@ std::vector<std::string> names_in(const fs::path& dir)
     return names;
 }
 
+using vorlen::file_io::Refusal;
+
 TEST(FileIo, ReadsWholeFilesAndReportsFailures)
 {
     TempDir dir;
     std::string content(200000, 'x');
     content += std::string("\0\xff", 2);
-    EXPECT_EQ(vorlen::file_io::read_file(dir.write("big.nut", content)), content);
+    const fs::path big = dir.write("big.nut", content);
+    std::expected<vorlen::file_io::Snapshot, std::error_code> read = vorlen::file_io::read_file(big);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->text, content);
+    EXPECT_EQ(read->stamp, vorlen::file_io::read_stamp(big));
+    EXPECT_EQ(read->stamp.size, static_cast<off_t>(content.size()));
     EXPECT_EQ(vorlen::file_io::read_file(dir.path() / "missing.nut").error(), std::errc::no_such_file_or_directory);
     EXPECT_EQ(vorlen::file_io::read_file(dir.path()).error(), std::errc::is_a_directory);
+}
+
+TEST(FileIo, RefusesToReadWhatIsNoRegularFile)
+{
+    TempDir dir;
+    // Opening a socket for reading fails, and reading a device may never end.
+    const fs::path socket_path = dir.path() / "socket.nut";
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    socket_path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const fs::path& path : {socket_path, fs::path("/dev/zero"), fs::path("/dev/null")})
+    {
+        SCOPED_TRACE(path.native());
+        const std::error_code error = vorlen::file_io::read_file(path).error();
+        EXPECT_EQ(error, Refusal::NotRegularFile);
+        EXPECT_EQ(error.message(), "is not a regular file");
+    }
+    ::close(socket);
+}
+
+// Replaces the file's content as read just before.
+std::expected<vorlen::file_io::Stamp, std::error_code> replace(const fs::path& file, std::string_view content)
+{
+    std::expected<vorlen::file_io::Snapshot, std::error_code> read = vorlen::file_io::read_file(file);
+    if (!read)
+    {
+        return std::unexpected(read.error());
+    }
+    return vorlen::file_io::replace_file(file, read->stamp, read->text, content);
 }
 
 TEST(FileIo, ReplacesContentKeepingPermissions)
@@ -38,7 +83,9 @@ TEST(FileIo, ReplacesContentKeepingPermissions)
     TempDir dir;
     fs::path file = dir.write("a.nut", "old content that is longer\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(vorlen::file_io::replace_file(file, "new\n").has_value());
+    std::expected<vorlen::file_io::Stamp, std::error_code> replaced = replace(file, "new\n");
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_EQ(*replaced, vorlen::file_io::read_stamp(file));
     EXPECT_EQ(tarnwick_testing::read_file(file), "new\n");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
@@ -50,7 +97,7 @@ TEST(FileIo, WritesThroughALinkAndKeepsTheLink)
     fs::path target = dir.write("real/a.nut", "old\n");
     fs::path link = dir.make_dir("links") / "a.nut";
     fs::create_symlink(target, link);
-    ASSERT_TRUE(vorlen::file_io::replace_file(link, "new\n").has_value());
+    ASSERT_TRUE(replace(link, "new\n").has_value());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(tarnwick_testing::read_file(target), "new\n");
     EXPECT_EQ(names_in(dir.path() / "real"), std::vector<std::string>{"a.nut"});
@@ -61,18 +108,31 @@ TEST(FileIo, MissingFileIsAnError)
 {
     TempDir dir;
     EXPECT_EQ(
-        vorlen::file_io::replace_file(dir.path() / "missing.nut", "x").error(), std::errc::no_such_file_or_directory
+        vorlen::file_io::replace_file(dir.path() / "missing.nut", {}, "", "x").error(),
+        std::errc::no_such_file_or_directory
     );
     EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
-// Runs replace_file as an unprivileged user and tells its error.
-std::string replace_unprivileged(const fs::path& file)
+// Reads the file, makes the `change`, then replaces the content as an unprivileged user and tells its error.
+std::string replace_unprivileged(
+    const fs::path& file, std::string_view content, const std::function<void()>& change = {}
+)
 {
+    const std::expected<vorlen::file_io::Snapshot, std::error_code> read = vorlen::file_io::read_file(file);
+    if (!read)
+    {
+        return read.error().message();
+    }
+    if (change)
+    {
+        change();
+    }
     return run_unprivileged(
-        [&file]
+        [&]
         {
-            std::expected<void, std::error_code> replaced = vorlen::file_io::replace_file(file, "new\n");
+            std::expected<vorlen::file_io::Stamp, std::error_code> replaced =
+                vorlen::file_io::replace_file(file, read->stamp, read->text, content);
             return replaced ? std::string("replaced") : replaced.error().message();
         }
     );
@@ -83,41 +143,102 @@ TEST(FileIo, ReadOnlyFileIsLeftAlone)
     TempDir dir;
     fs::path file = dir.write("a.nut", "old\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(replace_unprivileged(file), "Permission denied");
+    EXPECT_EQ(replace_unprivileged(file, "new\n"), "Permission denied");
     EXPECT_EQ(tarnwick_testing::read_file(file), "old\n");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
 }
 
 TEST(FileIo, ReadOnlyFolderRewritesAWritableFileInPlace)
 {
+    const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
     struct Case
     {
         std::string_view name;
         fs::perms file_perms;
+        std::string_view old_text;
+        std::string_view new_text;
         std::string result;
-        std::string content;
+        std::string_view after;
     };
 
     const Case cases[] = {
-        {"writable file", fs::perms::all, "replaced", "new\n"},
-        {"read-only file",
-         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-         "Permission denied",
-         "old\n"},
+        {"same size", fs::perms::all, "old\n", "new\n", "replaced", "new\n"},
+        {"longer", fs::perms::all, "old\n", "the new text\n", "replaced", "the new text\n"},
+        {"shorter", fs::perms::all, "the old text\n", "new\n", "replaced", "new\n"},
+        {"read-only file", read_only, "old\n", "new\n", "Permission denied", "old\n"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         TempDir dir;
         fs::path folder = dir.make_dir("locked");
-        fs::path file = dir.write("locked/a.nut", "old\n");
+        fs::path file = dir.write("locked/a.nut", c.old_text);
         fs::permissions(file, c.file_perms);
         fs::permissions(
             folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec
         );
-        EXPECT_EQ(replace_unprivileged(file), c.result);
-        EXPECT_EQ(tarnwick_testing::read_file(file), c.content);
+        EXPECT_EQ(replace_unprivileged(file, c.new_text), c.result);
+        EXPECT_EQ(tarnwick_testing::read_file(file), c.after);
         EXPECT_EQ(names_in(folder), std::vector<std::string>{"a.nut"});
+    }
+}
+
+TEST(FileIo, FileChangedSinceReadingIsLeftAsItIs)
+{
+    struct Change
+    {
+        std::string_view name;
+        std::function<void(const fs::path&)> make;
+        std::string_view after;
+    };
+
+    const Change changes[] = {
+        {"appended to",
+         [](const fs::path& file) { std::ofstream(file, std::ios::binary | std::ios::app) << "local b = 2\n"; },
+         "local   a=1\nlocal b = 2\n"},
+        {"rewritten at the same size",
+         [](const fs::path& file)
+         {
+             std::ofstream(file, std::ios::binary) << "local x = 9\n";
+             // Later than the reading, however coarse the clock of the file system.
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+         },
+         "local x = 9\n"},
+        {"saved by a rename",
+         [](const fs::path& file)
+         {
+             std::ofstream(file.parent_path() / "saved", std::ios::binary) << "local x=9\n";
+             fs::rename(file.parent_path() / "saved", file);
+         },
+         "local x=9\n"},
+    };
+    for (const bool folder_takes_files : {true, false})
+    {
+        for (const Change& change : changes)
+        {
+            SCOPED_TRACE(fmt::format("{}, {}", change.name, folder_takes_files ? "writable folder" : "read-only folder")
+            );
+            TempDir dir;
+            const fs::path folder = dir.make_dir("f");
+            const fs::path file = dir.write("f/a.nut", "local   a=1\n");
+            const fs::perms folder_perms = folder_takes_files ? fs::perms::all
+                                                              : fs::perms::owner_read | fs::perms::owner_exec |
+                                                                    fs::perms::others_read | fs::perms::others_exec;
+            const std::string result = replace_unprivileged(
+                file,
+                "local a = 1\n",
+                [&]
+                {
+                    change.make(file);
+                    fs::permissions(file, fs::perms::all);
+                    fs::permissions(folder, folder_perms);
+                }
+            );
+            EXPECT_EQ(result, "changed while being formatted; left as is");
+            EXPECT_EQ(tarnwick_testing::read_file(file), change.after);
+            EXPECT_EQ(names_in(folder), std::vector<std::string>{"a.nut"});
+        }
     }
 }
 

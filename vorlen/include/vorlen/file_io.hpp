@@ -1,24 +1,68 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <system_error>
+#include <type_traits>
 
 namespace vorlen::file_io
 {
 
-// The whole content of the file, as bytes.
-std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);
+// What tells a file from itself at another time: a file written, resized or replaced since has another stamp.
+struct Stamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_seconds = 0;
+    std::int64_t modified_nanoseconds = 0;
 
-// Replaces the content of the file at `path` (the target of a link; the link stays) so that it is never seen
-// half-written: the original must be open for writing, the new content goes to a temporary file beside the target,
-// is flushed to disk, takes the original's permission bits and owner, and is renamed over the target. On failure
-// the temporary file is removed and the original is untouched. The renamed file is a new file: other hard links
-// keep the old content, extended attributes are not carried over, and another user's file keeps its owner only when
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+// A file's content, with its stamp from just before it was read.
+struct Snapshot
+{
+    std::string text;
+    Stamp stamp;
+};
+
+// Why a file is refused where the system reports no error; the messages follow "path: ".
+enum class Refusal
+{
+    NotRegularFile = 1,
+    ChangedSinceRead,
+};
+
+std::error_code make_error_code(Refusal refusal);
+
+// The whole content of the file, as bytes. Anything but a regular file (a pipe, socket or device, whose reading
+// may never end) is refused before it is opened for reading.
+std::expected<Snapshot, std::error_code> read_file(const std::filesystem::path& path);
+
+// The stamp the file at `path` has now (links followed).
+std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& path);
+
+// Replaces the content of the file at `path` (the target of a link; the link stays), which was read as `original`
+// with the stamp `read`, so that it is never seen half-written: the original must be open for writing, the new
+// content goes to a temporary file beside the target, is flushed to disk, takes the original's permission bits and
+// owner, and is renamed over the target. A file whose stamp is no longer `read` is left as it is. On failure the
+// temporary file is removed and the original is untouched. The renamed file is a new file: other hard links keep
+// the old content, extended attributes are not carried over, and another user's file keeps its owner only when
 // running as root.
-// Where no temporary file can be made beside the target (a read-only folder), the file is rewritten in place.
-std::expected<void, std::error_code> replace_file(const std::filesystem::path& path, std::string_view content);
+// Where the folder refuses a new file (a read-only folder), the file is rewritten where it is instead: its new size
+// is reserved before any byte changes, and when a write fails `original` is written back. Returns the stamp of the
+// new content.
+std::expected<Stamp, std::error_code> replace_file(
+    const std::filesystem::path& path, const Stamp& read, std::string_view original, std::string_view content
+);
 
 } // namespace vorlen::file_io
+
+template <> struct std::is_error_code_enum<vorlen::file_io::Refusal> : std::true_type
+{
+};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vorlen/arguments.hpp"
+#include "vorlen/file_io.hpp"
 #include "vorlen/file_walk.hpp"
 #include "vorlen_lib/config.hpp"
 
@@ -40,6 +41,8 @@ struct FileOutcome
     {
         std::string source;
         std::string formatted;
+        // The file's stamp when it was read: writing it back needs the file to be unchanged since.
+        file_io::Stamp stamp;
     };
 
     // The content is not valid UTF-8.
