@@ -1,5 +1,6 @@
 #include "../temp_dir.hpp"
 #include "../unprivileged.hpp"
+#include "program_argv.hpp"
 #include "tarnwick_testing/file.hpp"
 
 #include <cerrno>
@@ -39,13 +40,7 @@ Outcome run_program(const fs::path& dir, std::vector<std::string> words, const s
     TempDir streams;
     fs::permissions(streams.path(), fs::perms::all);
     const fs::path err_file = streams.path() / "err";
-    words.insert(words.begin(), TARNWICK_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-    {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = program_argv(words);
 
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0 || ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096) < 0)

@@ -1,5 +1,6 @@
 #include "../temp_dir.hpp"
 #include "../unprivileged.hpp"
+#include "program_argv.hpp"
 #include "tarnwick_testing/file.hpp"
 #include "vorlen_lib/format.hpp"
 
@@ -80,13 +81,7 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
     const fs::path out_file = streams.path() / "out";
     const fs::path err_file = streams.path() / "err";
 
-    words.insert(words.begin(), TARNWICK_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-    {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = program_argv(words);
 
     // The program's end of a pipe or terminal, and the test's end of the terminal.
     int out_end = -1;
