@@ -80,7 +80,8 @@ struct Tally
     bool failed = false;
     std::size_t changed = 0;
     std::size_t unchanged = 0;
-    std::vector<Rewrite> rewrites;
+    // So that a file listed twice is not taken for one that someone else changed after it was read.
+    std::vector<Rewrite> rewrites = {};
 };
 
 std::string counted(std::size_t count)
@@ -309,8 +310,7 @@ int run_files(
     };
     const std::vector<std::uintmax_t> sizes = source_sizes(list.entries);
 
-    Tally tally;
-    tally.failed = list.failed;
+    Tally tally{.failed = list.failed};
     bool output_failed = false;
     pool::run_ordered(
         std::span<const std::uintmax_t>(sizes),
