@@ -96,7 +96,7 @@ constexpr Case comment_fault_cases[] = {
      "return /* a very long comment that does not fit on the line at all, not at all */ value\n",
      "return /* a very long comment that does not fit on the line at all, not at all */ value\n"},
     {"comment line and blank lines around a lone semicolon", "//\n\n;\n\n\n", "//\n\n"},
-    {"directive after code", "a()\n#if A\nb() #endif\nc()\n", "a()\n#if A\n\tb() #endif\nc()\n"},
+    {"directive after code", "a()\n#if A\nb() #endif\nc()\n", "a()\n#if A\n\tb()\n#endif\nc()\n"},
     {"blank lines before a token inside a statement", "local a = b\n\n\n(c)()\n", "local a = b\n\n(\n\tc\n)()\n"},
     {"comment line glued after an opening brace", "struct {\n\t//\n} x\n", "struct\n{\n//\n} x\n"},
     {"comment line of a dropped semicolon after a broken expression",

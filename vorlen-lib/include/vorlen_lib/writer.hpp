@@ -12,6 +12,11 @@
 #include <string_view>
 #include <utility>
 
+namespace ostrel::token
+{
+struct Token;
+}
+
 namespace vorlen_lib::writer
 {
 
@@ -54,6 +59,12 @@ struct Modes
     bool single_line = false;
     bool allow_trailing = false;
     bool flat_mode = false;
+    // `last` ends the statement being printed at level `statement_indent` (`ends_statement`), or the element before
+    // a dropped comma. It prints the end-of-line comments of `dropped`, the token dropped right after it, as its own.
+    bool ends_statement = false;
+    std::size_t statement_indent = 0;
+    const ostrel::token::Token* last = nullptr;
+    const ostrel::token::Token* dropped = nullptr;
 };
 
 // The formatter's output device. A copy costs one count; the first change through a copy gives it a store of its

@@ -1,6 +1,7 @@
 #include "vorlen_lib/statement/separator.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 
 #include <variant>
 
@@ -22,6 +23,44 @@ template <class... Fs> struct Overloaded : Fs...
 };
 
 template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// The function literal an expression ends with, or null. Only the rightmost operand can reach a function body;
+// any other expression stays open to operators.
+const ex::FunctionExpression* final_function(const ex::Expression& value)
+{
+    const ex::Expression* rightmost = &value;
+    for (;;)
+    {
+        if (const auto* binary = std::get_if<ex::BinaryExpression>(rightmost))
+        {
+            rightmost = binary->right.get();
+        }
+        else if (const auto* prefix = std::get_if<ex::PrefixExpression>(rightmost))
+        {
+            rightmost = prefix->value.get();
+        }
+        else if (const auto* ternary = std::get_if<ex::TernaryExpression>(rightmost))
+        {
+            rightmost = ternary->false_value.get();
+        }
+        else if (const auto* comma = std::get_if<ex::CommaExpression>(rightmost))
+        {
+            rightmost = comma->values.last_item.get();
+        }
+        else if (const auto* delegate = std::get_if<ex::DelegateExpression>(rightmost))
+        {
+            rightmost = delegate->value.get();
+        }
+        else if (const auto* lambda = std::get_if<ex::LambdaExpression>(rightmost))
+        {
+            rightmost = lambda->value.get();
+        }
+        else
+        {
+            return std::get_if<ex::FunctionExpression>(rightmost);
+        }
+    }
+}
 
 // The body of a named function: a block closes it, as nothing continues a definition.
 Ending function_body_ending(const ostrel::ast::function::FunctionDefinition& definition)
@@ -213,40 +252,7 @@ Ending statement_ending(const st::StatementType& statement)
 
 Ending expression_ending(const ex::Expression& value)
 {
-    // Only the rightmost operand can reach a function body; any other expression stays open to operators.
-    const ex::Expression* rightmost = &value;
-    for (;;)
-    {
-        if (const auto* binary = std::get_if<ex::BinaryExpression>(rightmost))
-        {
-            rightmost = binary->right.get();
-        }
-        else if (const auto* prefix = std::get_if<ex::PrefixExpression>(rightmost))
-        {
-            rightmost = prefix->value.get();
-        }
-        else if (const auto* ternary = std::get_if<ex::TernaryExpression>(rightmost))
-        {
-            rightmost = ternary->false_value.get();
-        }
-        else if (const auto* comma = std::get_if<ex::CommaExpression>(rightmost))
-        {
-            rightmost = comma->values.last_item.get();
-        }
-        else if (const auto* delegate = std::get_if<ex::DelegateExpression>(rightmost))
-        {
-            rightmost = delegate->value.get();
-        }
-        else if (const auto* lambda = std::get_if<ex::LambdaExpression>(rightmost))
-        {
-            rightmost = lambda->value.get();
-        }
-        else
-        {
-            break;
-        }
-    }
-    const auto* function = std::get_if<ex::FunctionExpression>(rightmost);
+    const ex::FunctionExpression* function = final_function(value);
     if (function == nullptr || std::holds_alternative<st::BlockStatement>(*function->definition->body))
     {
         return Ending::Expression;
@@ -300,6 +306,141 @@ const Token* continuing_token(const ostrel::ast::class_::ClassMember& member)
             [](const sl::ConstructorSlot&) -> const Token* { return nullptr; },
             [](const sl::FunctionSlot& slot) -> const Token*
             { return slot.return_type ? type_first_token(*slot.return_type) : nullptr; },
+        },
+        member.slot
+    );
+}
+
+const Token* end_of_input_body(const st::StatementType& statement)
+{
+    const auto of_value = [](const ex::Expression* value) -> const Token*
+    {
+        const ex::FunctionExpression* function = value != nullptr ? final_function(*value) : nullptr;
+        return function != nullptr ? end_of_input_body(*function->definition->body) : nullptr;
+    };
+    const auto of_definitions = [&of_value](const ostrel::ast::variable::VarDefinitionStatement& s) -> const Token*
+    {
+        const auto& last = *s.definitions.last_item;
+        return s.definitions.trailing_token == nullptr && last.initializer ? of_value(last.initializer->value.get())
+                                                                           : nullptr;
+    };
+    return std::visit(
+        Overloaded{
+            [](const st::EmptyStatement& s) { return s.token; },
+            [](const st::IfStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [](const ostrel::ast::control::NoElse& branch) { return end_of_input_body(*branch.body); },
+                        [](const ostrel::ast::control::Else& branch) { return end_of_input_body(*branch.else_body); },
+                    },
+                    s.ty
+                );
+            },
+            [](const st::WhileStatement& s) { return end_of_input_body(*s.body); },
+            [](const st::ForStatement& s) { return end_of_input_body(*s.body); },
+            [](const st::ForeachStatement& s) { return end_of_input_body(*s.body); },
+            [](const st::TryCatchStatement& s) { return end_of_input_body(*s.catch_body); },
+            [](const st::FunctionDefinitionStatement& s) { return end_of_input_body(*s.definition.body); },
+            [](const st::ConstructorDefinitionStatement& s) { return end_of_input_body(*s.definition.body); },
+            [&](const st::ReturnStatement& s) { return of_value(s.value.get()); },
+            [&](const st::YieldStatement& s) { return of_value(s.value.get()); },
+            [&](const st::ThrowStatement& s) { return of_value(s.value.get()); },
+            [&](const st::ThreadStatement& s) { return of_value(s.value.get()); },
+            [&](const st::DelayThreadStatement& s) { return of_value(s.value.get()); },
+            [&](const st::WaitThreadStatement& s) { return of_value(s.value.get()); },
+            [&](const st::WaitThreadSoloStatement& s) { return of_value(s.value.get()); },
+            [&](const st::WaitStatement& s) { return of_value(s.value.get()); },
+            [&](const st::ExpressionStatement& s) { return of_value(s.value.get()); },
+            [&](const st::ConstDefinitionStatement& s) { return of_value(s.initializer.value.get()); },
+            [&](const st::VarDefinitionStatement& s) { return of_definitions(s); },
+            [&](const st::GlobalStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [&](const ostrel::ast::global::UntypedVarGlobal& g)
+                        { return of_value(g.initializer.value.get()); },
+                        [&](const ostrel::ast::variable::VarDefinitionStatement& g) { return of_definitions(g); },
+                        [&](const st::ConstDefinitionStatement& g) { return of_value(g.initializer.value.get()); },
+                        [](const auto&) -> const Token* { return nullptr; },
+                    },
+                    s.definition
+                );
+            },
+            [](const auto&) -> const Token* { return nullptr; },
+        },
+        statement
+    );
+}
+
+const Token* last_token(const st::StatementType& statement)
+{
+    namespace gl = ostrel::ast::global;
+    const auto value_or = [](const std::unique_ptr<ex::Expression>& value, const Token* keyword)
+    { return value ? expression::edges::last_token(*value) : keyword; };
+    const auto definitions = [](const ostrel::ast::variable::VarDefinitionStatement& s) -> const Token*
+    {
+        if (s.definitions.trailing_token != nullptr)
+        {
+            return s.definitions.trailing_token;
+        }
+        const ostrel::ast::variable::VarDefinition& last = *s.definitions.last_item;
+        return last.initializer ? expression::edges::last_token(*last.initializer->value) : last.name.token;
+    };
+    return std::visit(
+        Overloaded{
+            [&](const st::ReturnStatement& s) { return value_or(s.value, s.return_token); },
+            [&](const st::YieldStatement& s) { return value_or(s.value, s.yield_token); },
+            [&](const st::ThrowStatement& s) { return value_or(s.value, s.throw_token); },
+            [&](const st::ThreadStatement& s) { return value_or(s.value, s.thread_token); },
+            [&](const st::DelayThreadStatement& s) { return value_or(s.value, s.delaythread_token); },
+            [&](const st::WaitThreadStatement& s) { return value_or(s.value, s.waitthread_token); },
+            [&](const st::WaitThreadSoloStatement& s) { return value_or(s.value, s.waitthreadsolo_token); },
+            [&](const st::WaitStatement& s) { return value_or(s.value, s.wait_token); },
+            [&](const st::ExpressionStatement& s) { return value_or(s.value, nullptr); },
+            [&](const st::ConstDefinitionStatement& s) { return value_or(s.initializer.value, nullptr); },
+            [&](const st::VarDefinitionStatement& s) { return definitions(s); },
+            [](const st::IfStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [](const ostrel::ast::control::NoElse& branch) { return last_token(*branch.body); },
+                        [](const ostrel::ast::control::Else& branch) { return last_token(*branch.else_body); },
+                    },
+                    s.ty
+                );
+            },
+            [](const st::WhileStatement& s) { return last_token(*s.body); },
+            [](const st::ForStatement& s) { return last_token(*s.body); },
+            [](const st::ForeachStatement& s) { return last_token(*s.body); },
+            [](const st::FunctionDefinitionStatement& s) { return last_token(*s.definition.body); },
+            [](const st::ConstructorDefinitionStatement& s) { return last_token(*s.definition.body); },
+            [&](const st::GlobalStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [&](const gl::UntypedVarGlobal& g) { return value_or(g.initializer.value, nullptr); },
+                        [&](const ostrel::ast::variable::VarDefinitionStatement& g) { return definitions(g); },
+                        [&](const st::ConstDefinitionStatement& g) { return value_or(g.initializer.value, nullptr); },
+                        [](const auto&) -> const Token* { return nullptr; },
+                    },
+                    s.definition
+                );
+            },
+            [](const auto&) -> const Token* { return nullptr; },
+        },
+        statement
+    );
+}
+
+const Token* last_token(const ostrel::ast::class_::ClassMember& member)
+{
+    namespace sl = ostrel::ast::slot;
+    return std::visit(
+        Overloaded{
+            [](const sl::PropertySlot& slot) { return expression::edges::last_token(*slot.initializer.value); },
+            [](const sl::ComputedPropertySlot& slot) { return expression::edges::last_token(*slot.initializer.value); },
+            [](const auto&) -> const Token* { return nullptr; },
         },
         member.slot
     );
