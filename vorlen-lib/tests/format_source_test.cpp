@@ -131,6 +131,55 @@ constexpr Case comment_fault_cases[] = {
      "/* aaaaaaaaaaaa */ /* bbbbbbbbbbbb */\n/* cccccccccccc */\n"},
 };
 
+// End-of-line comments after brackets, at the end of statements, arguments and elements, on dropped separators, and
+// block comments and directives after code.
+constexpr Case end_of_line_cases[] = {
+    {"comment after an array's opening bracket",
+     "array<string> m = [ // c\n\t\"a\",\n\t\"b\"\n]\n",
+     "array<string> m = [ // c\n\t\"a\",\n\t\"b\"\n]\n"},
+    {"comment after a call's opening parenthesis", "f( // c\na, b )\n", "f( // c\n\ta,\n\tb\n)\n"},
+    {"comment after the parenthesis of a returned call", "return f( // c\na )\n", "return f( // c\n\ta\n)\n"},
+    {"comment after an index at the end of a definition", "entity x = a[ 0 ] // c\n", "entity x = a[\n\t0\n] // c\n"},
+    {"comment after a ternary at the end of a definition",
+     "int x = c ? a : b // c\n",
+     "int x = c\n\t? a\n\t: b // c\n"},
+    {"comment after a table at the end of a constant",
+     "const table T = { r = 1 } // c\n",
+     "const table T = {\n\tr = 1\n} // c\n"},
+    {"comment after a glued property name", "Call( a, b, c.d // c\n)\n", "Call( a, b, c.d // c\n)\n"},
+    {"comment after an inner call's parenthesis", "f( g( a ) // c\n)\n", "f( g( a ) // c\n)\n"},
+    {"comment of a dropped semicolon after an index", "entity x = a[ 0 ]; // c\n", "entity x = a[\n\t0\n] // c\n"},
+    {"comment of a dropped semicolon after a ternary",
+     "string s = x > 1 ? \"s\" : \"\"; // c\n",
+     "string s = x > 1\n\t? \"s\"\n\t: \"\" // c\n"},
+    {"comment of a dropped last comma of a call", "Call( a, b, c.d, // c\n)\n", "Call( a, b, c.d // c\n)\n"},
+    {"closing directive after code", "a() #endif\nb() # note\n", "a()\n#endif\nb() # note\n"},
+    {"block comment over lines after a statement", "x = 1 /* c\nd */\ny = 2\n", "x = 1\n/* c\nd*/\ny = 2\n"},
+    {"comment that mentions the markers",
+     "// note: fmt: off regions are kept as written\nx=1\n// fmt: off\ny   =   2\n// fmt: on\n",
+     "// note: fmt: off regions are kept as written\nx = 1\n// fmt: off\ny   =   2\n// fmt: on\n"},
+    {"comment after an index in an assignment", "x = a[ 0 ] // c\n", "x = a[ 0 ] // c\n"},
+    {"comment before an operator on the next line", "bool x = a // c\n&& b\n", "bool x = a // c\n&& b\n"},
+    {"empty enumeration with a blank line", "enum E {\n\n}\n", "enum E\n{}\n"},
+    {"functions without bodies at the end of the input",
+     "void function f()\nvoid function g()\n\n",
+     "void function f()\n\tvoid function g()\n\n\t;\n"},
+    {"block comment over lines after a bracket stays on its line", "x = [ /* c\nd */\n1 ]\n", "x = [ /* c\nd*/\n1 ]\n"},
+    {"block comment over lines of a dropped semicolon after a table",
+     "local t = { x = a };/* c\n d */\n",
+     "local t = { x = a }\n/* c\n d*/\n"},
+    {"block comment over lines after a broken statement",
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = "
+     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb /* c\n d */\n",
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa "
+     "=\n\tbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n/* c\n d*/\n"},
+};
+
+TEST(FormatSource, EndOfLineComments)
+{
+    expect_cases(end_of_line_cases, Format::default_());
+}
+
 // An unclosed comment runs to the end of the input, which then stands for a missing body; the comment prints
 // closed, so a `;` takes the body's place.
 constexpr Case unclosed_comment_cases[] = {
