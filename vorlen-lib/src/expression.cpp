@@ -22,7 +22,6 @@ namespace
 {
 
 using combinators::base::alt;
-using combinators::base::cond_or;
 using combinators::base::pair;
 using combinators::base::tuple;
 using combinators::writer::allow_trailing;
@@ -234,21 +233,13 @@ Result run_binary_multi_line(Writer w, const ast::BinaryExpression& e)
     )(std::move(*left));
 }
 
-// The right operand may carry an end-of-line comment, except inside an enclosing one-line attempt that allows
-// none: there the comment would end the line with the rest of the enclosing construct after it.
+// The right operand may carry an end-of-line comment.
 Result run_binary(Writer w, const ast::BinaryExpression& e)
 {
     const auto op = operator_::binary_operator(e.operator_);
     const ast::BinaryExpression& node = e;
-    const bool trailing = !w.modes.single_line || w.modes.allow_trailing;
     return alt(
-        single_line(tuple(
-            expression(*e.left),
-            space,
-            op,
-            space,
-            cond_or(trailing, allow_trailing(expression(*e.right)), expression(*e.right))
-        )),
+        single_line(tuple(expression(*e.left), space, op, space, allow_trailing(expression(*e.right)))),
         definitely_multi_line([&node](Writer at) { return run_binary_multi_line(std::move(at), node); })
     )(std::move(w));
 }
