@@ -21,6 +21,9 @@ using combinators::writer::space;
 using expression::expression;
 using expression::layout::bracket_space;
 using expression::layout::CommaOrText;
+using writer::Writer;
+
+using Result = std::optional<Writer>;
 
 // The last argument; the comma written after it is dropped.
 auto last_argument(const ostrel::ast::function::CallArgument& argument)
@@ -29,10 +32,6 @@ auto last_argument(const ostrel::ast::function::CallArgument& argument)
         expression(*argument.value), expression::edges::last_token(*argument.value), argument.comma_token
     );
 }
-
-using writer::Writer;
-
-using Result = std::optional<Writer>;
 
 // Every argument but the last followed by a comma (the written one or an added one); the last one's comma dropped.
 Result run_arguments_single_line(Writer w, const ast::CallExpression& call)

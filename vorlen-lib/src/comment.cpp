@@ -172,8 +172,7 @@ std::optional<Writer> run_comment_no_wrap(Writer w, const Comment& comment)
     return run_comment(std::move(w), comment);
 }
 
-// After an opening bracket the comment stays on the bracket's line: on a line of its own it would stand one level
-// out of what follows, and read as a comment line at that deeper level the next time.
+// The comment after what the line holds, leaving the line open after a block comment with line feeds.
 std::optional<Writer> run_comment_on_line(Writer w, const Comment& comment)
 {
     switch (comment.kind)

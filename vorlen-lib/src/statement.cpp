@@ -152,8 +152,9 @@ std::optional<Writer> run_statement(Writer w, const ast::Statement& statement)
     {
         return statement_type(statement.ty, end)(std::move(w));
     }
+    // A statement printed alone is a body before `else`, which its comments must not follow at another level.
     return expression::layout::then_dropped(
-        statement_type(statement.ty), separator::last_token(statement.ty), statement.semicolon_token, true
+        statement_type(statement.ty), separator::last_token(statement.ty), statement.semicolon_token
     )(std::move(w));
 }
 

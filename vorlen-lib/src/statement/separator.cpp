@@ -195,6 +195,81 @@ bool is_name(const Token* next)
     return std::holds_alternative<ostrel::token::IdentifierToken>(next->ty);
 }
 
+// What a statement ends with: the body of a control statement or function, else the value after its keyword or
+// `=`, else a name or keyword; all null for the other statements.
+struct FinalPart
+{
+    const st::StatementType* body = nullptr;
+    const ex::Expression* value = nullptr;
+    const Token* token = nullptr;
+};
+
+FinalPart value_part(const std::unique_ptr<ex::Expression>& value, const Token* keyword)
+{
+    return {nullptr, value.get(), keyword};
+}
+
+FinalPart definitions_part(const ostrel::ast::variable::VarDefinitionStatement& s)
+{
+    if (s.definitions.trailing_token != nullptr)
+    {
+        return {nullptr, nullptr, s.definitions.trailing_token};
+    }
+    const ostrel::ast::variable::VarDefinition& last = *s.definitions.last_item;
+    return last.initializer ? value_part(last.initializer->value, nullptr)
+                            : FinalPart{nullptr, nullptr, last.name.token};
+}
+
+FinalPart final_part(const st::StatementType& statement)
+{
+    namespace gl = ostrel::ast::global;
+    return std::visit(
+        Overloaded{
+            [](const st::IfStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [](const ostrel::ast::control::NoElse& branch) { return FinalPart{branch.body.get()}; },
+                        [](const ostrel::ast::control::Else& branch) { return FinalPart{branch.else_body.get()}; },
+                    },
+                    s.ty
+                );
+            },
+            [](const st::WhileStatement& s) { return FinalPart{s.body.get()}; },
+            [](const st::ForStatement& s) { return FinalPart{s.body.get()}; },
+            [](const st::ForeachStatement& s) { return FinalPart{s.body.get()}; },
+            [](const st::TryCatchStatement& s) { return FinalPart{s.catch_body.get()}; },
+            [](const st::FunctionDefinitionStatement& s) { return FinalPart{s.definition.body.get()}; },
+            [](const st::ConstructorDefinitionStatement& s) { return FinalPart{s.definition.body.get()}; },
+            [](const st::ReturnStatement& s) { return value_part(s.value, s.return_token); },
+            [](const st::YieldStatement& s) { return value_part(s.value, s.yield_token); },
+            [](const st::ThrowStatement& s) { return value_part(s.value, s.throw_token); },
+            [](const st::ThreadStatement& s) { return value_part(s.value, s.thread_token); },
+            [](const st::DelayThreadStatement& s) { return value_part(s.value, s.delaythread_token); },
+            [](const st::WaitThreadStatement& s) { return value_part(s.value, s.waitthread_token); },
+            [](const st::WaitThreadSoloStatement& s) { return value_part(s.value, s.waitthreadsolo_token); },
+            [](const st::WaitStatement& s) { return value_part(s.value, s.wait_token); },
+            [](const st::ExpressionStatement& s) { return value_part(s.value, nullptr); },
+            [](const st::ConstDefinitionStatement& s) { return value_part(s.initializer.value, nullptr); },
+            [](const st::VarDefinitionStatement& s) { return definitions_part(s); },
+            [](const st::GlobalStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [](const gl::UntypedVarGlobal& g) { return value_part(g.initializer.value, nullptr); },
+                        [](const ostrel::ast::variable::VarDefinitionStatement& g) { return definitions_part(g); },
+                        [](const st::ConstDefinitionStatement& g) { return value_part(g.initializer.value, nullptr); },
+                        [](const auto&) { return FinalPart{}; },
+                    },
+                    s.definition
+                );
+            },
+            [](const auto&) { return FinalPart{}; },
+        },
+        statement
+    );
+}
+
 } // namespace
 
 Ending statement_ending(const st::StatementType& statement)
@@ -313,124 +388,27 @@ const Token* continuing_token(const ostrel::ast::class_::ClassMember& member)
 
 const Token* end_of_input_body(const st::StatementType& statement)
 {
-    const auto of_value = [](const ex::Expression* value) -> const Token*
+    if (const auto* empty = std::get_if<st::EmptyStatement>(&statement))
     {
-        const ex::FunctionExpression* function = value != nullptr ? final_function(*value) : nullptr;
-        return function != nullptr ? end_of_input_body(*function->definition->body) : nullptr;
-    };
-    const auto of_definitions = [&of_value](const ostrel::ast::variable::VarDefinitionStatement& s) -> const Token*
+        return empty->token;
+    }
+    const FinalPart part = final_part(statement);
+    if (part.body != nullptr)
     {
-        const auto& last = *s.definitions.last_item;
-        return s.definitions.trailing_token == nullptr && last.initializer ? of_value(last.initializer->value.get())
-                                                                           : nullptr;
-    };
-    return std::visit(
-        Overloaded{
-            [](const st::EmptyStatement& s) { return s.token; },
-            [](const st::IfStatement& s)
-            {
-                return std::visit(
-                    Overloaded{
-                        [](const ostrel::ast::control::NoElse& branch) { return end_of_input_body(*branch.body); },
-                        [](const ostrel::ast::control::Else& branch) { return end_of_input_body(*branch.else_body); },
-                    },
-                    s.ty
-                );
-            },
-            [](const st::WhileStatement& s) { return end_of_input_body(*s.body); },
-            [](const st::ForStatement& s) { return end_of_input_body(*s.body); },
-            [](const st::ForeachStatement& s) { return end_of_input_body(*s.body); },
-            [](const st::TryCatchStatement& s) { return end_of_input_body(*s.catch_body); },
-            [](const st::FunctionDefinitionStatement& s) { return end_of_input_body(*s.definition.body); },
-            [](const st::ConstructorDefinitionStatement& s) { return end_of_input_body(*s.definition.body); },
-            [&](const st::ReturnStatement& s) { return of_value(s.value.get()); },
-            [&](const st::YieldStatement& s) { return of_value(s.value.get()); },
-            [&](const st::ThrowStatement& s) { return of_value(s.value.get()); },
-            [&](const st::ThreadStatement& s) { return of_value(s.value.get()); },
-            [&](const st::DelayThreadStatement& s) { return of_value(s.value.get()); },
-            [&](const st::WaitThreadStatement& s) { return of_value(s.value.get()); },
-            [&](const st::WaitThreadSoloStatement& s) { return of_value(s.value.get()); },
-            [&](const st::WaitStatement& s) { return of_value(s.value.get()); },
-            [&](const st::ExpressionStatement& s) { return of_value(s.value.get()); },
-            [&](const st::ConstDefinitionStatement& s) { return of_value(s.initializer.value.get()); },
-            [&](const st::VarDefinitionStatement& s) { return of_definitions(s); },
-            [&](const st::GlobalStatement& s)
-            {
-                return std::visit(
-                    Overloaded{
-                        [&](const ostrel::ast::global::UntypedVarGlobal& g)
-                        { return of_value(g.initializer.value.get()); },
-                        [&](const ostrel::ast::variable::VarDefinitionStatement& g) { return of_definitions(g); },
-                        [&](const st::ConstDefinitionStatement& g) { return of_value(g.initializer.value.get()); },
-                        [](const auto&) -> const Token* { return nullptr; },
-                    },
-                    s.definition
-                );
-            },
-            [](const auto&) -> const Token* { return nullptr; },
-        },
-        statement
-    );
+        return end_of_input_body(*part.body);
+    }
+    const ex::FunctionExpression* function = part.value != nullptr ? final_function(*part.value) : nullptr;
+    return function != nullptr ? end_of_input_body(*function->definition->body) : nullptr;
 }
 
 const Token* last_token(const st::StatementType& statement)
 {
-    namespace gl = ostrel::ast::global;
-    const auto value_or = [](const std::unique_ptr<ex::Expression>& value, const Token* keyword)
-    { return value ? expression::edges::last_token(*value) : keyword; };
-    const auto definitions = [](const ostrel::ast::variable::VarDefinitionStatement& s) -> const Token*
+    const FinalPart part = final_part(statement);
+    if (part.body != nullptr)
     {
-        if (s.definitions.trailing_token != nullptr)
-        {
-            return s.definitions.trailing_token;
-        }
-        const ostrel::ast::variable::VarDefinition& last = *s.definitions.last_item;
-        return last.initializer ? expression::edges::last_token(*last.initializer->value) : last.name.token;
-    };
-    return std::visit(
-        Overloaded{
-            [&](const st::ReturnStatement& s) { return value_or(s.value, s.return_token); },
-            [&](const st::YieldStatement& s) { return value_or(s.value, s.yield_token); },
-            [&](const st::ThrowStatement& s) { return value_or(s.value, s.throw_token); },
-            [&](const st::ThreadStatement& s) { return value_or(s.value, s.thread_token); },
-            [&](const st::DelayThreadStatement& s) { return value_or(s.value, s.delaythread_token); },
-            [&](const st::WaitThreadStatement& s) { return value_or(s.value, s.waitthread_token); },
-            [&](const st::WaitThreadSoloStatement& s) { return value_or(s.value, s.waitthreadsolo_token); },
-            [&](const st::WaitStatement& s) { return value_or(s.value, s.wait_token); },
-            [&](const st::ExpressionStatement& s) { return value_or(s.value, nullptr); },
-            [&](const st::ConstDefinitionStatement& s) { return value_or(s.initializer.value, nullptr); },
-            [&](const st::VarDefinitionStatement& s) { return definitions(s); },
-            [](const st::IfStatement& s)
-            {
-                return std::visit(
-                    Overloaded{
-                        [](const ostrel::ast::control::NoElse& branch) { return last_token(*branch.body); },
-                        [](const ostrel::ast::control::Else& branch) { return last_token(*branch.else_body); },
-                    },
-                    s.ty
-                );
-            },
-            [](const st::WhileStatement& s) { return last_token(*s.body); },
-            [](const st::ForStatement& s) { return last_token(*s.body); },
-            [](const st::ForeachStatement& s) { return last_token(*s.body); },
-            [](const st::FunctionDefinitionStatement& s) { return last_token(*s.definition.body); },
-            [](const st::ConstructorDefinitionStatement& s) { return last_token(*s.definition.body); },
-            [&](const st::GlobalStatement& s)
-            {
-                return std::visit(
-                    Overloaded{
-                        [&](const gl::UntypedVarGlobal& g) { return value_or(g.initializer.value, nullptr); },
-                        [&](const ostrel::ast::variable::VarDefinitionStatement& g) { return definitions(g); },
-                        [&](const st::ConstDefinitionStatement& g) { return value_or(g.initializer.value, nullptr); },
-                        [](const auto&) -> const Token* { return nullptr; },
-                    },
-                    s.definition
-                );
-            },
-            [](const auto&) -> const Token* { return nullptr; },
-        },
-        statement
-    );
+        return last_token(*part.body);
+    }
+    return part.value != nullptr ? expression::edges::last_token(*part.value) : part.token;
 }
 
 const Token* last_token(const ostrel::ast::class_::ClassMember& member)
