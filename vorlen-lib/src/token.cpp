@@ -27,7 +27,8 @@ bool has_comments(const std::optional<TokenLine>& line)
 // The line break after the token with its comments: those of the dropped token after it, if it carries them.
 const std::optional<TokenLine>& new_line_of(const Writer& w, const Token& t)
 {
-    return &t == w.modes.last && w.modes.dropped != nullptr ? w.modes.dropped->new_line : t.new_line;
+    const writer::LastToken* last = w.modes.last;
+    return last != nullptr && &t == last->token && last->dropped != nullptr ? last->dropped->new_line : t.new_line;
 }
 
 bool any_comments(std::span<const TokenLine> lines)
@@ -104,7 +105,7 @@ constexpr auto run_trailing_on_line_list = &run_alternative_list<&run_multi_line
 
 bool ends_statement(const Writer& w, const Token& t)
 {
-    return &t == w.modes.last && w.modes.ends_statement;
+    return w.modes.last != nullptr && &t == w.modes.last->token && w.modes.last->ends_statement;
 }
 
 // The comments between a token and the line break after it. After the last token of a statement, a block comment
@@ -119,7 +120,7 @@ std::optional<Writer> run_trailing_of(Writer w, const Token& t, std::span<const 
     }
     // Lines of their own stand at the statement's level, as comment lines of the next statement do.
     const Modes saved = w.modes;
-    w.modes.indent = saved.statement_indent;
+    w.modes.indent = saved.last->indent;
     return Writer::restored(run_trailing_list(std::move(w), comments), saved);
 }
 

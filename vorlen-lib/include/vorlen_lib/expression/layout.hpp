@@ -86,16 +86,14 @@ inline bool carries_comments(const Token* last, const Token& dropped)
 template <combinators::formatter::Formatter F>
 auto carrying(F f, const Token& last, const Token* dropped, bool ends_statement)
 {
-    return combinators::writer::with_modes(
-        std::move(f),
-        [&last, dropped, ends_statement](writer::Modes& modes)
-        {
-            modes.last = &last;
-            modes.dropped = dropped;
-            modes.ends_statement = ends_statement;
-            modes.statement_indent = modes.indent;
-        }
-    );
+    return [f = std::move(f), &last, dropped, ends_statement](Writer w) -> std::optional<Writer>
+    {
+        // The modes given back on the result leave no pointer to `marked` behind.
+        const writer::LastToken marked{&last, dropped, ends_statement, w.modes.indent};
+        const writer::Modes saved = w.modes;
+        w.modes.last = &marked;
+        return Writer::restored(std::invoke(f, std::move(w)), saved);
+    };
 }
 
 // f, then `dropped` (null when absent), a token the layout drops after `last`, the last token f prints (null when
