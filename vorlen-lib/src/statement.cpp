@@ -369,16 +369,16 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
         const Token* kept = separator_semicolon(statements, index);
         const Token* dropped = statement.semicolon_token != kept ? statement.semicolon_token : nullptr;
         const Token* last = separator::last_token(statement.ty);
-        if (dropped != nullptr && expression::layout::carries_comments(last, *dropped))
+        // A dropped `;` whose comments the last token prints as its own is not printed.
+        const bool carried = dropped != nullptr && expression::layout::carries_comments(last, *dropped);
+        current = tuple(
+            empty_line,
+            expression::layout::then_dropped(statement_type(statement.ty), last, carried ? dropped : nullptr, true)
+        )(std::move(*current));
+        if (carried)
         {
-            current = tuple(
-                empty_line, expression::layout::carrying(statement_type(statement.ty), *last, dropped, true)
-            )(std::move(*current));
             continue;
         }
-        current = tuple(
-            empty_line, expression::layout::then_dropped(statement_type(statement.ty), last, nullptr, true)
-        )(std::move(*current));
         if (current && kept != nullptr)
         {
             current = token(*kept)(std::move(*current));
