@@ -16,7 +16,6 @@ using combinators::writer::empty_line;
 using combinators::writer::indented;
 using expression::expression;
 using expression::layout::CommaOrText;
-using expression::layout::DroppedToken;
 using ostrel::token::TerminalToken;
 using ostrel::token::Token;
 using writer::Writer;
@@ -35,13 +34,19 @@ bool continues_previous(const ostrel::ast::expression::Expression& next)
             !ostrel::token::is_terminal(first.ty, TerminalToken::Decrement));
 }
 
-Result comma_if(Writer w, bool print, const Token* comma)
+// An element with its comma, printed or dropped.
+auto element(const ostrel::ast::table::ArrayValue& item, bool print_comma)
 {
-    if (print)
+    return [&item, print_comma](Writer w) -> Result
     {
-        return CommaOrText{comma}(std::move(w));
-    }
-    return DroppedToken{comma}(std::move(w));
+        if (print_comma)
+        {
+            return combinators::base::pair(expression(*item.value), CommaOrText{item.comma_token})(std::move(w));
+        }
+        return expression::layout::then_dropped(
+            expression(*item.value), expression::edges::last_token(*item.value), item.comma_token
+        )(std::move(w));
+    };
 }
 
 Result run_array(Writer w, const ArrayExpression& array)
@@ -65,13 +70,8 @@ Result run_array_elements_single_line(Writer w, const ArrayExpression& array)
     for (std::size_t i = 0; i < array.values.size() && out; ++i)
     {
         const ostrel::ast::table::ArrayValue& item = array.values[i];
-        out = expression(*item.value)(std::move(*out));
-        if (!out)
-        {
-            return std::nullopt;
-        }
         const bool last = i + 1 == array.values.size();
-        out = comma_if(std::move(*out), !last || trailing, item.comma_token);
+        out = element(item, !last || trailing)(std::move(*out));
         if (out && !last)
         {
             out->write_space();
@@ -95,8 +95,7 @@ Result run_array_single_line(Writer w, const ArrayExpression& array)
     return expression::layout::bracketed_single_line(
         pair(
             token::token(*array.open_token),
-            expression::layout::inside_brackets([&node](Writer at)
-                                                { return run_array_elements_single_line(std::move(at), node); })
+            [&node](Writer at) { return run_array_elements_single_line(std::move(at), node); }
         ),
         *array.close_token
     )(std::move(w));
@@ -113,14 +112,7 @@ Result run_array_elements_multi_line(Writer w, const ArrayExpression& array)
         const ostrel::ast::table::ArrayValue& item = array.values[i];
         const bool last = i + 1 == array.values.size();
         const bool print = last ? after_last : between || continues_previous(*array.values[i + 1].value);
-        out = pair(empty_line, expression::expression_at_end(*item.value, print ? nullptr : item.comma_token))(
-            std::move(*out)
-        );
-        if (!out)
-        {
-            return std::nullopt;
-        }
-        out = comma_if(std::move(*out), print, item.comma_token);
+        out = pair(empty_line, element(item, print))(std::move(*out));
         if (!out)
         {
             return std::nullopt;
@@ -138,8 +130,7 @@ Result run_array_multi_line(Writer w, const ArrayExpression& array)
     const ArrayExpression& node = array;
     return combinators::base::tuple(
         token::token(*array.open_token),
-        indented(expression::layout::inside_brackets([&node](Writer at)
-                                                     { return run_array_elements_multi_line(std::move(at), node); })),
+        indented([&node](Writer at) { return run_array_elements_multi_line(std::move(at), node); }),
         empty_line,
         token::token(*array.close_token)
     )(std::move(w));

@@ -1,6 +1,7 @@
 #include "vorlen_lib/call.hpp"
 
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/table.hpp"
 
@@ -20,10 +21,17 @@ using combinators::writer::space;
 using expression::expression;
 using expression::layout::bracket_space;
 using expression::layout::CommaOrText;
-using expression::layout::DroppedToken;
 using writer::Writer;
 
 using Result = std::optional<Writer>;
+
+// The last argument; the comma written after it is dropped.
+auto last_argument(const ostrel::ast::function::CallArgument& argument)
+{
+    return expression::layout::then_dropped(
+        expression(*argument.value), expression::edges::last_token(*argument.value), argument.comma_token
+    );
+}
 
 // Every argument but the last followed by a comma (the written one or an added one); the last one's comma dropped.
 Result run_arguments_single_line(Writer w, const ast::CallExpression& call)
@@ -39,7 +47,7 @@ Result run_arguments_single_line(Writer w, const ast::CallExpression& call)
         return std::nullopt;
     }
     const ostrel::ast::function::CallArgument& last = call.arguments.back();
-    return tuple(expression(*last.value), DroppedToken{last.comma_token}, bracket_space())(std::move(*out));
+    return pair(last_argument(last), bracket_space())(std::move(*out));
 }
 
 Result run_arguments_multi_line(Writer w, const ast::CallExpression& call)
@@ -54,11 +62,7 @@ Result run_arguments_multi_line(Writer w, const ast::CallExpression& call)
         }
         else
         {
-            out = tuple(
-                empty_line,
-                expression::expression_at_end(*argument.value, argument.comma_token),
-                DroppedToken{argument.comma_token}
-            )(std::move(*out));
+            out = pair(empty_line, last_argument(argument))(std::move(*out));
         }
         if (!out)
         {
@@ -79,15 +83,13 @@ Result run_arguments(Writer w, const ast::CallExpression& call)
         expression::layout::bracketed_single_line(
             pair(
                 token::token(*call.open_token),
-                expression::layout::inside_brackets([&node](Writer at)
-                                                    { return run_arguments_single_line(std::move(at), node); })
+                [&node](Writer at) { return run_arguments_single_line(std::move(at), node); }
             ),
             *call.close_token
         ),
         tuple(
             token::token(*call.open_token),
-            indented(expression::layout::inside_brackets([&node](Writer at)
-                                                         { return run_arguments_multi_line(std::move(at), node); })),
+            indented([&node](Writer at) { return run_arguments_multi_line(std::move(at), node); }),
             empty_line,
             token::token(*call.close_token)
         )

@@ -30,6 +30,11 @@ std::string_view first_word(std::string_view text)
     return text.substr(0, end);
 }
 
+bool closes_directive(std::string_view word)
+{
+    return word == "endif" || word == "else" || word == "elseif";
+}
+
 // A block comment; one with line feeds stands on lines of its own when `own_lines` is set, else it goes on after
 // what the line holds and leaves the line open.
 std::optional<Writer> write_block_comment(Writer w, std::string_view text, bool own_lines)
@@ -109,8 +114,8 @@ std::optional<Writer> run_line_no_wrap(Writer w, const Comment& comment)
     return w;
 }
 
-// A `#` line. A closing directive starts a line of its own one level out when `own_line` is set; a trailing one
-// stays after its code, where it reads the same the next time.
+// A `#` line. A closing directive starts a line of its own one level out when `own_line` is set, else it stays
+// after what the line holds.
 std::optional<Writer> write_preprocessor(Writer w, const Comment& comment, bool own_line)
 {
     if (w.modes.single_line)
@@ -118,7 +123,7 @@ std::optional<Writer> write_preprocessor(Writer w, const Comment& comment, bool 
         return std::nullopt;
     }
     const std::string_view word = first_word(comment.text);
-    const bool closes = word == "endif" || word == "else" || word == "elseif";
+    const bool closes = closes_directive(word);
     const bool opens = word == "if" || word == "ifdef" || word == "ifndef" || word == "else" || word == "elseif";
     if (closes)
     {
@@ -164,20 +169,39 @@ std::optional<Writer> run_comment_no_wrap(Writer w, const Comment& comment)
     {
         return run_line_no_wrap(std::move(w), comment);
     }
-    // A trailing block comment stays after its token: on a line of its own at the current level it would read as a
-    // comment line of the next token, which may print at another level the next time.
-    if (comment.kind == CommentKind::MultiLine)
-    {
-        return write_block_comment(std::move(w), comment.text, false);
-    }
-    if (comment.kind == CommentKind::ScriptStyle)
-    {
-        return write_preprocessor(std::move(w), comment, false);
-    }
     return run_comment(std::move(w), comment);
 }
 
+// The comment after what the line holds, leaving the line open after a block comment with line feeds.
+std::optional<Writer> run_comment_on_line(Writer w, const Comment& comment)
+{
+    switch (comment.kind)
+    {
+    case CommentKind::MultiLine:
+        return write_block_comment(std::move(w), comment.text, false);
+    case CommentKind::SingleLine:
+        return run_line_no_wrap(std::move(w), comment);
+    case CommentKind::ScriptStyle:
+        return write_preprocessor(std::move(w), comment, false);
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool moves_to_own_line(const Comment& comment)
+{
+    switch (comment.kind)
+    {
+    case CommentKind::MultiLine:
+        return comment.text.find('\n') != std::string_view::npos;
+    case CommentKind::SingleLine:
+        return false;
+    case CommentKind::ScriptStyle:
+        return closes_directive(first_word(comment.text));
+    }
+    return false;
+}
 
 CommentRule comment(const Comment& comment)
 {
@@ -187,6 +211,11 @@ CommentRule comment(const Comment& comment)
 CommentRule comment_no_wrap(const Comment& comment)
 {
     return {&run_comment_no_wrap, comment};
+}
+
+CommentRule comment_on_line(const Comment& comment)
+{
+    return {&run_comment_on_line, comment};
 }
 
 CommentRule multi_line_comment(std::string_view text)

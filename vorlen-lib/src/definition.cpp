@@ -1,10 +1,11 @@
 #include "vorlen_lib/definition.hpp"
 
 #include "ostrel/ast/ast.hpp"
-#include "statement/layout.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/edges.hpp"
+#include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/function.hpp"
 #include "vorlen_lib/statement.hpp"
 #include "vorlen_lib/statement/separator.hpp"
@@ -21,6 +22,7 @@ namespace vorlen_lib::definition
 namespace
 {
 
+using combinators::base::pair;
 using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::indented;
@@ -146,16 +148,18 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
                 std::optional<Writer> current = tuple(
                     empty_line, type_format::type_format(property.type_), space, token(*property.name.token)
                 )(std::move(property_writer));
-                if (current && property.initializer)
+                if (!current || !property.initializer)
                 {
-                    current =
-                        statement::statement_end(expression::initializer(*property.initializer))(std::move(*current));
+                    return current && property.comma_token != nullptr
+                               ? token::discard_token(*property.comma_token)(std::move(*current))
+                               : current;
                 }
-                if (current && property.comma_token != nullptr)
-                {
-                    current = token::discard_token(*property.comma_token)(std::move(*current));
-                }
-                return current;
+                return expression::layout::then_dropped(
+                    expression::initializer(*property.initializer),
+                    expression::edges::last_token(*property.initializer->value),
+                    property.comma_token,
+                    true
+                )(std::move(*current));
             }
         );
         if (!listed)
@@ -197,26 +201,32 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
     {
         current = tuple(token(*member.static_token), space)(std::move(*current));
     }
-    if (current)
+    if (!current)
     {
-        current = statement::statement_end(table::slot(member.slot))(std::move(*current));
+        return std::nullopt;
     }
-    if (!current || member.semicolon_token == nullptr)
+    const Token* last = statement::separator::last_token(member);
+    if (member.semicolon_token == nullptr)
     {
-        return current;
+        return expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true)(std::move(*current));
     }
     const statement::separator::Ending ending = statement::separator::member_ending(member);
     const Token* next =
         index + 1 < body.members.size() ? statement::separator::continuing_token(body.members[index + 1]) : nullptr;
     if (ending == statement::separator::Ending::EmptyBody)
     {
-        return semicolon_body(*member.semicolon_token)(std::move(*current));
+        return pair(table::slot(member.slot), semicolon_body(*member.semicolon_token))(std::move(*current));
     }
     if (statement::separator::needs_separator(ending, next))
     {
-        return token(*member.semicolon_token)(std::move(*current));
+        return pair(
+            expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true),
+            token(*member.semicolon_token)
+        )(std::move(*current));
     }
-    return token::discard_token(*member.semicolon_token)(std::move(*current));
+    return expression::layout::then_dropped(table::slot(member.slot), last, member.semicolon_token, true)(
+        std::move(*current)
+    );
 }
 
 std::optional<Writer> run_class_definition(Writer w, const class_::ClassDefinition& body)
@@ -277,7 +287,7 @@ std::optional<Writer> function_rest(
     {
         return written;
     }
-    return semicolon_body(*end_semicolon)(std::move(*written));
+    return statement::empty_body_end(*end_semicolon)(std::move(*written));
 }
 
 std::optional<Writer> run_function_statement(
@@ -356,11 +366,7 @@ std::optional<Writer> run_global(Writer w, const ostrel::ast::statement::GlobalS
             [&](const gl::FunctionGlobal& g)
             { return tuple(token(*g.function_token), space, token(*g.name.token))(std::move(*head)); },
             [&](const gl::UntypedVarGlobal& g)
-            {
-                return tuple(token(*g.name.token), statement::statement_end(expression::initializer(g.initializer)))(
-                    std::move(*head)
-                );
-            },
+            { return tuple(token(*g.name.token), expression::initializer(g.initializer))(std::move(*head)); },
             [&](const ostrel::ast::variable::VarDefinitionStatement& g)
             { return statement::var_definition_statement(g)(std::move(*head)); },
             [&](const ast::ConstDefinitionStatement& g)

@@ -22,7 +22,6 @@ namespace
 {
 
 using combinators::base::alt;
-using combinators::base::cond_or;
 using combinators::base::pair;
 using combinators::base::tuple;
 using combinators::writer::allow_trailing;
@@ -33,7 +32,6 @@ using combinators::writer::single_line;
 using combinators::writer::space;
 using layout::bracket_space;
 using layout::bracketed_single_line;
-using layout::inside_brackets;
 using ostrel::token::Token;
 using writer::Writer;
 
@@ -92,12 +90,11 @@ Result run_parens_with_open(Writer w, const ast::ParensExpression& e, const Toke
 {
     return alt(
         bracketed_single_line(
-            pair(token::token(open), inside_brackets(tuple(bracket_space(), expression(*e.value), bracket_space()))),
-            *e.close_token
+            pair(token::token(open), tuple(bracket_space(), expression(*e.value), bracket_space())), *e.close_token
         ),
         tuple(
             token::token(open),
-            indented(inside_brackets(pair(empty_line, expression(*e.value)))),
+            indented(pair(empty_line, expression(*e.value))),
             empty_line,
             token::token(*e.close_token)
         )
@@ -165,7 +162,7 @@ Result run_property(Writer w, const ast::PropertyExpression& e)
         {
             return std::nullopt;
         }
-        return token::token_trailing(name)(std::move(*line));
+        return std::move(*line).with_allow_newlines(token::token_trailing(name));
     };
     return shared_head_alt(
         std::move(w),
@@ -180,13 +177,11 @@ Result run_index(Writer w, const ast::IndexExpression& e)
     return pair(
         expression(*e.base),
         alt(single_line(tuple(
-                token::token(*e.open_token),
-                inside_brackets(tuple(space, expression(*e.index), space)),
-                token::token(*e.close_token)
+                token::token(*e.open_token), tuple(space, expression(*e.index), space), token::token(*e.close_token)
             )),
             tuple(
                 token::token(*e.open_token),
-                indented(inside_brackets(pair(empty_line, expression(*e.index)))),
+                indented(pair(empty_line, expression(*e.index))),
                 empty_line,
                 token::token(*e.close_token)
             ))
@@ -238,21 +233,13 @@ Result run_binary_multi_line(Writer w, const ast::BinaryExpression& e)
     )(std::move(*left));
 }
 
-// The right operand may carry an end-of-line comment, except inside an enclosing one-line attempt that allows
-// none: there the comment would end the line with the rest of the enclosing construct after it.
+// The right operand may carry an end-of-line comment.
 Result run_binary(Writer w, const ast::BinaryExpression& e)
 {
     const auto op = operator_::binary_operator(e.operator_);
     const ast::BinaryExpression& node = e;
-    const bool trailing = !w.modes.single_line || w.modes.allow_trailing;
     return alt(
-        single_line(tuple(
-            expression(*e.left),
-            space,
-            op,
-            space,
-            cond_or(trailing, allow_trailing(expression(*e.right)), expression(*e.right))
-        )),
+        single_line(tuple(expression(*e.left), space, op, space, allow_trailing(expression(*e.right)))),
         definitely_multi_line([&node](Writer at) { return run_binary_multi_line(std::move(at), node); })
     )(std::move(w));
 }
@@ -322,7 +309,7 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
         vector_expression(e),
         tuple(
             token::token(*e.open_token),
-            indented(inside_brackets(tuple(
+            indented(tuple(
                 empty_line,
                 expression(*e.x),
                 token::token(*e.first_comma_token),
@@ -331,7 +318,7 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
                 token::token(*e.second_comma_token),
                 empty_line,
                 expression(*e.z)
-            ))),
+            )),
             empty_line,
             token::token(*e.close_token)
         )
@@ -343,7 +330,7 @@ Result run_vector_single_line(Writer w, const ast::VectorExpression& e)
     return bracketed_single_line(
         pair(
             token::token(*e.open_token),
-            inside_brackets(tuple(
+            tuple(
                 space,
                 expression(*e.x),
                 token::token(*e.first_comma_token),
@@ -353,7 +340,7 @@ Result run_vector_single_line(Writer w, const ast::VectorExpression& e)
                 space,
                 expression(*e.z),
                 space
-            ))
+            )
         ),
         *e.close_token
     )(std::move(w));
@@ -498,24 +485,6 @@ Result run_initializer(Writer w, const ostrel::ast::variable::VarInitializer& va
 }
 
 } // namespace
-
-std::optional<Writer> ExpressionAtEndRule::operator()(Writer w) const
-{
-    const Token* last = edges::last_token(*node);
-    const bool comment_follows =
-        (last != nullptr && edges::has_trailing_comments(*last)) ||
-        (dropped != nullptr && (edges::has_trailing_comments(*dropped) || !dropped->comments.empty()));
-    if (comment_follows)
-    {
-        return allow_trailing(expression(*node))(std::move(w));
-    }
-    return expression(*node)(std::move(w));
-}
-
-ExpressionAtEndRule expression_at_end(const ast::Expression& value, const Token* dropped)
-{
-    return {&value, dropped};
-}
 
 NodeRule<ast::Expression> expression(const ast::Expression& value)
 {

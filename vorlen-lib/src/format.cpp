@@ -19,11 +19,12 @@ namespace
 
 constexpr std::string_view could_not_fit = "Formatting failed: could not fit output within column limit";
 
+// A line comment that prints as a marker. A comment that only mentions the words prints as a marker line only
+// when wrapped, and then the output holds more marker lines than the source.
 bool is_marker_like(const ostrel::token::Comment& comment)
 {
-    return comment.kind == ostrel::token::CommentKind::SingleLine &&
-           (comment.text.find("fmt: off") != std::string_view::npos ||
-            comment.text.find("fmt: on") != std::string_view::npos);
+    const std::string_view text = unicode::trim(comment.text);
+    return comment.kind == ostrel::token::CommentKind::SingleLine && (text == "fmt: off" || text == "fmt: on");
 }
 
 bool is_marker_line(const ostrel::token::TokenLine& line)

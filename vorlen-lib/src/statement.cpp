@@ -7,6 +7,7 @@
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/definition.hpp"
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/token.hpp"
 #include "vorlen_lib/type_format.hpp"
@@ -24,7 +25,6 @@ using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::indented;
 using combinators::writer::space;
-using combinators::writer::tag;
 using ostrel::token::Token;
 using token::discard_token;
 using token::token;
@@ -44,7 +44,7 @@ std::optional<Writer> keyword_value(Writer w, const Token* keyword, const ostrel
     {
         return token(*keyword)(std::move(w));
     }
-    return tuple(token(*keyword), space, statement_end(expression::expression(*value)))(std::move(w));
+    return tuple(token(*keyword), space, expression::expression(*value))(std::move(w));
 }
 
 bool is_lone_semicolon(const ast::Statement& statement)
@@ -63,7 +63,7 @@ std::optional<Writer> run_statement_type(Writer w, const ast::StatementType& ty,
         {
             return written;
         }
-        return indented(tuple(empty_line, token(*end_semicolon)))(std::move(*written));
+        return empty_body_end(*end_semicolon)(std::move(*written));
     };
     return std::visit(
         Overloaded{
@@ -109,7 +109,7 @@ std::optional<Writer> run_statement_type(Writer w, const ast::StatementType& ty,
             [&](const ast::EnumDefinitionStatement& s)
             { return definition::enum_definition_statement(s)(std::move(w)); },
             [&](const ast::ExpressionStatement& s)
-            { return kept_semicolon(statement_end(expression::expression(*s.value))(std::move(w))); },
+            { return kept_semicolon(expression::expression(*s.value)(std::move(w))); },
             [&](const ast::ThreadStatement& s)
             { return kept_semicolon(keyword_value(std::move(w), s.thread_token, s.value.get())); },
             [&](const ast::DelayThreadStatement& s) { return kept_semicolon(delay_thread_statement(s)(std::move(w))); },
@@ -133,18 +133,29 @@ std::optional<Writer> run_statement_type(Writer w, const ast::StatementType& ty,
     );
 }
 
+// The `;` that stands for the statement's innermost empty body, or the end of the input standing there; null when
+// the statement has no empty body.
+const Token* empty_body_token(const ast::Statement& statement)
+{
+    if (statement.semicolon_token == nullptr)
+    {
+        return std::holds_alternative<ast::EmptyStatement>(statement.ty) ? nullptr
+                                                                         : separator::end_of_input_body(statement.ty);
+    }
+    return separator::statement_ending(statement.ty) == separator::Ending::EmptyBody ? statement.semicolon_token
+                                                                                     : nullptr;
+}
+
 std::optional<Writer> run_statement(Writer w, const ast::Statement& statement)
 {
-    if (separator::statement_ending(statement.ty) == separator::Ending::EmptyBody)
+    if (const Token* end = empty_body_token(statement))
     {
-        return statement_type(statement.ty, statement.semicolon_token)(std::move(w));
+        return statement_type(statement.ty, end)(std::move(w));
     }
-    std::optional<Writer> written = statement_type(statement.ty)(std::move(w));
-    if (!written || statement.semicolon_token == nullptr)
-    {
-        return written;
-    }
-    return discard_token(*statement.semicolon_token)(std::move(*written));
+    // A statement printed alone is a body before `else`, which its comments must not follow at another level.
+    return expression::layout::then_dropped(
+        statement_type(statement.ty), separator::last_token(statement.ty), statement.semicolon_token
+    )(std::move(w));
 }
 
 std::optional<Writer> run_block(Writer w, const ast::BlockStatement& block)
@@ -204,17 +215,12 @@ std::optional<Writer> run_body(Writer w, const ast::StatementType& body, const T
     }
     if (const auto* empty = std::get_if<ast::EmptyStatement>(&body))
     {
-        if (empty->token != nullptr)
-        {
-            // The end of the input stands for the body after an unclosed comment; the comment prints closed, so a
-            // `;` takes the body's place.
-            return indented(tuple(empty_line, token(*empty->token), tag(";")))(std::move(w));
-        }
-        if (end_semicolon == nullptr)
+        // The end of the input standing for the body prints where the statement that holds it puts its `;`.
+        if (end_semicolon == nullptr || (empty->token != nullptr && end_semicolon != empty->token))
         {
             return w;
         }
-        return indented(tuple(empty_line, token(*end_semicolon)))(std::move(w));
+        return empty_body_end(*end_semicolon)(std::move(w));
     }
     return indented(tuple(empty_line, statement_type(body, end_semicolon)))(std::move(w));
 }
@@ -249,7 +255,7 @@ std::optional<Writer> run_var_definition(Writer w, const ostrel::ast::variable::
     {
         return named;
     }
-    return statement_end(expression::initializer(*definition.initializer))(std::move(*named));
+    return expression::initializer(*definition.initializer)(std::move(*named));
 }
 
 std::optional<Writer> run_const_definition_statement(Writer w, const ast::ConstDefinitionStatement& statement)
@@ -263,9 +269,7 @@ std::optional<Writer> run_const_definition_statement(Writer w, const ast::ConstD
     {
         return std::nullopt;
     }
-    return tuple(token(*statement.name.token), statement_end(expression::initializer(statement.initializer)))(
-        std::move(*current)
-    );
+    return tuple(token(*statement.name.token), expression::initializer(statement.initializer))(std::move(*current));
 }
 
 std::optional<Writer> run_delay_thread_statement(Writer w, const ast::DelayThreadStatement& statement)
@@ -278,7 +282,7 @@ std::optional<Writer> run_delay_thread_statement(Writer w, const ast::DelayThrea
         bracket_space(),
         token(*statement.close_token),
         space,
-        statement_end(expression::expression(*statement.value))
+        expression::expression(*statement.value)
     )(std::move(w));
 }
 
@@ -357,19 +361,30 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
             }
             continue;
         }
-        if (separator::statement_ending(statement.ty) == separator::Ending::EmptyBody)
+        if (const Token* end = empty_body_token(statement))
         {
-            current = tuple(empty_line, statement_type(statement.ty, statement.semicolon_token))(std::move(*current));
+            current = tuple(empty_line, statement_type(statement.ty, end))(std::move(*current));
             continue;
         }
-        current = tuple(empty_line, statement_type(statement.ty))(std::move(*current));
         const Token* kept = separator_semicolon(statements, index);
+        const Token* dropped = statement.semicolon_token != kept ? statement.semicolon_token : nullptr;
+        const Token* last = separator::last_token(statement.ty);
+        // A dropped `;` whose comments the last token prints as its own is not printed.
+        const bool carried = dropped != nullptr && expression::layout::carries_comments(last, *dropped);
+        current = tuple(
+            empty_line,
+            expression::layout::then_dropped(statement_type(statement.ty), last, carried ? dropped : nullptr, true)
+        )(std::move(*current));
+        if (carried)
+        {
+            continue;
+        }
         if (current && kept != nullptr)
         {
             current = token(*kept)(std::move(*current));
             moved_semicolon = kept;
         }
-        if (current && statement.semicolon_token != nullptr && statement.semicolon_token != kept)
+        if (current && dropped != nullptr)
         {
             current = index + 1 == closing_from && enclosed
                           ? discard_before_closing(std::move(*current), *statement.semicolon_token)
@@ -380,6 +395,23 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
 }
 
 } // namespace
+
+std::optional<Writer> EmptyBodyEndRule::operator()(Writer w) const
+{
+    // The end of the input stands for the body after an unclosed comment or at the end of a file; a `;` takes the
+    // body's place.
+    std::optional<Writer> out = indented(tuple(empty_line, token(*end)))(std::move(w));
+    if (out && std::holds_alternative<ostrel::token::EmptyToken>(end->ty) && !out->write(";"))
+    {
+        return std::nullopt;
+    }
+    return out;
+}
+
+EmptyBodyEndRule empty_body_end(const Token& end)
+{
+    return {&end};
+}
 
 std::optional<Writer> StatementTypeRule::operator()(Writer w) const
 {

@@ -89,14 +89,13 @@ Result run_table_slots_single_line(Writer w, const ast::TableExpression& table)
     return out;
 }
 
-// A trailing comment after `}` is allowed where the caller allows one; inside the braces it never is.
+// A trailing comment after `}` is allowed where the caller allows one.
 Result run_table_single_line(Writer w, const ast::TableExpression& table)
 {
     const ast::TableExpression& node = table;
     return tuple(
         token::token(*table.open_token),
-        expression::layout::inside_brackets([&node](Writer at)
-                                            { return run_table_slots_single_line(std::move(at), node); }),
+        [&node](Writer at) { return run_table_slots_single_line(std::move(at), node); },
         token::token(*table.close_token)
     )(std::move(w));
 }
@@ -137,8 +136,7 @@ Result run_table_multi_line(Writer w, const ast::TableExpression& table)
     const ast::TableExpression& node = table;
     return tuple(
         token::token(*table.open_token),
-        indented(expression::layout::inside_brackets([&node](Writer at)
-                                                     { return run_table_slots_multi_line(std::move(at), node); })),
+        indented([&node](Writer at) { return run_table_slots_multi_line(std::move(at), node); }),
         empty_line,
         token::token(*table.close_token)
     )(std::move(w));

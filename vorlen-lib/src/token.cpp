@@ -24,6 +24,13 @@ bool has_comments(const std::optional<TokenLine>& line)
     return line && !line->comments.empty();
 }
 
+// The line break after the token with its comments: those of the dropped token after it, if it carries them.
+const std::optional<TokenLine>& new_line_of(const Writer& w, const Token& t)
+{
+    const writer::LastToken* last = w.modes.last;
+    return last != nullptr && &t == last->token && last->dropped != nullptr ? last->dropped->new_line : t.new_line;
+}
+
 bool any_comments(std::span<const TokenLine> lines)
 {
     for (const TokenLine& line : lines)
@@ -66,7 +73,7 @@ std::optional<Writer> run_multi_line_list(Writer w, std::span<const Comment> com
             return std::nullopt;
         }
         // A trailing block comment leaves its line open; what followed it on that line stays there.
-        const bool keeps_line = Rule == &comment::comment_no_wrap && i + 1 < comments.size() &&
+        const bool keeps_line = Rule != &comment::comment && i + 1 < comments.size() &&
                                 comments[i].kind == ostrel::token::CommentKind::MultiLine;
         if (keeps_line)
         {
@@ -94,6 +101,35 @@ std::optional<Writer> run_alternative_list(Writer w, std::span<const Comment> co
 
 constexpr auto run_comment_list = &run_alternative_list<&run_multi_line_list<&comment::comment>>;
 constexpr auto run_trailing_list = &run_alternative_list<&run_multi_line_list<&comment::comment_no_wrap>>;
+constexpr auto run_trailing_on_line_list = &run_alternative_list<&run_multi_line_list<&comment::comment_on_line>>;
+
+bool ends_statement(const Writer& w, const Token& t)
+{
+    return w.modes.last != nullptr && &t == w.modes.last->token && w.modes.last->ends_statement;
+}
+
+// The comments between a token and the line break after it. After the last token of a statement, a block comment
+// over lines and a closing directive move to lines of their own, where the next statement reads them as its comment
+// lines. After any other token they stay on its line: on lines of their own they would stand at the level of that
+// token, and what follows may stand deeper or leave the line.
+std::optional<Writer> run_trailing_of(Writer w, const Token& t, std::span<const Comment> comments)
+{
+    if (!ends_statement(w, t))
+    {
+        return run_trailing_on_line_list(std::move(w), comments);
+    }
+    // Lines of their own stand at the statement's level, as comment lines of the next statement do.
+    const Modes saved = w.modes;
+    w.modes.indent = saved.last->indent;
+    return Writer::restored(run_trailing_list(std::move(w), comments), saved);
+}
+
+// The comments after the last token of a statement that begin with one moving to a line of its own read as comment
+// lines of the next statement the next time, so they do not end the statement's line.
+bool leaves_line(const Writer& w, const Token& t, const TokenLine& new_line)
+{
+    return ends_statement(w, t) && comment::moves_to_own_line(new_line.comments.front());
+}
 
 // A line of comments, ended, at the current level. It never joins the text before it: glued there, it would read
 // as that text's trailing comment when the output is formatted again.
@@ -320,7 +356,7 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
     for (const Comment& item : t.comments)
     {
         w.write_space();
-        std::optional<Writer> next = comment::comment_no_wrap(item)(std::move(w));
+        std::optional<Writer> next = comment::comment_on_line(item)(std::move(w));
         if (!next)
         {
             return std::nullopt;
@@ -362,11 +398,12 @@ std::optional<Writer> run_without_trailing(Writer w, const Token& t)
 
 std::optional<Writer> run_trailing(Writer w, const Token& t)
 {
-    if (!has_comments(t.new_line))
+    const std::optional<TokenLine>& new_line = new_line_of(w, t);
+    if (!has_comments(new_line))
     {
         return w;
     }
-    if (w.modes.single_line && !w.modes.allow_trailing)
+    if (w.modes.single_line && !w.modes.allow_trailing && !leaves_line(w, t, *new_line))
     {
         return std::nullopt;
     }
@@ -376,7 +413,7 @@ std::optional<Writer> run_trailing(Writer w, const Token& t)
         w.modes.single_line = false;
     }
     w.write_space();
-    return Writer::restored(run_trailing_list(std::move(w), t.new_line->comments), saved);
+    return Writer::restored(run_trailing_of(std::move(w), t, new_line->comments), saved);
 }
 
 // A token with comments or lines before it; kept out of line, so that the plain token's path stays small.
@@ -454,7 +491,8 @@ std::optional<Writer> run_same_line_comments(Writer w, std::span<const Comment> 
 
 std::optional<Writer> run_discard(Writer w, const Token& t)
 {
-    if (w.modes.single_line && has_comments(t.new_line))
+    const std::optional<TokenLine>& new_line = new_line_of(w, t);
+    if (w.modes.single_line && has_comments(new_line))
     {
         return std::nullopt;
     }
@@ -464,10 +502,10 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
         return std::nullopt;
     }
     // With nothing before them on the line, all the comments read as one comment line the next time.
-    if (has_comments(t.new_line) && unicode::trim(before->current_line()).empty())
+    if (has_comments(new_line) && unicode::trim(before->current_line()).empty())
     {
         std::vector<Comment> line = t.comments;
-        line.insert(line.end(), t.new_line->comments.begin(), t.new_line->comments.end());
+        line.insert(line.end(), new_line->comments.begin(), new_line->comments.end());
         return run_comment_line(std::move(*before), line);
     }
     // Same-line comments keep a blank after the text before them, as they read as its trailing comments the next
@@ -477,7 +515,7 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
         return std::nullopt;
     }
     std::optional<Writer> same_line = run_same_line_comments(std::move(*before), t.comments);
-    if (!same_line || !has_comments(t.new_line))
+    if (!same_line || !has_comments(new_line))
     {
         return same_line;
     }
@@ -487,8 +525,8 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     {
         return std::nullopt;
     }
-    std::optional<Writer> trailing = own_line ? run_comment_list(std::move(*same_line), t.new_line->comments)
-                                              : run_trailing_list(std::move(*same_line), t.new_line->comments);
+    std::optional<Writer> trailing = own_line ? run_comment_list(std::move(*same_line), new_line->comments)
+                                              : run_trailing_of(std::move(*same_line), t, new_line->comments);
     if (!trailing || !trailing->empty_line())
     {
         return std::nullopt;
@@ -501,7 +539,7 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
 std::optional<Writer> write_token(Writer w, const Token& t)
 {
     // Most tokens carry no comment and stand on the line of the one before them.
-    if (t.before_lines.empty() && t.comments.empty() && !has_comments(t.new_line) && !refuses_single_line(w, t))
+    if (t.before_lines.empty() && t.comments.empty() && !has_comments(new_line_of(w, t)) && !refuses_single_line(w, t))
     {
         if (!write_token_type(w, t))
         {

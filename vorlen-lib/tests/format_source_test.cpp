@@ -96,7 +96,7 @@ constexpr Case comment_fault_cases[] = {
      "return /* a very long comment that does not fit on the line at all, not at all */ value\n",
      "return /* a very long comment that does not fit on the line at all, not at all */ value\n"},
     {"comment line and blank lines around a lone semicolon", "//\n\n;\n\n\n", "//\n\n"},
-    {"directive after code", "a()\n#if A\nb() #endif\nc()\n", "a()\n#if A\n\tb() #endif\nc()\n"},
+    {"directive after code", "a()\n#if A\nb() #endif\nc()\n", "a()\n#if A\n\tb()\n#endif\nc()\n"},
     {"blank lines before a token inside a statement", "local a = b\n\n\n(c)()\n", "local a = b\n\n(\n\tc\n)()\n"},
     {"comment line glued after an opening brace", "struct {\n\t//\n} x\n", "struct\n{\n//\n} x\n"},
     {"comment line of a dropped semicolon after a broken expression",
@@ -130,6 +130,62 @@ constexpr Case comment_fault_cases[] = {
      "/* aaaaaaaaaaaa */ /* bbbbbbbbbbbb */; /* cccccccccccc */;\n",
      "/* aaaaaaaaaaaa */ /* bbbbbbbbbbbb */\n/* cccccccccccc */\n"},
 };
+
+// End-of-line comments after brackets, at the end of statements, arguments and elements, on dropped separators, and
+// block comments and directives after code.
+constexpr Case end_of_line_cases[] = {
+    {"comment after an array's opening bracket",
+     "array<string> m = [ // c\n\t\"a\",\n\t\"b\"\n]\n",
+     "array<string> m = [ // c\n\t\"a\",\n\t\"b\"\n]\n"},
+    {"comment after a call's opening parenthesis", "f( // c\na, b )\n", "f( // c\n\ta,\n\tb\n)\n"},
+    {"comment after the parenthesis of a returned call", "return f( // c\na )\n", "return f( // c\n\ta\n)\n"},
+    {"comment after an index at the end of a definition", "entity x = a[ 0 ] // c\n", "entity x = a[\n\t0\n] // c\n"},
+    {"comment after a ternary at the end of a definition",
+     "int x = c ? a : b // c\n",
+     "int x = c\n\t? a\n\t: b // c\n"},
+    {"comment after a table at the end of a constant",
+     "const table T = { r = 1 } // c\n",
+     "const table T = {\n\tr = 1\n} // c\n"},
+    {"comment after a glued property name", "Call( a, b, c.d // c\n)\n", "Call( a, b, c.d // c\n)\n"},
+    {"comment after an inner call's parenthesis", "f( g( a ) // c\n)\n", "f( g( a ) // c\n)\n"},
+    {"comment of a dropped semicolon after an index", "entity x = a[ 0 ]; // c\n", "entity x = a[\n\t0\n] // c\n"},
+    {"comment of a dropped semicolon after a ternary",
+     "string s = x > 1 ? \"s\" : \"\"; // c\n",
+     "string s = x > 1\n\t? \"s\"\n\t: \"\" // c\n"},
+    {"comment of a dropped last comma of a call", "Call( a, b, c.d, // c\n)\n", "Call( a, b, c.d // c\n)\n"},
+    {"closing directive after code", "a() #endif\nb() # note\n", "a()\n#endif\nb() # note\n"},
+    {"block comment over lines after a statement", "x = 1 /* c\nd */\ny = 2\n", "x = 1\n/* c\nd*/\ny = 2\n"},
+    {"comment that mentions the markers",
+     "// note: fmt: off regions are kept as written\nx=1\n// fmt: off\ny   =   2\n// fmt: on\n",
+     "// note: fmt: off regions are kept as written\nx = 1\n// fmt: off\ny   =   2\n// fmt: on\n"},
+    {"comment after an index in an assignment", "x = a[ 0 ] // c\n", "x = a[ 0 ] // c\n"},
+    {"comment before an operator on the next line", "bool x = a // c\n&& b\n", "bool x = a // c\n&& b\n"},
+    {"empty enumeration with a blank line", "enum E {\n\n}\n", "enum E\n{}\n"},
+    {"functions without bodies at the end of the input",
+     "void function f()\nvoid function g()\n\n",
+     "void function f()\n\tvoid function g()\n\n\t;\n"},
+    {"block comment over lines after a bracket stays on its line", "x = [ /* c\nd */\n1 ]\n", "x = [ /* c\nd*/\n1 ]\n"},
+    {"block comment over lines after a case label stays on its line",
+     "switch (a) { case 1: /* two\n lines */\na() }\n",
+     "switch ( a )\n{\n\tcase 1: /* two\n lines*/\n\t\ta()\n}\n"},
+    {"block comment over lines of a body before else stays on its line",
+     "if (a) x = a[0]; /* p\nq */\nelse y()\n",
+     "if ( a )\n\tx = a[ 0 ] /* p\nq*/\nelse\n\ty()\n"},
+    {"comment of a dropped semicolon after doubled parentheses", "x = ((a[0])); // c\n", "x = ( a[ 0 ] ) // c\n"},
+    {"block comment over lines of a dropped semicolon after a table",
+     "local t = { x = a };/* c\n d */\n",
+     "local t = { x = a }\n/* c\n d*/\n"},
+    {"block comment over lines after a broken statement",
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = "
+     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb /* c\n d */\n",
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa "
+     "=\n\tbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n/* c\n d*/\n"},
+};
+
+TEST(FormatSource, EndOfLineComments)
+{
+    expect_cases(end_of_line_cases, Format::default_());
+}
 
 // An unclosed comment runs to the end of the input, which then stands for a missing body; the comment prints
 // closed, so a `;` takes the body's place.

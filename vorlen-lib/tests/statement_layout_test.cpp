@@ -136,7 +136,7 @@ constexpr Case comment_cases[] = {
     {"comment line before the while of a do", "do\n\ta()\n// cond\nwhile (b)\n", "do\n    a()\n// cond\nwhile ( b )\n"},
     {"comment after a definition comma", "local a = 1, // one\n\tb = 2\n", "local a = 1, // one\nb = 2\n"},
     {"block comment over lines in a block", "if (a) {\n/* c\n  d */\n}\n", "if ( a )\n{\n    /* c\n  d*/\n}\n"},
-    {"trailing block comment over lines", "x(); /* two\n lines */\ny()\n", "x() /* two\n lines*/\ny()\n"},
+    {"trailing block comment over lines", "x(); /* two\n lines */\ny()\n", "x()\n/* two\n lines*/\ny()\n"},
     {"comment on a kept semicolon", "a = b; // keep\n(c)()\n", "a = b; // keep\n( c )()\n"},
     {"comment on a lone semicolon", "a();; // after\nb()\n", "a() // after\nb()\n"},
     {"preprocessor lines in a loop body",

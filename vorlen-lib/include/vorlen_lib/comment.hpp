@@ -27,6 +27,14 @@ CommentRule comment(const ostrel::token::Comment& comment);
 // The comment, with a line comment kept on one line.
 CommentRule comment_no_wrap(const ostrel::token::Comment& comment);
 
+// The comment starts a line of its own where `comment` prints it after code: a block comment with line feeds, a
+// closing `#` directive.
+bool moves_to_own_line(const ostrel::token::Comment& comment);
+
+// The comment kept on the current line: a line comment on one line, a block comment with line feeds and a closing
+// `#` directive after what the line holds.
+CommentRule comment_on_line(const ostrel::token::Comment& comment);
+
 // A block comment: inline when it has no line feed, verbatim on lines of its own otherwise.
 CommentRule multi_line_comment(std::string_view text);
 

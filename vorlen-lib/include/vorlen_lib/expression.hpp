@@ -28,19 +28,6 @@ NodeRule<ast::VectorExpression> vector_expression(const ast::VectorExpression& v
 // `expect type( value )`.
 NodeRule<ast::ExpectExpression> expect_expression(const ast::ExpectExpression& value);
 
-// An expression that ends its line in the output. The comments after its last token (or on the separator dropped
-// after it, `dropped`, which read back as that token's comments) end the line anyway, so its one-line forms allow
-// them: otherwise formatting the output again would break the expression where the first run did not.
-struct ExpressionAtEndRule
-{
-    const ast::Expression* node = nullptr;
-    const ostrel::token::Token* dropped = nullptr;
-
-    std::optional<writer::Writer> operator()(writer::Writer w) const;
-};
-
-ExpressionAtEndRule expression_at_end(const ast::Expression& value, const ostrel::token::Token* dropped = nullptr);
-
 // ` = value` after a name already printed: defaults, definitions, struct fields, enum entries.
 NodeRule<ostrel::ast::variable::VarInitializer> initializer(const ostrel::ast::variable::VarInitializer& value);
 

@@ -25,6 +25,16 @@ struct StatementTypeRule
 
 StatementTypeRule statement_type(const ast::StatementType& ty, const ostrel::token::Token* end_semicolon = nullptr);
 
+// `end`, the `;` or the end of the input that stands for an empty body, one level deeper on a line of its own.
+struct EmptyBodyEndRule
+{
+    const ostrel::token::Token* end = nullptr;
+
+    std::optional<writer::Writer> operator()(writer::Writer w) const;
+};
+
+EmptyBodyEndRule empty_body_end(const ostrel::token::Token& end);
+
 // A statement whose `;` is dropped (its comments kept), unless its last body is empty.
 NodeRule<ast::Statement> statement(const ast::Statement& statement);
 

@@ -12,6 +12,11 @@
 #include <string_view>
 #include <utility>
 
+namespace ostrel::token
+{
+struct Token;
+}
+
 namespace vorlen_lib::writer
 {
 
@@ -54,6 +59,19 @@ struct Modes
     bool single_line = false;
     bool allow_trailing = false;
     bool flat_mode = false;
+    // The last token of the statement or element being printed, when a rule marked it.
+    const struct LastToken* last = nullptr;
+};
+
+// The last token of a statement or of an element before a dropped comma.
+struct LastToken
+{
+    const ostrel::token::Token* token = nullptr;
+    // The token dropped right after `token`, whose end-of-line comments `token` prints as its own; null if none.
+    const ostrel::token::Token* dropped = nullptr;
+    // `token` ends a statement printed at level `indent`.
+    bool ends_statement = false;
+    std::size_t indent = 0;
 };
 
 // The formatter's output device. A copy costs one count; the first change through a copy gives it a store of its

@@ -129,9 +129,10 @@ const Token* last_of(const ast::Expression& value);
 
 struct LastToken
 {
+    // Doubled parentheses print as one pair: their outer `)` is dropped.
     const Token* operator()(const ast::ParensExpression& e) const
     {
-        return e.close_token;
+        return std::holds_alternative<ast::ParensExpression>(*e.value) ? nullptr : e.close_token;
     }
 
     const Token* operator()(const ast::LiteralExpression& e) const

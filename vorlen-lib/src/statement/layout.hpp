@@ -13,12 +13,4 @@ inline auto bracket_space()
     );
 }
 
-// The last part of a statement or member. A comment after its last token ends the line, just as the comment of the
-// `;` or `,` dropped after it does (which becomes that token's comment when the output is read again), so the
-// single-line forms inside may keep it.
-template <class F> auto statement_end(F f)
-{
-    return combinators::writer::allow_trailing(std::move(f));
-}
-
 } // namespace vorlen_lib::statement

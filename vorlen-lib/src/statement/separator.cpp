@@ -1,6 +1,7 @@
 #include "vorlen_lib/statement/separator.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 
 #include <variant>
 
@@ -22,6 +23,44 @@ template <class... Fs> struct Overloaded : Fs...
 };
 
 template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// The function literal an expression ends with, or null. Only the rightmost operand can reach a function body;
+// any other expression stays open to operators.
+const ex::FunctionExpression* final_function(const ex::Expression& value)
+{
+    const ex::Expression* rightmost = &value;
+    for (;;)
+    {
+        if (const auto* binary = std::get_if<ex::BinaryExpression>(rightmost))
+        {
+            rightmost = binary->right.get();
+        }
+        else if (const auto* prefix = std::get_if<ex::PrefixExpression>(rightmost))
+        {
+            rightmost = prefix->value.get();
+        }
+        else if (const auto* ternary = std::get_if<ex::TernaryExpression>(rightmost))
+        {
+            rightmost = ternary->false_value.get();
+        }
+        else if (const auto* comma = std::get_if<ex::CommaExpression>(rightmost))
+        {
+            rightmost = comma->values.last_item.get();
+        }
+        else if (const auto* delegate = std::get_if<ex::DelegateExpression>(rightmost))
+        {
+            rightmost = delegate->value.get();
+        }
+        else if (const auto* lambda = std::get_if<ex::LambdaExpression>(rightmost))
+        {
+            rightmost = lambda->value.get();
+        }
+        else
+        {
+            return std::get_if<ex::FunctionExpression>(rightmost);
+        }
+    }
+}
 
 // The body of a named function: a block closes it, as nothing continues a definition.
 Ending function_body_ending(const ostrel::ast::function::FunctionDefinition& definition)
@@ -156,6 +195,81 @@ bool is_name(const Token* next)
     return std::holds_alternative<ostrel::token::IdentifierToken>(next->ty);
 }
 
+// What a statement ends with: the body of a control statement or function, else the value after its keyword or
+// `=`, else a name or keyword; all null for the other statements.
+struct FinalPart
+{
+    const st::StatementType* body = nullptr;
+    const ex::Expression* value = nullptr;
+    const Token* token = nullptr;
+};
+
+FinalPart value_part(const std::unique_ptr<ex::Expression>& value, const Token* keyword)
+{
+    return {nullptr, value.get(), keyword};
+}
+
+FinalPart definitions_part(const ostrel::ast::variable::VarDefinitionStatement& s)
+{
+    if (s.definitions.trailing_token != nullptr)
+    {
+        return {nullptr, nullptr, s.definitions.trailing_token};
+    }
+    const ostrel::ast::variable::VarDefinition& last = *s.definitions.last_item;
+    return last.initializer ? value_part(last.initializer->value, nullptr)
+                            : FinalPart{nullptr, nullptr, last.name.token};
+}
+
+FinalPart final_part(const st::StatementType& statement)
+{
+    namespace gl = ostrel::ast::global;
+    return std::visit(
+        Overloaded{
+            [](const st::IfStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [](const ostrel::ast::control::NoElse& branch) { return FinalPart{branch.body.get()}; },
+                        [](const ostrel::ast::control::Else& branch) { return FinalPart{branch.else_body.get()}; },
+                    },
+                    s.ty
+                );
+            },
+            [](const st::WhileStatement& s) { return FinalPart{s.body.get()}; },
+            [](const st::ForStatement& s) { return FinalPart{s.body.get()}; },
+            [](const st::ForeachStatement& s) { return FinalPart{s.body.get()}; },
+            [](const st::TryCatchStatement& s) { return FinalPart{s.catch_body.get()}; },
+            [](const st::FunctionDefinitionStatement& s) { return FinalPart{s.definition.body.get()}; },
+            [](const st::ConstructorDefinitionStatement& s) { return FinalPart{s.definition.body.get()}; },
+            [](const st::ReturnStatement& s) { return value_part(s.value, s.return_token); },
+            [](const st::YieldStatement& s) { return value_part(s.value, s.yield_token); },
+            [](const st::ThrowStatement& s) { return value_part(s.value, s.throw_token); },
+            [](const st::ThreadStatement& s) { return value_part(s.value, s.thread_token); },
+            [](const st::DelayThreadStatement& s) { return value_part(s.value, s.delaythread_token); },
+            [](const st::WaitThreadStatement& s) { return value_part(s.value, s.waitthread_token); },
+            [](const st::WaitThreadSoloStatement& s) { return value_part(s.value, s.waitthreadsolo_token); },
+            [](const st::WaitStatement& s) { return value_part(s.value, s.wait_token); },
+            [](const st::ExpressionStatement& s) { return value_part(s.value, nullptr); },
+            [](const st::ConstDefinitionStatement& s) { return value_part(s.initializer.value, nullptr); },
+            [](const st::VarDefinitionStatement& s) { return definitions_part(s); },
+            [](const st::GlobalStatement& s)
+            {
+                return std::visit(
+                    Overloaded{
+                        [](const gl::UntypedVarGlobal& g) { return value_part(g.initializer.value, nullptr); },
+                        [](const ostrel::ast::variable::VarDefinitionStatement& g) { return definitions_part(g); },
+                        [](const st::ConstDefinitionStatement& g) { return value_part(g.initializer.value, nullptr); },
+                        [](const auto&) { return FinalPart{}; },
+                    },
+                    s.definition
+                );
+            },
+            [](const auto&) { return FinalPart{}; },
+        },
+        statement
+    );
+}
+
 } // namespace
 
 Ending statement_ending(const st::StatementType& statement)
@@ -213,40 +327,7 @@ Ending statement_ending(const st::StatementType& statement)
 
 Ending expression_ending(const ex::Expression& value)
 {
-    // Only the rightmost operand can reach a function body; any other expression stays open to operators.
-    const ex::Expression* rightmost = &value;
-    for (;;)
-    {
-        if (const auto* binary = std::get_if<ex::BinaryExpression>(rightmost))
-        {
-            rightmost = binary->right.get();
-        }
-        else if (const auto* prefix = std::get_if<ex::PrefixExpression>(rightmost))
-        {
-            rightmost = prefix->value.get();
-        }
-        else if (const auto* ternary = std::get_if<ex::TernaryExpression>(rightmost))
-        {
-            rightmost = ternary->false_value.get();
-        }
-        else if (const auto* comma = std::get_if<ex::CommaExpression>(rightmost))
-        {
-            rightmost = comma->values.last_item.get();
-        }
-        else if (const auto* delegate = std::get_if<ex::DelegateExpression>(rightmost))
-        {
-            rightmost = delegate->value.get();
-        }
-        else if (const auto* lambda = std::get_if<ex::LambdaExpression>(rightmost))
-        {
-            rightmost = lambda->value.get();
-        }
-        else
-        {
-            break;
-        }
-    }
-    const auto* function = std::get_if<ex::FunctionExpression>(rightmost);
+    const ex::FunctionExpression* function = final_function(value);
     if (function == nullptr || std::holds_alternative<st::BlockStatement>(*function->definition->body))
     {
         return Ending::Expression;
@@ -300,6 +381,44 @@ const Token* continuing_token(const ostrel::ast::class_::ClassMember& member)
             [](const sl::ConstructorSlot&) -> const Token* { return nullptr; },
             [](const sl::FunctionSlot& slot) -> const Token*
             { return slot.return_type ? type_first_token(*slot.return_type) : nullptr; },
+        },
+        member.slot
+    );
+}
+
+const Token* end_of_input_body(const st::StatementType& statement)
+{
+    if (const auto* empty = std::get_if<st::EmptyStatement>(&statement))
+    {
+        return empty->token;
+    }
+    const FinalPart part = final_part(statement);
+    if (part.body != nullptr)
+    {
+        return end_of_input_body(*part.body);
+    }
+    const ex::FunctionExpression* function = part.value != nullptr ? final_function(*part.value) : nullptr;
+    return function != nullptr ? end_of_input_body(*function->definition->body) : nullptr;
+}
+
+const Token* last_token(const st::StatementType& statement)
+{
+    const FinalPart part = final_part(statement);
+    if (part.body != nullptr)
+    {
+        return last_token(*part.body);
+    }
+    return part.value != nullptr ? expression::edges::last_token(*part.value) : part.token;
+}
+
+const Token* last_token(const ostrel::ast::class_::ClassMember& member)
+{
+    namespace sl = ostrel::ast::slot;
+    return std::visit(
+        Overloaded{
+            [](const sl::PropertySlot& slot) { return expression::edges::last_token(*slot.initializer.value); },
+            [](const sl::ComputedPropertySlot& slot) { return expression::edges::last_token(*slot.initializer.value); },
+            [](const auto&) -> const Token* { return nullptr; },
         },
         member.slot
     );

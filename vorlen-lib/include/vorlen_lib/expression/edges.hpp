@@ -10,8 +10,8 @@ namespace vorlen_lib::expression::edges
 // The first token the expression prints (the outermost `(` of nested parentheses).
 const ostrel::token::Token& first_token(const ostrel::ast::expression::Expression& value);
 
-// The last token of the expression; null when it ends inside a statement (a function literal whose body is not a
-// block).
+// The last token the expression prints; null when it ends inside a statement (a function literal whose body is
+// not a block) or with the dropped `)` of doubled parentheses.
 const ostrel::token::Token* last_token(const ostrel::ast::expression::Expression& value);
 
 // The token prints a minus sign first (`-`, `--`, a negative number), which must not follow another `-`.

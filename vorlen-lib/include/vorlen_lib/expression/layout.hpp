@@ -56,33 +56,8 @@ struct OptionalToken
     }
 };
 
-// A token the layout drops: its comments are printed, its text is not; nothing when absent.
-struct DroppedToken
-{
-    const Token* token = nullptr;
-
-    std::optional<Writer> operator()(Writer w) const
-    {
-        if (token == nullptr)
-        {
-            return w;
-        }
-        return token::discard_token(*token)(std::move(w));
-    }
-};
-
-// f with end-of-line comments refused again. A comment allowed at the end of a whole construct does not carry
-// into its brackets, where more of the construct follows: on one line it would leave the rest of the construct on
-// the next line, and the output would not format the same way again.
-template <combinators::formatter::Formatter F> auto inside_brackets(F f)
-{
-    return combinators::writer::with_modes(std::move(f), [](writer::Modes& modes) { modes.allow_trailing = false; });
-}
-
 // The one-line form of a bracketed construct: `inner` and the closing bracket in single-line mode, then the
-// bracket's end-of-line comments in the caller's own mode, so such a comment never forces the broken form of this
-// construct. Inside an enclosing one-line attempt that allows no trailing comment it still fails: the comment
-// would end that line with the rest of the enclosing construct after it.
+// bracket's end-of-line comments with new lines allowed, so such a comment never forces the broken form.
 template <combinators::formatter::Formatter F> auto bracketed_single_line(F inner, const Token& close)
 {
     return [inner = std::move(inner), &close](Writer w) -> std::optional<Writer>
@@ -94,7 +69,52 @@ template <combinators::formatter::Formatter F> auto bracketed_single_line(F inne
         {
             return std::nullopt;
         }
-        return token::token_trailing(close)(std::move(*line));
+        return std::move(*line).with_allow_newlines(token::token_trailing(close));
+    };
+}
+
+// `dropped` holds nothing but end-of-line comments and stands right after `last`, on its line.
+inline bool carries_comments(const Token* last, const Token& dropped)
+{
+    return last != nullptr && !last->new_line && dropped.before_lines.empty() && dropped.comments.empty() &&
+           dropped.new_line && !dropped.new_line->comments.empty();
+}
+
+// f with `last` printing the end-of-line comments of `dropped` (null: none), the token dropped right after it, as
+// its own: the output reads them back as `last`'s, so it is laid out as if they were. `dropped` is then not printed.
+// With `ends_statement`, `last` is the last token of the statement f prints.
+template <combinators::formatter::Formatter F>
+auto carrying(F f, const Token& last, const Token* dropped, bool ends_statement)
+{
+    return [f = std::move(f), &last, dropped, ends_statement](Writer w) -> std::optional<Writer>
+    {
+        // The modes given back on the result leave no pointer to `marked` behind.
+        const writer::LastToken marked{&last, dropped, ends_statement, w.modes.indent};
+        const writer::Modes saved = w.modes;
+        w.modes.last = &marked;
+        return Writer::restored(std::invoke(f, std::move(w)), saved);
+    };
+}
+
+// f, then `dropped` (null when absent), a token the layout drops after `last`, the last token f prints (null when
+// unknown): its comments are printed, as `last`'s own where `carries_comments` holds. With `ends_statement`, `last`
+// is the last token of the statement f prints.
+template <combinators::formatter::Formatter F>
+auto then_dropped(F f, const Token* last, const Token* dropped, bool ends_statement = false)
+{
+    return [f = std::move(f), last, dropped, ends_statement](Writer w) -> std::optional<Writer>
+    {
+        if (dropped != nullptr && carries_comments(last, *dropped))
+        {
+            return carrying(f, *last, dropped, ends_statement)(std::move(w));
+        }
+        std::optional<Writer> out = last != nullptr && ends_statement ? carrying(f, *last, nullptr, true)(std::move(w))
+                                                                      : std::invoke(f, std::move(w));
+        if (!out || dropped == nullptr)
+        {
+            return out;
+        }
+        return token::discard_token(*dropped)(std::move(*out));
     };
 }
 

@@ -39,6 +39,18 @@ const ostrel::token::Token* continuing_token(const ostrel::ast::statement::State
 // The first token of a class member that could continue the member before it, or null.
 const ostrel::token::Token* continuing_token(const ostrel::ast::class_::ClassMember& member);
 
+// The end of the input where a statement's innermost body stands (`void function f()` at the end of a file), or
+// null: the body that a `;` would end there.
+const ostrel::token::Token* end_of_input_body(const ostrel::ast::statement::StatementType& ty);
+
+// The last token of a statement that ends with an expression or a variable's name, possibly as the body of a
+// control statement or function, or null: the comments of a `;` dropped right after it read back as this token's
+// the next time.
+const ostrel::token::Token* last_token(const ostrel::ast::statement::StatementType& ty);
+
+// The last token of a property member, or null.
+const ostrel::token::Token* last_token(const ostrel::ast::class_::ClassMember& member);
+
 // Whether a `;` must stay between something that ends as `ending` and what starts with `next` (null: a keyword or
 // nothing). An empty body always keeps its `;`.
 bool needs_separator(Ending ending, const ostrel::token::Token* next);
