@@ -32,6 +32,12 @@ public:
     // hot path joins the caller's loop.
     Step next(token::Token& token);
 
+    // The bytes read so far.
+    std::size_t position() const
+    {
+        return pos_;
+    }
+
     // The error of the last step that gave `Step::Error`.
     const error::LexerError& error() const
     {
