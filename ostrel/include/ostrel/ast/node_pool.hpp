@@ -12,7 +12,7 @@ namespace ostrel::ast::node_pool
 {
 
 // The free slabs a thread keeps at most: a worker formatting file after file takes its slabs from the system once.
-inline constexpr std::size_t kept_free_bytes = std::size_t{16} << 20U;
+inline constexpr std::size_t kept_free_bytes = std::size_t{4} << 20U;
 
 void* allocate(std::size_t size);
 
