@@ -280,6 +280,14 @@ public:
         return line_;
     }
 
+    // Present, without comments.
+    const TokenLine& emplace() noexcept
+    {
+        reset();
+        line_ = &no_comments;
+        return *line_;
+    }
+
     const TokenLine& emplace(TokenLine line)
     {
         reset();

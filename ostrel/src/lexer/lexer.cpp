@@ -15,11 +15,16 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
     std::vector<TokenItem> items;
     items.reserve(token_room::first_room(source.size()));
     std::vector<delimiter::Layer> layers;
-    // Counted along rather than asked of the list, whose size is a division by the item size.
+    // Counted along rather than asked of the list, whose size and capacity are divisions by the item size.
+    std::size_t room = items.capacity();
     for (std::size_t index = 0;; ++index)
     {
+        if (index == room)
+        {
+            token_room::grow(items, 0, iter.position(), source.size());
+            room = items.capacity();
+        }
         // The iterator writes each token straight into its item; the slot is dropped again at the end.
-        token_room::make_room(items, 0, iter.position(), source.size());
         token::Token& token = items.emplace_back().token;
         const Step step = iter.next(token);
         if (step == Step::Error)

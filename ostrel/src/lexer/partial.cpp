@@ -51,7 +51,10 @@ public:
         {
             region_start_ = read;
         }
-        token_room::make_room(current_, region_start_, read, source_size_);
+        if (current_.size() == current_.capacity())
+        {
+            token_room::grow(current_, region_start_, read, source_size_);
+        }
         return current_.emplace_back().token;
     }
 
