@@ -1,3 +1,4 @@
+#include "heap_counter.hpp"
 #include "tarnwick_testing/corpus.hpp"
 #include "vorlen_lib/format.hpp"
 
@@ -5,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -53,6 +55,29 @@ void run_formatting(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// The peak heap of formatting `text` once, outside the timed loop, in all and per byte of the text; the text itself
+// not counted. It runs on a thread of its own, which has no free node slabs kept from the timed runs.
+void report_peak_heap(benchmark::State& state, const std::string& text)
+{
+    const std::optional<std::size_t> peak = bench::heap::peak_bytes_during(
+        [&text]
+        {
+            std::thread(
+                [&text]
+                {
+                    auto formatted = vorlen_lib::format_source_default(text);
+                    benchmark::DoNotOptimize(formatted);
+                }
+            ).join();
+        }
+    );
+    if (peak)
+    {
+        state.counters["peak_heap_MB"] = static_cast<double>(*peak) / 1e6;
+        state.counters["heap_per_source_byte"] = static_cast<double>(*peak) / static_cast<double>(text.size());
+    }
+}
+
 // Throughput over the whole corpus on one core.
 void format_corpus(benchmark::State& state)
 {
@@ -78,15 +103,37 @@ void format_largest_script(benchmark::State& state)
         state.SkipWithError("no corpus");
         return;
     }
-    run_formatting(
-        state,
-        *std::max_element(
-            texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); }
-        )
+    const std::string& largest = *std::max_element(
+        texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); }
     );
+    run_formatting(state, largest);
+    report_peak_heap(state, largest);
 }
 
 BENCHMARK(format_largest_script)->Unit(benchmark::kMillisecond);
+
+// A script of about 5 MB, the corpus's scripts one after another, as a generated script may be: the memory of a
+// formatting must stay in proportion to the text.
+void format_generated_script(benchmark::State& state)
+{
+    const std::vector<std::string>& texts = formattable_scripts();
+    if (texts.empty())
+    {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    constexpr std::size_t size = 5'000'000;
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; i = (i + 1) % texts.size())
+    {
+        text += texts[i];
+        text += '\n';
+    }
+    run_formatting(state, text);
+    report_peak_heap(state, text);
+}
+
+BENCHMARK(format_generated_script)->Unit(benchmark::kMillisecond);
 
 // One statement whose single line holds `n` array elements: the cost may grow with the size times the line.
 void format_wide_array(benchmark::State& state)

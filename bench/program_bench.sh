@@ -5,7 +5,8 @@
 #
 # Defaults: build/release/vorlen/tarnwick, ../shared/corpus beside the repository, 10 runs. Build the program in a
 # Release folder first. One worker comes from running the program on one processor (taskset), which is how it picks
-# its number of workers. The machine may be busy: each figure is the least of the runs (memory: also the most).
+# its number of workers. The machine may be busy: times are the median and the least of the runs; user and system
+# time and minor page faults the median, peak memory the least and the most.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,29 +23,41 @@ if [[ ! -x /usr/bin/time ]]; then
     exit 2
 fi
 
-# One line per run: elapsed seconds and peak resident memory in KB. The program's own status (1 when files would
-# change) is not a failure of the measurement.
+# One line per run: elapsed, user and system seconds, minor page faults and peak resident memory in KB. The
+# program's own status (1 when files would change) is not a failure of the measurement.
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT
 measure() {
     local i
     for ((i = 0; i < runs; i++)); do
-        "$@" /usr/bin/time -f '%e %M' -o "$figures" "$program" -c -r "$corpus" >/dev/null 2>&1 || true
+        "$@" /usr/bin/time -f '%e %U %S %R %M' -o "$figures" "$program" -c -r "$corpus" >/dev/null 2>&1 || true
         tail -n 1 "$figures"
     done
+}
+
+# The median of column $1 of the runs.
+median() {
+    sort -n -k "$1,$1" | awk -v column="$1" '{ values[NR] = $column } END { print values[int((NR + 1) / 2)] }'
 }
 
 report() {
     local label=$1
     shift
-    measure "$@" | awk -v label="$label" -v runs="$runs" '
-        NR == 1 { wall = $1; low = $2; high = $2 }
-        { if ($1 < wall) wall = $1; if ($2 < low) low = $2; if ($2 > high) high = $2 }
-        END { printf "%-12s wall %.2f s (least of %d)   peak memory %.1f-%.1f MB\n", label, wall, runs, low / 1024, high / 1024 }'
+    local runs_file
+    runs_file=$(mktemp)
+    measure "$@" >"$runs_file"
+    local least low high
+    least=$(sort -n -k 1,1 "$runs_file" | head -n 1 | cut -d ' ' -f 1)
+    low=$(sort -n -k 5,5 "$runs_file" | head -n 1 | cut -d ' ' -f 5)
+    high=$(sort -n -k 5,5 "$runs_file" | tail -n 1 | cut -d ' ' -f 5)
+    printf '%-12s wall %s s (median; least %s)   user %s s   system %s s   minor faults %s   peak memory %.1f-%.1f MB\n' \
+        "$label" "$(median 1 <"$runs_file")" "$least" "$(median 2 <"$runs_file")" "$(median 3 <"$runs_file")" \
+        "$(median 4 <"$runs_file")" "$(awk -v kb="$low" 'BEGIN { print kb / 1024 }')" "$(awk -v kb="$high" 'BEGIN { print kb / 1024 }')"
+    rm -f "$runs_file"
 }
 
 workers=$(nproc)
-echo "tarnwick -c -r $corpus"
+echo "tarnwick -c -r $corpus ($runs runs each)"
 report "1 worker" taskset -c 0
 report "$workers workers" env
 

@@ -159,4 +159,59 @@ TEST(LexerTokenize, RoundTripOverMixedText)
     expect_round_trip(text, items);
 }
 
+// Texts denser than the list first makes room for (a token for every byte), where the density changes along the
+// text: every token is kept in order and every opener still finds its closer once the list has grown.
+TEST(LexerTokenize, DenseTextsOutgrowTheFirstRoom)
+{
+    struct Case
+    {
+        std::string_view name;
+        std::string text;
+    };
+
+    const std::string dense = []
+    {
+        std::string text;
+        for (int i = 0; i < 3000; ++i)
+        {
+            text += "(a)";
+        }
+        return text;
+    }();
+    const std::string sparse = "// " + std::string(6000, 'x') + "\n";
+    const Case cases[] = {
+        {"dense throughout", dense},
+        {"sparse, then dense", sparse + dense},
+        {"dense, then sparse, then dense", dense + sparse + dense + "\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto items = tokens_of(c.text);
+        expect_round_trip(c.text, items);
+        ASSERT_EQ(items.size() % 3, 0U);
+        for (std::size_t i = 0; i < items.size(); i += 3)
+        {
+            ASSERT_EQ(items[i].closer_index, i + 2) << i;
+        }
+
+        // After an error the rest is a list of its own, which grows from nothing.
+        const std::string broken = "$\n" + c.text;
+        const lexer::PartialTokenization partial = lexer::tokenize_partial(broken, Dialect::Extended);
+        ASSERT_EQ(partial.errors.size(), 1U);
+        std::size_t count = 0;
+        for (const lexer::TokenRegion& region : partial.regions)
+        {
+            for (std::size_t i = 0; i < region.tokens.size(); ++i)
+            {
+                const auto& item = region.tokens[i];
+                const Range expected{items[count].token.range.start + 2, items[count].token.range.end + 2};
+                ASSERT_EQ(item.token.range, expected) << count;
+                ++count;
+            }
+        }
+        EXPECT_EQ(count, items.size());
+    }
+}
+
 } // namespace

@@ -123,33 +123,53 @@ TEST(NodePool, BlocksMayBeFreedOnOtherThreads)
     }
 }
 
-// Trees made on worker threads and dropped on another thread give their memory back, and a thread that parses
-// again and again reuses its slabs instead of taking new ones.
-TEST(NodePool, FreedMemoryIsGivenBack)
+// A thread that parses again and again reuses the slabs its trees gave back; it keeps no more than its bound of
+// them, and a thread that ends gives back all it kept.
+TEST(NodePool, FreedSlabsAreKeptUpToTheBound)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the pool is off under AddressSanitizer";
 #endif
     constexpr std::size_t count = 20000;
-    constexpr std::size_t bound = std::size_t{1} << 20U;
-    const std::size_t held_before = node_pool::held_bytes();
+    constexpr std::size_t slab = std::size_t{1} << 16U;
+    const std::size_t rounds = count / sizes().size();
+    auto first = allocate_filled(rounds);
+    free_all(first);
+    const std::size_t held_after_first = node_pool::held_bytes();
     for (std::size_t round = 0; round < 5; ++round)
     {
-        auto made = allocate_filled(count / sizes().size());
+        auto made = allocate_filled(rounds);
         free_all(made);
-        EXPECT_LT(node_pool::held_bytes(), held_before + bound) << round;
+        EXPECT_LE(node_pool::held_bytes(), held_after_first) << round;
     }
+
+    // Four times the bound made and dropped at once: all but the bound goes back.
+    constexpr std::size_t size = 304;
+    const std::size_t most_kept = node_pool::kept_free_bytes + 2 * slab;
+    std::vector<void*> many;
+    for (std::size_t i = 0; i < 4 * node_pool::kept_free_bytes / size; ++i)
+    {
+        many.push_back(node_pool::allocate(size));
+    }
+    EXPECT_GT(node_pool::held_bytes(), 3 * node_pool::kept_free_bytes);
+    for (void* block : many)
+    {
+        node_pool::deallocate(block, size);
+    }
+    EXPECT_LE(node_pool::held_bytes(), most_kept);
+
+    // Made on workers that then end, dropped here.
     std::vector<std::vector<Block>> per_thread(4);
     std::vector<std::thread> workers;
     for (auto& blocks : per_thread)
     {
         workers.emplace_back(
-            [&blocks]
+            [&blocks, rounds]
             {
-                auto made = allocate_filled(count / sizes().size());
+                auto made = allocate_filled(rounds);
                 expect_intact(made);
                 free_all(made);
-                blocks = allocate_filled(count / sizes().size());
+                blocks = allocate_filled(rounds);
             }
         );
     }
@@ -157,16 +177,16 @@ TEST(NodePool, FreedMemoryIsGivenBack)
     {
         worker.join();
     }
-    EXPECT_GT(node_pool::held_bytes(), held_before + bound);
     for (auto& blocks : per_thread)
     {
         expect_intact(blocks);
         free_all(blocks);
     }
-    EXPECT_LT(node_pool::held_bytes(), held_before + bound);
+    EXPECT_LE(node_pool::held_bytes(), most_kept);
 }
 
-// A block kept alive holds only its own slab: the others are given back as their last blocks go.
+// A block kept alive holds only its own slab: the others are given back as their last blocks go, beyond the free
+// slabs the freeing thread keeps.
 TEST(NodePool, ALiveBlockHoldsOnlyItsSlab)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -181,7 +201,7 @@ TEST(NodePool, ALiveBlockHoldsOnlyItsSlab)
         [&]
         {
             kept = node_pool::allocate(size);
-            for (std::size_t i = 0; i < 20000; ++i)
+            for (std::size_t i = 0; i < 4 * node_pool::kept_free_bytes / size; ++i)
             {
                 freed.push_back(node_pool::allocate(size));
             }
@@ -192,7 +212,7 @@ TEST(NodePool, ALiveBlockHoldsOnlyItsSlab)
     {
         node_pool::deallocate(block, size);
     }
-    EXPECT_LT(node_pool::held_bytes(), held_before + bound);
+    EXPECT_LT(node_pool::held_bytes(), held_before + node_pool::kept_free_bytes + bound);
     std::memset(kept, 1, size);
     node_pool::deallocate(kept, size);
 }

@@ -42,4 +42,39 @@ TEST(TokenType, DisplayAndEquality)
     EXPECT_EQ(TokenType{LiteralToken{FloatLiteral{0.5}}}, TokenType{LiteralToken{FloatLiteral{0.5}}});
 }
 
+// Absent, present without comments and present with comments stay what they are through copies, moves and
+// assignments between one another, and each reads back its own comments.
+TEST(OptionalTokenLine, KeepsPresenceAndCommentsThroughCopiesAndMoves)
+{
+    const TokenLine noted{{Comment{CommentKind::SingleLine, " note"}}};
+    const OptionalTokenLine values[] = {std::nullopt, TokenLine{}, noted};
+    for (const OptionalTokenLine& from : values)
+    {
+        for (const OptionalTokenLine& over : values)
+        {
+            OptionalTokenLine copied = over;
+            copied = from;
+            EXPECT_EQ(copied, from);
+            OptionalTokenLine moved = over;
+            OptionalTokenLine source = from;
+            moved = std::move(source);
+            EXPECT_EQ(moved, from);
+            EXPECT_EQ(OptionalTokenLine(moved), from);
+        }
+    }
+    EXPECT_FALSE(values[0].has_value());
+    ASSERT_TRUE(values[1].has_value());
+    EXPECT_TRUE(values[1]->comments.empty());
+    ASSERT_TRUE(values[2].has_value());
+    EXPECT_EQ(*values[2], noted);
+    EXPECT_NE(values[0], values[1]);
+    EXPECT_NE(values[1], values[2]);
+
+    OptionalTokenLine line;
+    EXPECT_EQ(line.emplace(noted), noted);
+    EXPECT_EQ(line.emplace(TokenLine{}), TokenLine{});
+    line.reset();
+    EXPECT_FALSE(line);
+}
+
 } // namespace

@@ -19,7 +19,7 @@ using ostrel::token::TokenLine;
 using writer::Modes;
 using writer::Writer;
 
-bool has_comments(const std::optional<TokenLine>& line)
+bool has_comments(const ostrel::token::OptionalTokenLine& line)
 {
     return line && !line->comments.empty();
 }

@@ -332,10 +332,12 @@ void Writer::adjust_preproc_depth(std::ptrdiff_t delta)
 
 std::string Writer::text() const
 {
-    // Sized once for every line and its line feed, then written in place.
+    // Sized once for every line and its line feed, then written in place; with room for a final line feed, which
+    // the caller adds when the last line is not blank.
     std::size_t bound = store_->current_line.size();
     store_->lines.for_each([&bound](std::string_view line) { bound += line.size() + 1; });
     std::string out;
+    out.reserve(bound + 1);
     out.resize_and_overwrite(
         bound,
         [this](char* data, std::size_t)

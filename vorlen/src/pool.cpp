@@ -23,14 +23,7 @@ Schedule::Schedule(std::span<const std::uintmax_t> weights, std::uintmax_t budge
 {
     for (std::size_t i = 0; i < weights.size(); ++i)
     {
-        if (weights[i] > budget / 4)
-        {
-            heavy_.emplace(weights[i], i);
-        }
-        else
-        {
-            light_.push_back(i);
-        }
+        waiting_.emplace(weights[i], i);
     }
 }
 
@@ -41,23 +34,17 @@ std::optional<std::size_t> Schedule::take()
     {
         room = budget_ > running_weight_ ? budget_ - running_weight_ : 0;
     }
-    std::optional<std::size_t> index;
-    if (auto fit = heavy_.upper_bound(room); fit != heavy_.begin())
+    auto fit = waiting_.upper_bound(room);
+    if (fit == waiting_.begin())
     {
-        // The heaviest that fits, and of equal ones the first.
-        fit = heavy_.lower_bound(std::prev(fit)->first);
-        index = fit->second;
-        heavy_.erase(fit);
+        return std::nullopt;
     }
-    else if (next_light_ < light_.size() && weights_[light_[next_light_]] <= room)
-    {
-        index = light_[next_light_++];
-    }
-    if (index)
-    {
-        running_weight_ += weights_[*index];
-        ++running_;
-    }
+    // The heaviest that fits, and of equal ones the first.
+    fit = waiting_.lower_bound(std::prev(fit)->first);
+    const std::size_t index = fit->second;
+    waiting_.erase(fit);
+    running_weight_ += weights_[index];
+    ++running_;
     return index;
 }
 
@@ -69,7 +56,7 @@ void Schedule::end(std::size_t index)
 
 bool Schedule::is_empty() const
 {
-    return heavy_.empty() && next_light_ == light_.size();
+    return waiting_.empty();
 }
 
 } // namespace vorlen::pool

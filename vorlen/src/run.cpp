@@ -216,18 +216,28 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
     return std::visit(Visit{entry, mode, streams, tally}, outcome.kind);
 }
 
-// Formatting takes about 60 to 100 bytes of memory per byte of source. Formatting at most this much source at once
+// Formatting takes about 45 to 60 bytes of memory per byte of source. Formatting at most this much source at once
 // (a larger file alone) keeps a run under about 100 MB whatever the number of workers.
 constexpr std::uintmax_t source_bytes_at_once = std::uintmax_t{900} << 10;
 
-// After a file of at least this size the memory its formatting freed goes back to the system: each worker's
-// allocator would otherwise keep the peak of the largest file it formatted, and these peaks add up.
-constexpr std::uintmax_t large_source_bytes = std::uintmax_t{64} << 10;
+// The free memory the allocator may hold between files. Below it, what a file freed stays for the next files,
+// which take it again without a page fault each; above it (workers that each keep the peak of a large file), it goes
+// back to the system. The exit frees the rest.
+constexpr std::size_t held_free_bytes = std::size_t{64} << 20;
 
-void release_free_memory()
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator serves the memory: the C library's has nothing to count or give back, and is not to be
+// woken on worker threads.
+void bound_free_memory() {}
+#else
+void bound_free_memory()
 {
-    ::malloc_trim(0);
+    if (::mallinfo2().fordblks > held_free_bytes)
+    {
+        ::malloc_trim(0);
+    }
 }
+#endif
 
 // The size of each file, to schedule by; 0 when it cannot be known (its job then reports why).
 std::vector<std::uintmax_t> source_sizes(const std::vector<FileEntry>& entries)
@@ -317,10 +327,7 @@ int run_files(
         [&](std::size_t i)
         {
             FileOutcome outcome = format_file(list.entries[i].path, format, formatter);
-            if (sizes[i] >= large_source_bytes)
-            {
-                release_free_memory();
-            }
+            bound_free_memory();
             return outcome;
         },
         [&](std::size_t i, FileOutcome outcome)

@@ -35,7 +35,7 @@ std::vector<std::size_t> takes(Schedule& schedule)
     return taken;
 }
 
-TEST(Schedule, HeavyJobsFirstThenTheOthersInIndexOrder)
+TEST(Schedule, HeaviestJobThatFitsFirst)
 {
     struct Case
     {
@@ -46,11 +46,11 @@ TEST(Schedule, HeavyJobsFirstThenTheOthersInIndexOrder)
     };
 
     const Case cases[] = {
-        {"no budget keeps index order", {5, 900, 1, 70}, UINTMAX_MAX, {0, 1, 2, 3}},
-        {"heaviest first, then the rest as they fit", {10, 300, 20, 500, 30}, 1000, {3, 1, 0, 2, 4}},
-        {"equal heavy ones in index order", {400, 400, 400}, 1000, {0, 1}},
-        {"a heavy job waits while lighter ones fit", {600, 10, 500}, 1000, {0, 1}},
-        {"a light job waits when it does not fit", {900, 200}, 1000, {0}},
+        {"no budget, heaviest first", {5, 900, 1, 70}, UINTMAX_MAX, {1, 3, 0, 2}},
+        {"heaviest first, then the heaviest that fits", {10, 300, 20, 500, 30}, 1000, {3, 1, 4, 2, 0}},
+        {"equal ones in index order", {400, 400, 400}, 1000, {0, 1}},
+        {"a heavier job waits while lighter ones fit", {600, 10, 500}, 1000, {0, 1}},
+        {"a job waits when it does not fit", {900, 200}, 1000, {0}},
         {"a job over the budget runs alone", {5000, 1, 1}, 100, {0}},
         {"weightless jobs always fit", {2000, 0, 0}, 100, {0, 1, 2}},
         {"nothing to do", {}, 100, {}},

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace ostrel::token
@@ -212,6 +213,115 @@ struct TokenLine
     friend bool operator==(const TokenLine&, const TokenLine&) = default;
 };
 
+// Reads like a `std::optional<TokenLine>` in the room of one pointer: most tokens end no line, and most lines they
+// end hold no comments, which all share one empty line; a line with comments is held on its own.
+class OptionalTokenLine
+{
+public:
+    OptionalTokenLine() = default;
+
+    OptionalTokenLine(std::nullopt_t) noexcept {}
+
+    // Implicit, as the optional it stands for converts.
+    OptionalTokenLine(TokenLine line)
+    {
+        emplace(std::move(line));
+    }
+
+    OptionalTokenLine(const OptionalTokenLine& other)
+    {
+        if (other)
+        {
+            emplace(*other);
+        }
+    }
+
+    OptionalTokenLine(OptionalTokenLine&& other) noexcept
+        : line_(std::exchange(other.line_, nullptr))
+    {
+    }
+
+    OptionalTokenLine& operator=(const OptionalTokenLine& other)
+    {
+        OptionalTokenLine copy(other);
+        std::swap(line_, copy.line_);
+        return *this;
+    }
+
+    OptionalTokenLine& operator=(OptionalTokenLine&& other) noexcept
+    {
+        OptionalTokenLine taken(std::move(other));
+        std::swap(line_, taken.line_);
+        return *this;
+    }
+
+    ~OptionalTokenLine()
+    {
+        reset();
+    }
+
+    bool has_value() const noexcept
+    {
+        return line_ != nullptr;
+    }
+
+    explicit operator bool() const noexcept
+    {
+        return has_value();
+    }
+
+    const TokenLine& operator*() const
+    {
+        return *line_;
+    }
+
+    const TokenLine* operator->() const
+    {
+        return line_;
+    }
+
+    // Present, without comments.
+    const TokenLine& emplace() noexcept
+    {
+        reset();
+        line_ = &no_comments;
+        return *line_;
+    }
+
+    const TokenLine& emplace(TokenLine line)
+    {
+        reset();
+        line_ = line.comments.empty() ? &no_comments : new TokenLine(std::move(line));
+        return *line_;
+    }
+
+    void reset() noexcept
+    {
+        if (line_ != &no_comments)
+        {
+            delete line_;
+        }
+        line_ = nullptr;
+    }
+
+    friend bool operator==(const OptionalTokenLine& left, const OptionalTokenLine& right)
+    {
+        return left.has_value() == right.has_value() && (!left || *left == *right);
+    }
+
+    friend bool operator==(const OptionalTokenLine& left, const TokenLine& right)
+    {
+        return left && *left == right;
+    }
+
+private:
+    static const TokenLine no_comments;
+
+    const TokenLine* line_ = nullptr;
+};
+
+inline const TokenLine OptionalTokenLine::no_comments{};
+
 struct Token
 {
     TokenType ty;
@@ -221,7 +331,7 @@ struct Token
     // Comments on this token's own line, in front of it.
     thin_vector::ThinVector<Comment> comments;
     // Present when a line break follows this token: the comments between it and that break.
-    std::optional<TokenLine> new_line;
+    OptionalTokenLine new_line;
 };
 
 inline bool is_terminal(const TokenType& type, TerminalToken terminal)

@@ -49,6 +49,8 @@ constexpr std::size_t header_size = 64;
 struct Slab
 {
     std::atomic<std::int64_t> live{0};
+    // The next of a thread's free slabs.
+    Slab* next_free = nullptr;
 };
 
 static_assert(sizeof(Slab) <= header_size);
@@ -61,7 +63,8 @@ struct ThreadPool
     std::byte* rest = nullptr;
     std::byte* end = nullptr;
     std::int64_t cut = 0;
-    Slab* spare = nullptr;
+    Slab* free = nullptr;
+    std::size_t free_count = 0;
     // Set once the thread let its slabs go as it ended: from then on each block gets a slab of its own.
     bool ended = false;
 };
@@ -88,16 +91,29 @@ void free_slab(Slab* slab) noexcept
 
 void register_handoff();
 
-// A slab whose blocks are all freed: the thread keeps it as its spare if it has none, else it goes back.
+// A slab whose blocks are all freed: the thread keeps it while it keeps less than its bound, else it goes back.
 void release(ThreadPool& pool, Slab* slab) noexcept
 {
-    if (pool.spare == nullptr && !pool.ended)
+    if (pool.free_count * slab_size < kept_free_bytes && !pool.ended)
     {
         register_handoff();
-        pool.spare = slab;
+        slab->next_free = pool.free;
+        pool.free = slab;
+        ++pool.free_count;
         return;
     }
     free_slab(slab);
+}
+
+Slab* take_free(ThreadPool& pool) noexcept
+{
+    Slab* slab = pool.free;
+    if (slab != nullptr)
+    {
+        pool.free = slab->next_free;
+        --pool.free_count;
+    }
+    return slab;
 }
 
 // Adds the blocks cut from the thread's current slab to its count; frees it if they are all freed already.
@@ -136,10 +152,9 @@ struct Handoff
         ThreadPool& pool = thread_pool;
         pool.ended = true;
         let_go_of_current(pool);
-        if (pool.spare != nullptr)
+        while (Slab* slab = take_free(pool))
         {
-            free_slab(pool.spare);
-            pool.spare = nullptr;
+            free_slab(slab);
         }
     }
 };
@@ -150,8 +165,8 @@ void register_handoff()
     thread_local Handoff handoff;
 }
 
-// The current slab has no room: start it over if every block cut from it was freed, else let it go and take the
-// spare or a new slab.
+// The current slab has no room: start it over if every block cut from it was freed, else let it go and take a
+// free slab or a new one.
 [[gnu::noinline]] void* allocate_slowly(ThreadPool& pool, std::size_t block_size)
 {
     if (pool.ended)
@@ -168,9 +183,8 @@ void register_handoff()
     {
         register_handoff();
         let_go_of_current(pool);
-        Slab* slab = pool.spare != nullptr ? pool.spare : new_slab();
-        pool.spare = nullptr;
-        start_slab(pool, slab);
+        Slab* slab = take_free(pool);
+        start_slab(pool, slab != nullptr ? slab : new_slab());
     }
     void* block = pool.rest;
     pool.rest += block_size;

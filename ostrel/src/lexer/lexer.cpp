@@ -2,6 +2,7 @@
 
 #include "delimiter.hpp"
 #include "token_iter.hpp"
+#include "token_room.hpp"
 
 #include <utility>
 
@@ -12,13 +13,17 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
 {
     TokenIter iter(source, dialect);
     std::vector<TokenItem> items;
-    // Real scripts hold one token for every four to eight bytes. Reserving for the dense end avoids moving the
-    // list; pages never written are never touched.
-    items.reserve(source.size() / 4 + 1);
+    items.reserve(token_room::first_room(source.size()));
     std::vector<delimiter::Layer> layers;
-    // Counted along rather than asked of the list, whose size is a division by the item size.
+    // Counted along rather than asked of the list, whose size and capacity are divisions by the item size.
+    std::size_t room = items.capacity();
     for (std::size_t index = 0;; ++index)
     {
+        if (index == room)
+        {
+            token_room::grow(items, 0, iter.position(), source.size());
+            room = items.capacity();
+        }
         // The iterator writes each token straight into its item; the slot is dropped again at the end.
         token::Token& token = items.emplace_back().token;
         const Step step = iter.next(token);

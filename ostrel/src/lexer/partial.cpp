@@ -1,6 +1,7 @@
 #include "delimiter.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "token_iter.hpp"
+#include "token_room.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -18,9 +19,10 @@ class PartialTokenizer
 public:
     PartialTokenizer(std::size_t limit, std::size_t source_size)
         : limit_(limit)
+        , source_size_(source_size)
     {
         // As for a whole token list: most texts are one clean region.
-        current_.reserve(source_size / 4 + 1);
+        current_.reserve(token_room::first_room(source_size));
     }
 
     void on_error(error::LexerError error)
@@ -41,9 +43,18 @@ public:
         skip_line_ = true;
     }
 
-    // The slot the iterator writes the next token into: a new last item of the current list.
-    token::Token& next_slot()
+    // The slot the iterator writes the next token into, `read` bytes into the source: a new last item of the
+    // current list.
+    token::Token& next_slot(std::size_t read)
     {
+        if (current_.empty())
+        {
+            region_start_ = read;
+        }
+        if (current_.size() == current_.capacity())
+        {
+            token_room::grow(current_, region_start_, read, source_size_);
+        }
         return current_.emplace_back().token;
     }
 
@@ -205,6 +216,9 @@ private:
     }
 
     std::size_t limit_;
+    std::size_t source_size_;
+    // Where the tokens of the current list began.
+    std::size_t region_start_ = 0;
     PartialTokenization result_;
     std::vector<TokenItem> current_;
     std::vector<delimiter::Layer> layers_;
@@ -221,7 +235,7 @@ PartialTokenization tokenize_partial_with_error_limit(std::string_view source, D
     PartialTokenizer tokenizer(limit, source.size());
     for (;;)
     {
-        switch (iter.next(tokenizer.next_slot()))
+        switch (iter.next(tokenizer.next_slot(iter.position())))
         {
         case Step::Token:
             tokenizer.on_token();

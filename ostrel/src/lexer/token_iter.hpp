@@ -32,6 +32,12 @@ public:
     // hot path joins the caller's loop.
     Step next(token::Token& token);
 
+    // The bytes read so far.
+    std::size_t position() const
+    {
+        return pos_;
+    }
+
     // The error of the last step that gave `Step::Error`.
     const error::LexerError& error() const
     {
@@ -73,7 +79,14 @@ inline void TokenIter::finish_line(std::size_t pos, token::Token& token)
         }
         if (source_[pos] == '\n')
         {
-            token.new_line.emplace(token::TokenLine{std::exchange(line_comments_, {})});
+            if (line_comments_.empty())
+            {
+                token.new_line.emplace();
+            }
+            else
+            {
+                token.new_line.emplace(token::TokenLine{std::exchange(line_comments_, {})});
+            }
             pos_ = pos + 1;
             return;
         }

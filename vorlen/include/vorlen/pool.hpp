@@ -19,9 +19,8 @@ namespace vorlen::pool
 // The platform's default number of workers: one per processor the process may run on.
 std::size_t default_workers();
 
-// Which job starts next. Jobs heavier than a quarter of the budget come first, heaviest first, so that the longest
-// jobs do not end the run alone; the others follow in index order, so that their results can be handed over early.
-// A job starts only while the weight of the running jobs stays within the budget, or when no job runs.
+// Which job starts next: the heaviest that fits, so that the longest jobs do not end the run alone, and of equal
+// ones the first. A job fits while the weight of the running jobs stays within the budget, or when no job runs.
 class Schedule
 {
 public:
@@ -38,9 +37,8 @@ public:
 private:
     std::span<const std::uintmax_t> weights_;
     std::uintmax_t budget_;
-    std::multimap<std::uintmax_t, std::size_t> heavy_;
-    std::vector<std::size_t> light_;
-    std::size_t next_light_ = 0;
+    // The jobs not yet taken, by weight.
+    std::multimap<std::uintmax_t, std::size_t> waiting_;
     std::uintmax_t running_weight_ = 0;
     std::size_t running_ = 0;
 };
