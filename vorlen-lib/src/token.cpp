@@ -14,18 +14,19 @@ namespace
 {
 
 using ostrel::token::Comment;
+using ostrel::token::OptionalTokenLine;
 using ostrel::token::Token;
 using ostrel::token::TokenLine;
 using writer::Modes;
 using writer::Writer;
 
-bool has_comments(const ostrel::token::OptionalTokenLine& line)
+bool has_comments(const OptionalTokenLine& line)
 {
     return line && !line->comments.empty();
 }
 
 // The line break after the token with its comments: those of the dropped token after it, if it carries them.
-const std::optional<TokenLine>& new_line_of(const Writer& w, const Token& t)
+const OptionalTokenLine& new_line_of(const Writer& w, const Token& t)
 {
     const writer::LastToken* last = w.modes.last;
     return last != nullptr && &t == last->token && last->dropped != nullptr ? last->dropped->new_line : t.new_line;
@@ -398,7 +399,7 @@ std::optional<Writer> run_without_trailing(Writer w, const Token& t)
 
 std::optional<Writer> run_trailing(Writer w, const Token& t)
 {
-    const std::optional<TokenLine>& new_line = new_line_of(w, t);
+    const OptionalTokenLine& new_line = new_line_of(w, t);
     if (!has_comments(new_line))
     {
         return w;
@@ -491,7 +492,7 @@ std::optional<Writer> run_same_line_comments(Writer w, std::span<const Comment> 
 
 std::optional<Writer> run_discard(Writer w, const Token& t)
 {
-    const std::optional<TokenLine>& new_line = new_line_of(w, t);
+    const OptionalTokenLine& new_line = new_line_of(w, t);
     if (w.modes.single_line && has_comments(new_line))
     {
         return std::nullopt;
