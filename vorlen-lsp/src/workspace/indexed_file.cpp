@@ -14,17 +14,26 @@ IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analys
     return {std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)};
 }
 
-std::optional<IndexedFile> IndexedFile::read(std::string_view uri)
+std::string not_utf8_message(const std::filesystem::path& path)
+{
+    return path.string() + ": skipping (not valid UTF-8)";
+}
+
+std::expected<IndexedFile, ReadError> IndexedFile::read(std::string_view uri)
 {
     auto path = uri::to_file_path(uri);
     if (!path)
     {
-        return std::nullopt;
+        return std::unexpected(ReadError::Unreadable);
     }
     std::optional<std::string> text = file_text::read_file(*path);
-    if (!text || !unicode::is_valid_utf8(*text))
+    if (!text)
     {
-        return std::nullopt;
+        return std::unexpected(ReadError::Unreadable);
+    }
+    if (!unicode::is_valid_utf8(*text))
+    {
+        return std::unexpected(ReadError::NotUtf8);
     }
     DocumentAnalysis analysis = analyze_document(*text);
     return from_analysis(std::move(*text), std::move(analysis));

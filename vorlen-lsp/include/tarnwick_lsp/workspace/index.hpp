@@ -62,8 +62,9 @@ struct WorkspaceIndex
     void set_api_source_roots(std::vector<std::filesystem::path> roots);
 
     // Re-reads every Squirrel file and manifest under the folders and the API source roots, without following
-    // links, and drops entries under them whose file is gone. Returns the number of files indexed afterwards.
-    std::size_t scan();
+    // links, and drops entries under them whose file is gone. Returns the number of files indexed afterwards; the
+    // paths of files left out because their content is not valid UTF-8 are appended to `not_utf8` when given.
+    std::size_t scan(std::vector<std::filesystem::path>* not_utf8 = nullptr);
 
     // Reloads the manifests under the folders and the API source roots; the files are untouched.
     void rescan_manifests();

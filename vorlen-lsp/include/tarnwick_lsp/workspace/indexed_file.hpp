@@ -5,13 +5,26 @@
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "vorlen_lint/analysis.hpp"
 
-#include <optional>
+#include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tarnwick_lsp::workspace
 {
+
+// Why a file could not be indexed.
+enum class ReadError
+{
+    // The URI names no local path, or the file cannot be read.
+    Unreadable,
+    // The content is not valid UTF-8.
+    NotUtf8,
+};
+
+// The warning that a workspace file is left out because its content is not valid UTF-8.
+std::string not_utf8_message(const std::filesystem::path& path);
 
 // One analysed file of the workspace; every byte range inside refers to `text`.
 struct IndexedFile
@@ -24,9 +37,8 @@ struct IndexedFile
     // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);
 
-    // Reads the file a URI names as UTF-8 text and analyses it. Nothing when the URI names no local path, the
-    // file cannot be read or its content is not valid UTF-8.
-    static std::optional<IndexedFile> read(std::string_view uri);
+    // Reads the file a URI names as UTF-8 text and analyses it.
+    static std::expected<IndexedFile, ReadError> read(std::string_view uri);
 };
 
 } // namespace tarnwick_lsp::workspace
