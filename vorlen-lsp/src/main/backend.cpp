@@ -20,7 +20,9 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
     for (const auto& [key, document] : *open)
     {
         files.emplace_back(
-            key, workspace::IndexedFile{document.text, document.symbols, document.semantic, document.lint}
+            key,
+            workspace::IndexedFile{
+                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)}
         );
     }
     return files;
@@ -34,7 +36,8 @@ void Backend::index_open_document(
     vorlen_lint::Analysis lint
 )
 {
-    workspace::IndexedFile file{std::string(text), std::move(symbols), std::move(semantic), std::move(lint)};
+    workspace::IndexedFile file{
+        std::string(text), std::move(symbols), std::move(semantic), std::move(lint), LineIndex(text)};
     auto index = workspace.write();
     index->insert(uri, std::move(file));
 }

@@ -11,7 +11,14 @@ namespace tarnwick_lsp::workspace
 
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)
 {
-    return {std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)};
+    LineIndex lines(text);
+    return {
+        std::move(text),
+        std::move(analysis.symbols),
+        std::move(analysis.semantic),
+        std::move(analysis.lint),
+        std::move(lines),
+    };
 }
 
 std::string not_utf8_message(const std::filesystem::path& path)

@@ -14,12 +14,18 @@ std::vector<diagnostics::Diagnostic> lint_diagnostics(
     std::string_view text, std::span<const vorlen_lint::Diagnostic> findings
 )
 {
-    std::vector<diagnostics::Diagnostic> converted;
     if (findings.empty())
     {
-        return converted;
+        return {};
     }
-    const LineIndex lines(text);
+    return lint_diagnostics(LineIndex(text), findings);
+}
+
+std::vector<diagnostics::Diagnostic> lint_diagnostics(
+    const LineIndex& lines, std::span<const vorlen_lint::Diagnostic> findings
+)
+{
+    std::vector<diagnostics::Diagnostic> converted;
     converted.reserve(findings.size());
     for (const vorlen_lint::Diagnostic& finding : findings)
     {
@@ -53,7 +59,7 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
             view.diagnostics_with_options(file.analysis, include_opt_in);
         if (!findings.empty())
         {
-            publications.push_back({key, lint_diagnostics(file.text, findings)});
+            publications.push_back({key, lint_diagnostics(file.lines, findings)});
         }
     }
     for (const auto& [key, text] : manifests)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "vorlen_lint/analysis.hpp"
@@ -33,6 +34,8 @@ struct IndexedFile
     std::vector<symbol::OwnedDocumentSymbol> symbols;
     semantic::SemanticDocument semantic;
     vorlen_lint::Analysis analysis;
+    // The lines of `text`, so that a range of it converts without scanning the text.
+    LineIndex lines;
 
     // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarnwick_lsp/diagnostics.hpp"
+#include "tarnwick_lsp/line_index.hpp"
 #include "vorlen_lint/analysis.hpp"
 
 #include <span>
@@ -24,6 +25,11 @@ struct LintPublication
 // Each finding as a warning over its byte range of `text`, with its rule code as the diagnostic's code.
 std::vector<diagnostics::Diagnostic> lint_diagnostics(
     std::string_view text, std::span<const vorlen_lint::Diagnostic> findings
+);
+
+// The same through the text's lines.
+std::vector<diagnostics::Diagnostic> lint_diagnostics(
+    const LineIndex& lines, std::span<const vorlen_lint::Diagnostic> findings
 );
 
 } // namespace tarnwick_lsp::workspace
