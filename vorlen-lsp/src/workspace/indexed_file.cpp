@@ -4,6 +4,7 @@
 #include "tarnwick_lsp/unicode.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
+#include <atomic>
 #include <utility>
 
 namespace tarnwick_lsp::workspace
@@ -19,6 +20,12 @@ IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analys
         std::move(analysis.lint),
         std::move(lines),
     };
+}
+
+std::uint64_t new_stamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::string not_utf8_message(const std::filesystem::path& path)

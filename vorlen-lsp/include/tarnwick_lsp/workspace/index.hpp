@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -48,6 +49,8 @@ struct WorkspaceIndex
     std::map<std::string, manifest::ScriptEntry, std::less<>> scripts;
     // The text of every manifest that could be read.
     std::map<std::string, std::string, std::less<>> manifests;
+    // What the last lint publications computed, for files that did not change since.
+    std::shared_ptr<LintCache> lint_cache = std::make_shared<LintCache>();
 
     // Replaces the folder list.
     void set_folders(std::vector<WorkspaceFolder> new_folders);

@@ -6,6 +6,7 @@
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "vorlen_lint/analysis.hpp"
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,9 @@ enum class ReadError
     NotUtf8,
 };
 
+// A number no earlier call gave.
+std::uint64_t new_stamp();
+
 // The warning that a workspace file is left out because its content is not valid UTF-8.
 std::string not_utf8_message(const std::filesystem::path& path);
 
@@ -36,6 +40,8 @@ struct IndexedFile
     vorlen_lint::Analysis analysis;
     // The lines of `text`, so that a range of it converts without scanning the text.
     LineIndex lines;
+    // Tells analyses apart: a file made anew gets a new stamp, a copy keeps its original's.
+    std::uint64_t stamp = new_stamp();
 
     // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);
