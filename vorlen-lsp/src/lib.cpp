@@ -1,8 +1,11 @@
 #include "tarnwick_lsp/lib.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "ostrel/dialect.hpp"
 #include "ostrel/lexer/error.hpp"
+#include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/error.hpp"
+#include "ostrel/token.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/parsed_regions.hpp"
 #include "tarnwick_lsp/semantic/analyze.hpp"
@@ -181,6 +184,23 @@ std::vector<symbol::OwnedDocumentSymbol> owned_document_symbols(std::string_view
 semantic::SemanticDocument semantic_document(std::string_view text)
 {
     return semantic::analyze(text);
+}
+
+std::size_t open_parentheses_before(std::string_view text, std::size_t offset)
+{
+    // The tokens before the offset are those of the text up to it, where the lexer reports every delimiter still
+    // open as unclosed.
+    const auto tokenization =
+        ostrel::lexer::tokenize_partial(text.substr(0, std::min(offset, text.size())), ostrel::Dialect::Extended);
+    return static_cast<std::size_t>(std::ranges::count_if(
+        tokenization.errors,
+        [](const ostrel::lexer::error::LexerError& error)
+        {
+            const auto* unclosed = std::get_if<ostrel::lexer::error::UnclosedDelimiter>(&error.ty);
+            return unclosed != nullptr &&
+                   ostrel::token::is_terminal(unclosed->open, ostrel::token::TerminalToken::OpenBracket);
+        }
+    ));
 }
 
 std::vector<symbol::OwnedWorkspaceSymbol> workspace_symbols(

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/manifest.hpp"
 
 #include "tarnwick_lsp/file_text.hpp"
+#include "tarnwick_lsp/json_keys.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -17,43 +18,6 @@ namespace
 using nlohmann::json;
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-// Parses strict JSON, failing where the parser would keep the last of two equal keys of one object.
-std::optional<json> parse_json(std::string_view text)
-{
-    // One set of keys per open object or array; arrays never receive keys.
-    std::vector<std::set<std::string>> open;
-    bool repeated = false;
-    const json::parser_callback_t track_keys = [&](int, json::parse_event_t event, json& parsed)
-    {
-        switch (event)
-        {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            open.emplace_back();
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            open.pop_back();
-            break;
-        case json::parse_event_t::key:
-            if (!open.empty() && parsed.is_string() && !open.back().insert(parsed.get_ref<const std::string&>()).second)
-            {
-                repeated = true;
-            }
-            break;
-        case json::parse_event_t::value:
-            break;
-        }
-        return true;
-    };
-    json value = json::parse(text, track_keys, false);
-    if (value.is_discarded() || repeated)
-    {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::optional<std::int64_t> read_integer(const json& value)
 {
@@ -197,7 +161,7 @@ std::optional<Manifest> parse_manifest(std::string_view text)
     {
         return std::nullopt;
     }
-    const std::optional<json> value = parse_json(text);
+    const std::optional<json> value = json_keys::parse(text, json_keys::Repeated::Reject);
     if (!value)
     {
         return std::nullopt;

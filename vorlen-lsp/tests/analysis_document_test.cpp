@@ -212,4 +212,35 @@ TEST(AnalyzeDocument, CorpusScriptsGiveWellFormedAnalyses)
     }
 }
 
+TEST(AnalyzeDocument, OpenParenthesesBeforeAnOffset)
+{
+    struct Case
+    {
+        std::string_view name;
+        std::string_view text;
+        std::size_t open;
+    };
+
+    const Case cases[] = {
+        {"none", "f(a) + $0", 0},
+        {"in a call", "f(a, $0", 1},
+        {"nested", "f(g(x, $0", 2},
+        {"closed inner", "f(g(x), $0", 1},
+        {"in a string or comment", "x = \"(\" // (\n$0", 0},
+        {"after the offset", "$0f(a", 0},
+        {"in an array literal", "x = [1, $0", 0},
+        {"more closed than opened", "a)) (b, $0", 1},
+        {"inside braces", "function f() {\n  g(h(1), $0", 1},
+        {"after a mismatch", "function f() {\n  g(1]\n}\nh(2, $0", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text(c.text);
+        const auto offset = text.find("$0");
+        text.erase(offset, 2);
+        EXPECT_EQ(tarnwick_lsp::open_parentheses_before(text, offset), c.open);
+    }
+}
+
 } // namespace

@@ -67,6 +67,7 @@ TEST(Message, RefusesWhatIsNotAMessage)
         {R"({"jsonrpc":"2.0","id":1,"error":{"code":"1","message":"m"}})", -32600},
         {R"({"jsonrpc":"2.0","id":1,"error":{"code":1}})", -32600},
         {R"({"jsonrpc":"2.0","id":1,"error":"bad"})", -32600},
+        {R"({"jsonrpc":"2.0","id":1,"id":2,"method":"a"})", -32700},
     };
     for (const auto& c : cases)
     {
@@ -76,6 +77,19 @@ TEST(Message, RefusesWhatIsNotAMessage)
         EXPECT_EQ(message.error().code, c.code);
         EXPECT_EQ(message.error().message, c.code == -32700 ? "Parse error" : "Invalid request");
     }
+}
+
+TEST(Message, AnObjectThatRepeatsAKeyIsAbsent)
+{
+    auto message = decode(
+        R"({"jsonrpc":"2.0","id":1,"method":"a","params":{"kept":{"x":1},"options":{"x":1,"y":[{"x":2,"x":3}],"x":4}}})"
+    );
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(std::get<Request>(*message).params, json::parse(R"({"kept":{"x":1}})"));
+
+    auto nested = decode(R"({"jsonrpc":"2.0","method":"a","params":{"list":[{"x":2,"x":3},{"x":4}]}})");
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_EQ(std::get<Notification>(*nested).params, json::parse(R"({"list":[{"x":4}]})"));
 }
 
 TEST(Message, AcceptsValidUtf8AndExtremeIds)

@@ -1,6 +1,8 @@
 #include "protocol_harness.hpp"
 
+#include <asio/detached.hpp>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace tarnwick_lsp::protocol::testing
 {
@@ -206,6 +208,23 @@ TEST(ProtocolServer, ReportsUnusableInput)
             "throw failed: boom",
             "reply to no pending request",
         })
+    );
+}
+
+// Whatever fails after a handler has started, its request still gets an answer: here the report of the failure
+// fails in turn, for lack of memory.
+TEST(ProtocolServer, EveryRequestIsAnsweredWhenReportingFails)
+{
+    auto events = std::make_shared<Events>();
+    ScriptedTransport transport({{framed_all({initialize_request, request(1, "throw"), request(2, "echo", {2})}), ""}});
+    asio::io_context context(1);
+    ServeOptions options;
+    options.report = [](std::string_view) { throw std::bad_alloc(); };
+    asio::co_spawn(context, serve(transport, test_service(events), std::move(options)), asio::detached);
+    context.run();
+    EXPECT_EQ(
+        messages_in(transport.output),
+        (std::vector<json>{initialize_result, error(1, -32603, "Internal error"), result(2, {2})})
     );
 }
 

@@ -129,6 +129,18 @@ TEST(ServerLifecycle, InitializeAnswersCapabilitiesByTheFormattingSetting)
     }
 }
 
+TEST(ServerLifecycle, ARepeatedOptionKeyLeavesEveryDefault)
+{
+    auto params = initialize_params(nullptr).dump();
+    params.pop_back();
+    params += R"(,"initializationOptions":{"provideFormatting":false,"advisoryLints":true,"provideFormatting":false}})";
+    auto body = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + params + "}";
+    auto served = serve_steps({{protocol::framing::frame(body), ""}});
+    ASSERT_EQ(served.messages.size(), 1U);
+    EXPECT_EQ(served.messages[0], result(1, initialize_answer(full_capabilities)));
+    EXPECT_FALSE(served.backend->advisory_lints.load());
+}
+
 TEST(ServerLifecycle, InitializeStoresTheSettings)
 {
     json options = {
@@ -270,6 +282,31 @@ TEST(ServerLifecycle, InitializedWithoutWatchingLogsAndPublishes)
     EXPECT_EQ(messages[1], log(3, "tarnwick language server initialized (13 files indexed)"));
     EXPECT_EQ(messages[2]["method"], "textDocument/publishDiagnostics");
     EXPECT_EQ(messages[2]["params"]["uri"], workspace.uri("scripts/broken.gnut"));
+}
+
+// A workspace file that is not valid UTF-8 is left out of the index with a warning naming it, whether the scan or a
+// watched change finds it.
+TEST(ServerLifecycle, WarnsOfWorkspaceFilesThatAreNotUtf8)
+{
+    TempWorkspace workspace("initialized_not_utf8");
+    workspace.write("a.nut", "function A() {}");
+    auto latin1 = workspace.write("b.nut", "// caf\xE9\nfunction B() {}");
+    json change = {{"changes", {{{"uri", workspace.uri("b.nut")}, {"type", 2}}}}};
+    auto served = serve_steps(session(
+        initialize_params(json::array({workspace.folder()})), {notification("workspace/didChangeWatchedFiles", change)}
+    ));
+    auto log = [](int type, std::string_view text) {
+        return notification("window/logMessage", {{"type", type}, {"message", text}});
+    };
+    const auto warning = log(2, latin1.string() + ": skipping (not valid UTF-8)");
+    auto initialized = handled(served.messages, 1);
+    ASSERT_EQ(initialized.size(), 3U) << json(initialized).dump(1);
+    EXPECT_EQ(initialized[0], warning);
+    EXPECT_EQ(initialized[2], log(3, "tarnwick language server initialized (1 files indexed)"));
+    auto changed = handled(served.messages, 2);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed[0], warning);
+    EXPECT_EQ(served.backend->workspace.read()->files.size(), 1U);
 }
 
 json watcher_request(std::int64_t id)

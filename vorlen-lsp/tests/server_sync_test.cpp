@@ -316,5 +316,46 @@ TEST(ServerSync, ClientSpellingsOfOneFile)
     }
 }
 
+// Answers that name an open document use the client's spelling of its URI, not the index's.
+TEST(ServerSync, AnswersNameAnOpenDocumentAsTheClientSpellsIt)
+{
+    TempWorkspace workspace("sync_answer_spelling");
+    const std::string text = "function Editor() {}\nfunction Use() { Editor() }\n";
+    workspace.write("a.nut", text);
+    const auto client_spelling = workspace.uri() + "/%61.nut";
+    ASSERT_NE(client_spelling, workspace.uri("a.nut"));
+    const json at_call = {{"textDocument", {{"uri", client_spelling}}}, {"position", {{"line", 1}, {"character", 18}}}};
+    auto references = at_call;
+    references["context"] = {{"includeDeclaration", true}};
+    auto rename = at_call;
+    rename["newName"] = "Writer";
+    auto steps = session(initialize_params(json::array({workspace.folder()})), {did_open(client_spelling, 1, text)});
+    steps.push_back(send(request(2, "textDocument/definition", at_call), done_marker(2)));
+    steps.push_back(send(request(3, "textDocument/references", references)));
+    steps.push_back(send(request(4, "workspace/symbol", {{"query", "Editor"}})));
+    steps.push_back(send(request(5, "textDocument/rename", rename)));
+    auto served = serve_steps(steps);
+
+    std::map<int, json> answers;
+    for (const auto& message : served.messages)
+    {
+        if (message.contains("id") && message.contains("result"))
+        {
+            answers[message["id"].get<int>()] = message["result"];
+        }
+    }
+    ASSERT_EQ(answers.size(), 5U);
+    EXPECT_EQ(answers[2]["uri"], client_spelling);
+    ASSERT_EQ(answers[3].size(), 2U);
+    for (const auto& location : answers[3])
+    {
+        EXPECT_EQ(location["uri"], client_spelling);
+    }
+    ASSERT_EQ(answers[4].size(), 1U);
+    EXPECT_EQ(answers[4][0]["location"]["uri"], client_spelling);
+    ASSERT_EQ(answers[5]["changes"].size(), 1U);
+    EXPECT_TRUE(answers[5]["changes"].contains(client_spelling));
+}
+
 } // namespace
 } // namespace tarnwick_lsp::testing

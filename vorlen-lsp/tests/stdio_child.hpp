@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -25,6 +27,8 @@ template <typename Serve> ChildRun serve_in_child(Serve serve, const std::string
     int from_child[2];
     EXPECT_EQ(::pipe(to_child), 0);
     EXPECT_EQ(::pipe(from_child), 0);
+    // What the test process has buffered for its own output must not reach the child's output pipe.
+    std::fflush(nullptr);
     pid_t child = ::fork();
     if (child == 0)
     {
@@ -39,9 +43,14 @@ template <typename Serve> ChildRun serve_in_child(Serve serve, const std::string
     ::close(to_child[0]);
     ::close(from_child[1]);
     std::signal(SIGPIPE, SIG_IGN);
+    // A signal (the child's end, under ThreadSanitizer's handlers) may interrupt a read or write: it is retried.
     for (std::size_t at = 0; at < input.size();)
     {
         auto written = ::write(to_child[1], input.data() + at, input.size() - at);
+        if (written < 0 && errno == EINTR)
+        {
+            continue;
+        }
         if (written <= 0)
         {
             break;
@@ -51,14 +60,27 @@ template <typename Serve> ChildRun serve_in_child(Serve serve, const std::string
     ::close(to_child[1]);
     ChildRun run;
     char buffer[4096];
-    for (auto count = ::read(from_child[0], buffer, sizeof buffer); count > 0;
-         count = ::read(from_child[0], buffer, sizeof buffer))
+    while (true)
     {
+        auto count = ::read(from_child[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (count <= 0)
+        {
+            break;
+        }
         run.output.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(from_child[0]);
     int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    pid_t waited = -1;
+    do
+    {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    EXPECT_EQ(waited, child);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

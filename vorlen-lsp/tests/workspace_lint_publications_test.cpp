@@ -175,6 +175,48 @@ std::vector<std::string> locations(const std::vector<WorkspaceSymbol>& symbols)
     return found;
 }
 
+// Findings kept from an earlier call are those a fresh index computes: a changed file is linted anew, and a change
+// of the cross-file facts (a new thread start) or of the opt-in switch reaches files that did not change.
+TEST(WorkspaceLintReuse, LaterPublicationsEqualThoseOfAFreshIndex)
+{
+    const std::string patrol = "function Patrol() { while (true) { x++ } }\n";
+    WorkspaceIndex index = index_of({{"file:///w/patrol.nut", patrol}, {"file:///w/b.nut", "wait 0\n"}});
+    const auto first = index.lint_diagnostic_publications(false);
+    EXPECT_EQ(uris(first), (std::vector<std::string>{"file:///w/b.nut"}));
+
+    struct Step
+    {
+        std::string_view name;
+        std::string_view uri;
+        std::string_view text;
+        bool opt_in;
+    };
+
+    const Step steps[] = {
+        {"a thread start elsewhere", "file:///w/start.nut", "function Start() { thread Patrol() }\n", false},
+        {"the changed file itself", "file:///w/b.nut", "function B() {}\n", false},
+        {"the opt-in switch", "file:///w/c.nut", "function C() {}\n", true},
+        {"the thread start gone", "file:///w/start.nut", "function Start() {}\n", true},
+    };
+    std::vector<std::pair<std::string, std::string>> texts{
+        {"file:///w/patrol.nut", patrol}, {"file:///w/b.nut", "wait 0\n"}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        index.insert(step.uri, IndexedFile::from_analysis(std::string(step.text), analyze_document(step.text)));
+        std::erase_if(texts, [&](const auto& entry) { return entry.first == step.uri; });
+        texts.emplace_back(step.uri, step.text);
+        WorkspaceIndex fresh;
+        for (const auto& [uri, text] : texts)
+        {
+            fresh.insert(uri, IndexedFile::from_analysis(text, analyze_document(text)));
+        }
+        EXPECT_EQ(index.lint_diagnostic_publications(step.opt_in), fresh.lint_diagnostic_publications(step.opt_in));
+    }
+    EXPECT_EQ(uris(index.lint_diagnostic_publications(false)), (std::vector<std::string>{}))
+        << "the loop of a function no longer started as a thread is not reported";
+}
+
 TEST(WorkspaceSymbolQuery, RanksThenLowerCasedNamesThenUris)
 {
     const WorkspaceIndex index = index_of({

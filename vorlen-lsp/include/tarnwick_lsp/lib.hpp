@@ -71,6 +71,10 @@ std::vector<symbol::OwnedDocumentSymbol> owned_document_symbols(std::string_view
 // The model of a text alone, as for the probes of signature help and member completion.
 semantic::SemanticDocument semantic_document(std::string_view text);
 
+// How many `(` tokens before the offset are still open there. No call can hold the offset between its
+// parentheses, whatever is inserted there, when none is.
+std::size_t open_parentheses_before(std::string_view text, std::size_t offset);
+
 std::vector<symbol::OwnedWorkspaceSymbol> workspace_symbols(
     std::span<const symbol::OwnedDocumentSymbol> symbols, std::string_view query
 );

@@ -1,5 +1,6 @@
 #include "tarnwick_lsp/server/backend.hpp"
 
+#include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
 
 #include <utility>
@@ -19,7 +20,9 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
     for (const auto& [key, document] : *open)
     {
         files.emplace_back(
-            key, workspace::IndexedFile{document.text, document.symbols, document.semantic, document.lint}
+            key,
+            workspace::IndexedFile{
+                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)}
         );
     }
     return files;
@@ -33,14 +36,19 @@ void Backend::index_open_document(
     vorlen_lint::Analysis lint
 )
 {
-    workspace::IndexedFile file{std::string(text), std::move(symbols), std::move(semantic), std::move(lint)};
+    workspace::IndexedFile file{
+        std::string(text), std::move(symbols), std::move(semantic), std::move(lint), LineIndex(text)};
     auto index = workspace.write();
     index->insert(uri, std::move(file));
 }
 
-void Backend::reload_disk_document(std::string_view uri)
+void Backend::reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8)
 {
     auto file = workspace::IndexedFile::read(uri);
+    if (!file && file.error() == workspace::ReadError::NotUtf8)
+    {
+        not_utf8.push_back(uri::to_file_path(uri).value_or(std::filesystem::path(uri)));
+    }
     auto index = workspace.write();
     if (file)
     {
@@ -49,6 +57,15 @@ void Backend::reload_disk_document(std::string_view uri)
     else
     {
         index->remove(uri);
+    }
+}
+
+asio::awaitable<void> Backend::report_not_utf8(std::vector<std::filesystem::path> paths)
+{
+    guard_rules::check_none_held_before_wait();
+    for (const auto& path : paths)
+    {
+        co_await client.log_message(protocol::MessageType::Warning, workspace::not_utf8_message(path));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/cursor.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
 #include <type_traits>
@@ -131,8 +132,17 @@ nlohmann::json definition_result(Backend& backend, const nlohmann::json& params)
     {
         return nullptr;
     }
-    auto index = backend.workspace.read();
-    return locations_answer(route_definitions(*index, cursor->uri, *route));
+    std::vector<Location> locations;
+    {
+        auto index = backend.workspace.read();
+        locations = route_definitions(*index, cursor->uri, *route);
+    }
+    auto documents = backend.documents.read();
+    for (auto& location : locations)
+    {
+        location.uri = client_uri(*documents, std::move(location.uri));
+    }
+    return locations_answer(locations);
 }
 
 asio::awaitable<protocol::Outcome> definition(Backend& backend, nlohmann::json params)

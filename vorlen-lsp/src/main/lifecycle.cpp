@@ -9,6 +9,7 @@
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,9 +116,10 @@ asio::awaitable<protocol::Outcome> initialize(Backend& backend, json params)
 asio::awaitable<void> initialized(Backend& backend, json)
 {
     std::size_t indexed = 0;
+    std::vector<std::filesystem::path> not_utf8;
     {
         auto index = backend.workspace.write();
-        indexed = index->scan();
+        indexed = index->scan(&not_utf8);
     }
     auto files = backend.open_document_files();
     {
@@ -127,7 +129,7 @@ asio::awaitable<void> initialized(Backend& backend, json)
             index->insert(uri, std::move(file));
         }
     }
-    guard_rules::check_none_held_before_wait();
+    co_await backend.report_not_utf8(std::move(not_utf8));
     if (!backend.dynamic_watch_supported.load(std::memory_order_relaxed))
     {
         co_await backend.client.log_message(

@@ -14,6 +14,12 @@ const Document* find_open_document(const DocumentMap& documents, std::string_vie
     return found == documents.end() ? nullptr : &found->second;
 }
 
+std::string client_uri(const DocumentMap& documents, std::string uri)
+{
+    const auto* document = find_open_document(documents, uri);
+    return document == nullptr ? std::move(uri) : document->uri;
+}
+
 const Document& document_remained_open(const DocumentMap& documents, std::string_view uri)
 {
     const auto* document = find_open_document(documents, uri);

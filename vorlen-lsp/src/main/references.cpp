@@ -2,6 +2,7 @@
 
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/cursor.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/symbol_at.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
@@ -23,13 +24,17 @@ bool include_declaration(const nlohmann::json& params)
     return include.is_boolean() && include.get<bool>();
 }
 
-nlohmann::json occurrence_locations(std::vector<workspace::WorkspaceOccurrence> occurrences, bool with_declaration)
+nlohmann::json occurrence_locations(
+    const Backend& backend, std::vector<workspace::WorkspaceOccurrence> occurrences, bool with_declaration
+)
 {
     auto locations = nlohmann::json::array();
+    auto documents = backend.documents.read();
     for (auto& occurrence : occurrences)
     {
         if (with_declaration || !occurrence.is_declaration)
         {
+            occurrence.location.uri = client_uri(*documents, std::move(occurrence.location.uri));
             locations.push_back(location_json(occurrence.location));
         }
     }
@@ -70,15 +75,17 @@ nlohmann::json references_result(Backend& backend, const nlohmann::json& params)
     const auto& member = at_cursor.member;
     if (member)
     {
-        auto index = backend.workspace.read();
-        auto type = member_owner(*index, cursor->uri, member->owner, member->name);
-        if (!type)
+        std::vector<workspace::WorkspaceOccurrence> found;
         {
-            return nullptr;
+            auto index = backend.workspace.read();
+            auto type = member_owner(*index, cursor->uri, member->owner, member->name);
+            if (!type)
+            {
+                return nullptr;
+            }
+            found = workspace::member_occurrences_for_type(*index, *type, member->name);
         }
-        return occurrence_locations(
-            workspace::member_occurrences_for_type(*index, *type, member->name), with_declaration
-        );
+        return occurrence_locations(backend, std::move(found), with_declaration);
     }
     std::optional<ResolvedSymbol> symbol;
     {
@@ -94,9 +101,12 @@ nlohmann::json references_result(Backend& backend, const nlohmann::json& params)
             return local_locations(cursor->uri, document, local->range, with_declaration);
         }
     }
-    auto index = backend.workspace.read();
-    const auto& global = std::get<SymbolTarget::Global>(symbol->target.node);
-    return occurrence_locations(workspace::global_occurrences(*index, global.name), with_declaration);
+    std::vector<workspace::WorkspaceOccurrence> found;
+    {
+        auto index = backend.workspace.read();
+        found = workspace::global_occurrences(*index, std::get<SymbolTarget::Global>(symbol->target.node).name);
+    }
+    return occurrence_locations(backend, std::move(found), with_declaration);
 }
 
 asio::awaitable<protocol::Outcome> references(Backend& backend, nlohmann::json params)

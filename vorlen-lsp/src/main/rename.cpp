@@ -2,6 +2,7 @@
 
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/cursor.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 #include "tarnwick_lsp/server/symbol_at.hpp"
@@ -240,7 +241,13 @@ protocol::Outcome rename_result(Backend& backend, const json& params)
         }
     }
     sort_edits(changes);
-    return json{{"changes", changes}};
+    WorkspaceChanges spelled;
+    auto documents = backend.documents.read();
+    for (auto& [uri, edits] : changes)
+    {
+        spelled.emplace(client_uri(*documents, uri), std::move(edits));
+    }
+    return json{{"changes", spelled}};
 }
 
 asio::awaitable<protocol::Outcome> prepare_rename(Backend& backend, json params)

@@ -66,6 +66,7 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_request(service, backend, "textDocument/documentSymbol", document_symbols);
     add_request(service, backend, "workspace/symbol", workspace_symbol_request);
     add_request(service, backend, "textDocument/semanticTokens/full", semantic_tokens_request);
+    service.replacement_key = replaced_document;
     return service;
 }
 

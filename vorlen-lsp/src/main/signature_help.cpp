@@ -41,7 +41,7 @@ json signature_information(const semantic::OwnedSignature& signature)
 
 std::optional<SignatureHelpProbe> signature_help_probe(std::string_view text, std::size_t offset)
 {
-    if (offset > text.size())
+    if (offset > text.size() || open_parentheses_before(text, offset) == 0)
     {
         return std::nullopt;
     }
@@ -100,8 +100,11 @@ json signature_help_result(Backend& backend, const json& params)
     {
         return nullptr;
     }
+    // The document's own call is resolved against its stored model without copying it; only a probe needs the text.
     std::string text;
-    semantic::SemanticDocument model;
+    std::optional<std::size_t> offset;
+    std::optional<semantic::OwnedCall> call;
+    std::vector<semantic::OwnedSignature> signatures;
     {
         auto documents = backend.documents.read();
         const auto* document = find_open_document(*documents, cursor->uri);
@@ -109,32 +112,33 @@ json signature_help_result(Backend& backend, const json& params)
         {
             return nullptr;
         }
-        text = document->text;
-        model = document->semantic;
+        offset = offset_at(document->text, cursor->position.line, cursor->position.character);
+        if (!offset)
+        {
+            return nullptr;
+        }
+        if (const auto* found = document->semantic.call_at(*offset))
+        {
+            call = *found;
+            auto index = backend.workspace.read();
+            signatures =
+                workspace::callable_signatures_with_document(*index, cursor->uri, document->semantic, call->callee);
+        }
+        else
+        {
+            text = document->text;
+        }
     }
-    auto offset = offset_at(text, cursor->position.line, cursor->position.character);
-    if (!offset)
+    if (!call)
     {
-        return nullptr;
-    }
-    std::optional<semantic::OwnedCall> call;
-    if (const auto* found = model.call_at(*offset))
-    {
-        call = *found;
-    }
-    else if (auto probe = signature_help_probe(text, *offset))
-    {
-        model = std::move(probe->model);
+        auto probe = signature_help_probe(text, *offset);
+        if (!probe)
+        {
+            return nullptr;
+        }
         call = std::move(probe->call);
-    }
-    else
-    {
-        return nullptr;
-    }
-    std::vector<semantic::OwnedSignature> signatures;
-    {
         auto index = backend.workspace.read();
-        signatures = workspace::callable_signatures_with_document(*index, cursor->uri, model, call->callee);
+        signatures = workspace::callable_signatures_with_document(*index, cursor->uri, probe->model, call->callee);
     }
     if (signatures.empty())
     {

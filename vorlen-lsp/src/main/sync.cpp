@@ -7,6 +7,7 @@
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -139,23 +140,44 @@ asio::awaitable<void> did_open(Backend& backend, json params)
     co_await backend.publish_all_diagnostics();
 }
 
+namespace
+{
+
+// The text a change's params make the whole document; null when the change does nothing.
+const json* changed_text(const json& params)
+{
+    const auto& changes = member(params, "contentChanges");
+    if (!version_member(member(params, "textDocument")) || !changes.is_array() || changes.empty())
+    {
+        return nullptr;
+    }
+    const auto& text = member(changes.back(), "text");
+    return text.is_string() ? &text : nullptr;
+}
+
+} // namespace
+
 asio::awaitable<void> did_change(Backend& backend, json params)
 {
     const auto& identifier = member(params, "textDocument");
     auto uri = string_member(identifier, "uri");
-    auto version = version_member(identifier);
-    const auto& changes = member(params, "contentChanges");
-    if (!uri || !version || !changes.is_array() || changes.empty())
+    const json* text = changed_text(params);
+    if (!uri || text == nullptr)
     {
         co_return;
     }
-    auto text = string_member(changes.back(), "text");
-    if (!text)
-    {
-        co_return;
-    }
-    store_open_document(backend, std::move(*uri), *version, std::move(*text));
+    store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
     co_await backend.publish_all_diagnostics();
+}
+
+std::optional<std::string> replaced_document(const std::string& method, const json& params)
+{
+    auto uri = string_member(member(params, "textDocument"), "uri");
+    if (method != "textDocument/didChange" || !uri || changed_text(params) == nullptr)
+    {
+        return std::nullopt;
+    }
+    return uri::canonical(*uri);
 }
 
 asio::awaitable<void> did_close(Backend& backend, json params)
@@ -169,8 +191,9 @@ asio::awaitable<void> did_close(Backend& backend, json params)
         auto documents = backend.documents.write();
         documents->erase(uri::canonical(*uri));
     }
-    backend.reload_disk_document(*uri);
-    guard_rules::check_none_held_before_wait();
+    std::vector<std::filesystem::path> not_utf8;
+    backend.reload_disk_document(*uri, not_utf8);
+    co_await backend.report_not_utf8(std::move(not_utf8));
     co_await backend.client.publish_diagnostics(*uri, json::array(), std::nullopt);
     co_await backend.publish_all_diagnostics();
 }
@@ -190,6 +213,7 @@ asio::awaitable<void> did_change_watched_files(Backend& backend, json params)
             open.insert(entry.first);
         }
     }
+    std::vector<std::filesystem::path> not_utf8;
     {
         auto index = backend.workspace.write();
         bool manifest_changed = false;
@@ -211,12 +235,17 @@ asio::awaitable<void> did_change_watched_files(Backend& backend, json params)
             {
                 index->insert(event.uri, std::move(*file));
             }
+            else if (file.error() == workspace::ReadError::NotUtf8)
+            {
+                not_utf8.push_back(uri::to_file_path(event.uri).value_or(std::filesystem::path(event.uri)));
+            }
         }
         if (manifest_changed)
         {
             index->rescan_manifests();
         }
     }
+    co_await backend.report_not_utf8(std::move(not_utf8));
     co_await backend.publish_all_diagnostics();
 }
 
@@ -230,16 +259,18 @@ asio::awaitable<void> did_change_workspace_folders(Backend& backend, json params
         co_return;
     }
     auto files = backend.open_document_files();
+    std::vector<std::filesystem::path> not_utf8;
     {
         auto index = backend.workspace.write();
         index->remove_folders(*removed);
         index->add_folders(std::move(*added));
-        index->scan();
+        index->scan(&not_utf8);
         for (auto& [uri, file] : files)
         {
             index->insert(uri, std::move(file));
         }
     }
+    co_await backend.report_not_utf8(std::move(not_utf8));
     co_await backend.publish_all_diagnostics();
 }
 

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/server/workspace_symbol_request.hpp"
 
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 
 #include <string>
@@ -23,8 +24,10 @@ asio::awaitable<protocol::Outcome> workspace_symbol_request(Backend& backend, nl
         auto index = backend.workspace.read();
         symbols = index->query(*query, workspace_symbol_limit);
     }
-    for (const workspace::WorkspaceSymbol& symbol : symbols)
+    auto documents = backend.documents.read();
+    for (workspace::WorkspaceSymbol& symbol : symbols)
     {
+        symbol.uri = client_uri(*documents, std::move(symbol.uri));
         answer.push_back(to_json(symbol));
     }
     co_return answer;

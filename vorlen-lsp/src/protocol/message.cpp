@@ -1,5 +1,7 @@
 #include "tarnwick_lsp/protocol/message.hpp"
 
+#include "tarnwick_lsp/json_keys.hpp"
+
 #include <limits>
 
 namespace tarnwick_lsp::protocol
@@ -215,11 +217,13 @@ std::expected<Message, ResponseError> decode(std::string_view body)
     {
         return std::unexpected(make_error(ErrorCode::ParseError));
     }
-    json object = json::parse(body, nullptr, false);
-    if (object.is_discarded())
+    // An object that repeats a key cannot be read unambiguously: it counts as absent.
+    auto parsed = json_keys::parse(body, json_keys::Repeated::DropObject);
+    if (!parsed)
     {
         return std::unexpected(make_error(ErrorCode::ParseError));
     }
+    json object = std::move(*parsed);
     auto invalid = std::unexpected(make_error(ErrorCode::InvalidRequest));
     if (!object.is_object())
     {

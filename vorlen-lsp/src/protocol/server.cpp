@@ -15,8 +15,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <expected>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -66,8 +69,13 @@ public:
 
 private:
     asio::awaitable<void> read_input();
-    // Takes one framed body; false when reading must stop.
-    asio::awaitable<bool> accept(std::string body);
+    // Takes the frames read so far; an initialize to handle before anything else is read is kept in
+    // `initializing_`.
+    void take_frames();
+    void take_frame(std::expected<std::string, framing::FrameError> frame);
+    void accept(std::string body);
+    void take_arrived_input();
+    bool is_superseded(const Notification& notification) const;
     asio::awaitable<void> initialize(Request request);
     void enqueue(Incoming message);
     void cancel(const nlohmann::json& params);
@@ -77,7 +85,9 @@ private:
     void spawn(asio::awaitable<void> handler);
     asio::awaitable<void> run_request(Request request, const RequestHandler& handler);
     asio::awaitable<void> run_notification(Notification notification, const NotificationHandler& handler);
+    void answer(Id id, Outcome outcome);
     void respond(Id id, Outcome outcome);
+    void report_failure(std::string_view what) const;
     void report(std::string_view line) const;
 
     asio::any_io_executor executor_;
@@ -87,6 +97,11 @@ private:
     Service service_;
     Wakeup idle_changed_;
     Phase phase_ = Phase::Uninitialized;
+    framing::FrameReader reader_;
+    std::array<char, 64 * 1024> buffer_{};
+    std::optional<Request> initializing_;
+    // Set at `exit` or at the end of the input: nothing more is read.
+    bool input_ended_ = false;
     std::deque<Incoming> queue_;
     std::size_t in_progress_ = 0;
     bool starting_ = false;
@@ -127,45 +142,67 @@ asio::awaitable<void> Session::run()
 
 asio::awaitable<void> Session::read_input()
 {
-    framing::FrameReader reader;
-    std::array<char, 64 * 1024> buffer{};
-    while (true)
+    while (!input_ended_)
     {
-        auto count = co_await transport_.read_some(buffer);
-        if (count == 0)
+        take_frames();
+        if (initializing_)
+        {
+            auto request = std::move(*initializing_);
+            initializing_.reset();
+            co_await initialize(std::move(request));
+            continue;
+        }
+        if (input_ended_)
         {
             break;
         }
-        reader.feed(std::string_view(buffer.data(), count));
-        while (auto frame = reader.next())
+        auto count = co_await transport_.read_some(buffer_);
+        if (count == 0)
         {
-            if (!*frame)
+            input_ended_ = true;
+            if (auto leftover = reader_.finish())
             {
-                report(framing::describe(frame->error()));
+                report(framing::describe(*leftover));
                 respond(Id{}, std::unexpected(make_error(ErrorCode::ParseError)));
-                continue;
             }
-            if (!co_await accept(std::move(**frame)))
-            {
-                co_return;
-            }
+            break;
         }
-    }
-    if (auto leftover = reader.finish())
-    {
-        report(framing::describe(*leftover));
-        respond(Id{}, std::unexpected(make_error(ErrorCode::ParseError)));
+        reader_.feed(std::string_view(buffer_.data(), count));
     }
 }
 
-asio::awaitable<bool> Session::accept(std::string body)
+void Session::take_frames()
+{
+    while (!input_ended_ && !initializing_)
+    {
+        auto frame = reader_.next();
+        if (!frame)
+        {
+            return;
+        }
+        take_frame(std::move(*frame));
+    }
+}
+
+void Session::take_frame(std::expected<std::string, framing::FrameError> frame)
+{
+    if (!frame)
+    {
+        report(framing::describe(frame.error()));
+        respond(Id{}, std::unexpected(make_error(ErrorCode::ParseError)));
+        return;
+    }
+    accept(std::move(*frame));
+}
+
+void Session::accept(std::string body)
 {
     auto message = decode(body);
     if (!message)
     {
         report("unusable message: " + message.error().message);
         respond(Id{}, std::unexpected(std::move(message.error())));
-        co_return true;
+        return;
     }
     if (auto* response = std::get_if<Response>(&*message))
     {
@@ -173,32 +210,83 @@ asio::awaitable<bool> Session::accept(std::string body)
         {
             report("reply to no pending request");
         }
-        co_return true;
+        return;
     }
     if (auto* request = std::get_if<Request>(&*message))
     {
         if (request->method == "initialize" && phase_ == Phase::Uninitialized)
         {
-            co_await initialize(std::move(*request));
+            initializing_ = std::move(*request);
+            return;
         }
-        else
-        {
-            enqueue(std::move(*request));
-        }
-        co_return true;
+        enqueue(std::move(*request));
+        return;
     }
     auto& notification = std::get<Notification>(*message);
     if (notification.method == "exit")
     {
-        co_return false;
+        input_ended_ = true;
+        transport_.stop_reading();
+        return;
     }
     if (notification.method == "$/cancelRequest")
     {
         cancel(notification.params);
-        co_return true;
+        return;
     }
     enqueue(std::move(notification));
-    co_return true;
+}
+
+// Queues the input that has arrived while handlers ran, without waiting for more, so the dispatcher sees what
+// waits behind the message it is about to start.
+void Session::take_arrived_input()
+{
+    if (phase_ != Phase::Running)
+    {
+        return;
+    }
+    while (true)
+    {
+        take_frames();
+        if (input_ended_ || initializing_)
+        {
+            return;
+        }
+        auto count = transport_.read_arrived(buffer_);
+        if (count == 0)
+        {
+            return;
+        }
+        reader_.feed(std::string_view(buffer_.data(), count));
+    }
+}
+
+// A notification is superseded when a later one replaces it whole (a full-text change of the same document) and
+// no request lies between them, so no request can see what it alone would have made.
+bool Session::is_superseded(const Notification& notification) const
+{
+    if (!service_.replacement_key)
+    {
+        return false;
+    }
+    auto key = service_.replacement_key(notification.method, notification.params);
+    if (!key)
+    {
+        return false;
+    }
+    for (auto later = std::next(queue_.begin()); later != queue_.end(); ++later)
+    {
+        const auto* next = std::get_if<Notification>(&*later);
+        if (next == nullptr)
+        {
+            return false;
+        }
+        if (service_.replacement_key(next->method, next->params) == key)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Nothing else is read while initialize is being handled.
@@ -216,13 +304,13 @@ asio::awaitable<void> Session::initialize(Request request)
         }
         catch (...)
         {
-            report("initialize failed: " + describe_current_exception());
+            report_failure("initialize failed: ");
             outcome = std::unexpected(make_error(ErrorCode::InternalError));
         }
         --in_progress_;
     }
     phase_ = outcome ? Phase::Running : Phase::Uninitialized;
-    respond(std::move(request.id), std::move(outcome));
+    answer(std::move(request.id), std::move(outcome));
     idle_changed_.notify_all();
 }
 
@@ -267,6 +355,15 @@ void Session::start_queued()
     starting_ = true;
     while (!queue_.empty() && in_progress_ < options_.max_in_progress)
     {
+        if (std::holds_alternative<Notification>(queue_.front()))
+        {
+            take_arrived_input();
+            if (is_superseded(std::get<Notification>(queue_.front())))
+            {
+                queue_.pop_front();
+                continue;
+            }
+        }
         auto message = std::move(queue_.front());
         queue_.pop_front();
         std::visit([this](auto& incoming) { start(std::move(incoming)); }, message);
@@ -349,9 +446,36 @@ asio::awaitable<void> Session::run_request(Request request, const RequestHandler
     }
     catch (...)
     {
-        report(request.method + " failed: " + describe_current_exception());
+        report_failure(request.method + " failed: ");
     }
-    respond(std::move(request.id), std::move(outcome));
+    answer(std::move(request.id), std::move(outcome));
+}
+
+// An outcome that cannot be sent (no memory to encode a large answer) is answered as an internal error.
+void Session::answer(Id id, Outcome outcome)
+{
+    try
+    {
+        respond(id, std::move(outcome));
+        return;
+    }
+    catch (...)
+    {
+        report_failure("cannot send an answer: ");
+    }
+    respond(std::move(id), std::unexpected(make_error(ErrorCode::InternalError)));
+}
+
+// Reports the exception being handled; a report that fails in turn is dropped.
+void Session::report_failure(std::string_view what) const
+{
+    try
+    {
+        report(std::string(what) + describe_current_exception());
+    }
+    catch (...)
+    {
+    }
 }
 
 asio::awaitable<void> Session::run_notification(Notification notification, const NotificationHandler& handler)
@@ -362,7 +486,7 @@ asio::awaitable<void> Session::run_notification(Notification notification, const
     }
     catch (...)
     {
-        report(notification.method + " failed: " + describe_current_exception());
+        report_failure(notification.method + " failed: ");
     }
 }
 

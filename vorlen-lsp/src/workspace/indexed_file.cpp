@@ -4,6 +4,7 @@
 #include "tarnwick_lsp/unicode.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
+#include <atomic>
 #include <utility>
 
 namespace tarnwick_lsp::workspace
@@ -11,20 +12,42 @@ namespace tarnwick_lsp::workspace
 
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)
 {
-    return {std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)};
+    LineIndex lines(text);
+    return {
+        std::move(text),
+        std::move(analysis.symbols),
+        std::move(analysis.semantic),
+        std::move(analysis.lint),
+        std::move(lines),
+    };
 }
 
-std::optional<IndexedFile> IndexedFile::read(std::string_view uri)
+std::uint64_t new_stamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::string not_utf8_message(const std::filesystem::path& path)
+{
+    return path.string() + ": skipping (not valid UTF-8)";
+}
+
+std::expected<IndexedFile, ReadError> IndexedFile::read(std::string_view uri)
 {
     auto path = uri::to_file_path(uri);
     if (!path)
     {
-        return std::nullopt;
+        return std::unexpected(ReadError::Unreadable);
     }
     std::optional<std::string> text = file_text::read_file(*path);
-    if (!text || !unicode::is_valid_utf8(*text))
+    if (!text)
     {
-        return std::nullopt;
+        return std::unexpected(ReadError::Unreadable);
+    }
+    if (!unicode::is_valid_utf8(*text))
+    {
+        return std::unexpected(ReadError::NotUtf8);
     }
     DocumentAnalysis analysis = analyze_document(*text);
     return from_analysis(std::move(*text), std::move(analysis));

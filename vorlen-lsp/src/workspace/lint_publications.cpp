@@ -14,12 +14,18 @@ std::vector<diagnostics::Diagnostic> lint_diagnostics(
     std::string_view text, std::span<const vorlen_lint::Diagnostic> findings
 )
 {
-    std::vector<diagnostics::Diagnostic> converted;
     if (findings.empty())
     {
-        return converted;
+        return {};
     }
-    const LineIndex lines(text);
+    return lint_diagnostics(LineIndex(text), findings);
+}
+
+std::vector<diagnostics::Diagnostic> lint_diagnostics(
+    const LineIndex& lines, std::span<const vorlen_lint::Diagnostic> findings
+)
+{
+    std::vector<diagnostics::Diagnostic> converted;
     converted.reserve(findings.size());
     for (const vorlen_lint::Diagnostic& finding : findings)
     {
@@ -32,6 +38,18 @@ std::vector<diagnostics::Diagnostic> lint_diagnostics(
     return converted;
 }
 
+namespace
+{
+
+bool same_view(const vorlen_lint::Workspace& left, const vorlen_lint::Workspace& right)
+{
+    return left.signatures == right.signatures && left.threaded_functions == right.threaded_functions &&
+           left.registered_signals == right.registered_signals && left.raised_signals == right.raised_signals &&
+           left.listened_signals == right.listened_signals && left.remote_functions == right.remote_functions;
+}
+
+} // namespace
+
 std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool include_opt_in) const
 {
     std::vector<const vorlen_lint::Analysis*> analyses;
@@ -40,8 +58,20 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
     {
         analyses.push_back(&entry.second.analysis);
     }
-    const vorlen_lint::Workspace view = vorlen_lint::Workspace::build(analyses);
+    vorlen_lint::Workspace built = vorlen_lint::Workspace::build(analyses);
 
+    // A file's findings depend only on its analysis, the cross-file view and the switch: those of a file that kept
+    // its stamp are reused while the other two stay the same.
+    std::lock_guard lock(lint_cache->mutex);
+    LintCache& cache = *lint_cache;
+    if (!cache.view || cache.include_opt_in != include_opt_in || !same_view(*cache.view, built))
+    {
+        cache.view = std::move(built);
+        cache.include_opt_in = include_opt_in;
+        cache.files.clear();
+    }
+    const vorlen_lint::Workspace& view = *cache.view;
+    std::map<std::string, LintCache::Entry, std::less<>> computed;
     std::vector<LintPublication> publications;
     for (const auto& [key, file] : files)
     {
@@ -49,13 +79,24 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         {
             continue;
         }
-        const std::vector<vorlen_lint::Diagnostic> findings =
-            view.diagnostics_with_options(file.analysis, include_opt_in);
-        if (!findings.empty())
+        auto cached = cache.files.find(key);
+        LintCache::Entry entry;
+        if (cached != cache.files.end() && cached->second.stamp == file.stamp)
         {
-            publications.push_back({key, lint_diagnostics(file.text, findings)});
+            entry = std::move(cached->second);
         }
+        else
+        {
+            entry = {
+                file.stamp, lint_diagnostics(file.lines, view.diagnostics_with_options(file.analysis, include_opt_in))};
+        }
+        if (!entry.diagnostics.empty())
+        {
+            publications.push_back({key, entry.diagnostics});
+        }
+        computed.emplace(key, std::move(entry));
     }
+    cache.files = std::move(computed);
     for (const auto& [key, text] : manifests)
     {
         if (api_manifests.contains(key))

@@ -44,4 +44,9 @@ Range lsp_range(std::string_view text, std::size_t start, std::size_t end)
     return {position_at(text, start), position_at(text, end)};
 }
 
+Range lsp_range(const LineIndex& lines, std::size_t start, std::size_t end)
+{
+    return {lines.position_at(start), lines.position_at(end)};
+}
+
 } // namespace tarnwick_lsp::workspace

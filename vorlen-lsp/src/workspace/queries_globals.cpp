@@ -51,7 +51,7 @@ conditional::VmTargets declaration_targets(
 WorkspaceDeclaration workspace_declaration(
     const WorkspaceIndex& index,
     std::string_view uri,
-    std::string_view text,
+    const LineIndex& lines,
     const semantic::OwnedDeclaration& declaration
 )
 {
@@ -59,7 +59,7 @@ WorkspaceDeclaration workspace_declaration(
         std::string(uri),
         declaration.name,
         declaration.detail,
-        lsp_range(text, declaration.range.start, declaration.range.end),
+        lsp_range(lines, declaration.range.start, declaration.range.end),
         declaration.kind,
         declaration_targets(index, uri, declaration),
     };
@@ -88,7 +88,7 @@ std::vector<Location> definitions(const WorkspaceIndex& index, std::string_view 
             placed.push_back({
                 order ? std::tuple(true, order->first, order->second)
                       : std::tuple(false, std::int64_t{0}, std::size_t{0}),
-                {uri, lsp_range(file.text, declaration.range.start, declaration.range.end)},
+                {uri, lsp_range(file.lines, declaration.range.start, declaration.range.end)},
             });
         }
     );
@@ -124,7 +124,7 @@ std::vector<WorkspaceDeclaration> global_declarations(const WorkspaceIndex& inde
         index,
         name,
         [&](const std::string& uri, const IndexedFile& file, const semantic::OwnedDeclaration& declaration)
-        { found.push_back(workspace_declaration(index, uri, file.text, declaration)); }
+        { found.push_back(workspace_declaration(index, uri, file.lines, declaration)); }
     );
     sort_by_place(found);
     return found;
@@ -139,7 +139,7 @@ std::vector<WorkspaceDeclaration> globals(const WorkspaceIndex& index)
         {
             if (declaration.global)
             {
-                found.push_back(workspace_declaration(index, uri, file.text, declaration));
+                found.push_back(workspace_declaration(index, uri, file.lines, declaration));
             }
         }
     }
@@ -200,13 +200,13 @@ std::vector<WorkspaceOccurrence> global_occurrences(const WorkspaceIndex& index,
             if (declaration->global)
             {
                 occurrences.push_back(
-                    {{uri, lsp_range(file.text, declaration->range.start, declaration->range.end)}, true}
+                    {{uri, lsp_range(file.lines, declaration->range.start, declaration->range.end)}, true}
                 );
             }
         }
         for (const ostrel::Range& use : file.semantic.global_references(name))
         {
-            occurrences.push_back({{uri, lsp_range(file.text, use.start, use.end)}, false});
+            occurrences.push_back({{uri, lsp_range(file.lines, use.start, use.end)}, false});
         }
     }
     sort_occurrences(occurrences);

@@ -69,13 +69,18 @@ std::vector<WorkspaceMember> direct_members(
             std::string_view text,
             const semantic::TypeIdentity& owner)
         {
+            std::optional<LineIndex> lines;
             for (const semantic::OwnedDeclaration* member : model.declarations_owned_by(owner))
             {
                 if (offset && is_structural && !is_available(*member, *offset))
                 {
                     continue;
                 }
-                members.push_back(workspace_declaration(session.index(), uri, text, *member));
+                if (!lines)
+                {
+                    lines.emplace(text);
+                }
+                members.push_back(workspace_declaration(session.index(), uri, *lines, *member));
             }
         }
     );
@@ -202,7 +207,7 @@ std::vector<WorkspaceOccurrence> member_occurrences_for_type(
     {
         const semantic::SemanticDocument& model = file.semantic;
         const auto add = [&](const ostrel::Range& range, bool is_declaration) {
-            occurrences.push_back({{uri, lsp_range(file.text, range.start, range.end)}, is_declaration});
+            occurrences.push_back({{uri, lsp_range(file.lines, range.start, range.end)}, is_declaration});
         };
         for (const semantic::OwnedDeclaration* declaration : model.declarations_named(name))
         {

@@ -15,7 +15,7 @@ namespace tarnwick_lsp::workspace
 WorkspaceDeclaration workspace_declaration(
     const WorkspaceIndex& index,
     std::string_view uri,
-    std::string_view text,
+    const LineIndex& lines,
     const semantic::OwnedDeclaration& declaration
 );
 

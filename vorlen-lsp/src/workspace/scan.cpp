@@ -173,7 +173,7 @@ std::vector<std::string> distinct_uris(const RootWalk& walk)
 
 } // namespace
 
-std::size_t WorkspaceIndex::scan()
+std::size_t WorkspaceIndex::scan(std::vector<std::filesystem::path>* not_utf8)
 {
     std::vector<std::filesystem::path> roots = folder_paths();
     roots.insert(roots.end(), api_source_roots.begin(), api_source_roots.end());
@@ -182,10 +182,14 @@ std::size_t WorkspaceIndex::scan()
     const RootWalk walk = walk_roots(*this, scan_directory);
     for (const std::string& file_uri : distinct_uris(walk))
     {
-        std::optional<IndexedFile> file = IndexedFile::read(file_uri);
+        std::expected<IndexedFile, ReadError> file = IndexedFile::read(file_uri);
         if (file)
         {
             files.insert_or_assign(file_uri, std::move(*file));
+        }
+        else if (file.error() == ReadError::NotUtf8 && not_utf8 != nullptr)
+        {
+            not_utf8->push_back(uri::to_file_path(file_uri).value_or(std::filesystem::path(file_uri)));
         }
     }
     // Every entry is marked anew, those the walk did not reach included, so none keeps a mark made under other

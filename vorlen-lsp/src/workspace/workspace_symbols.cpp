@@ -66,7 +66,7 @@ std::vector<WorkspaceSymbol> WorkspaceIndex::query(std::string_view query_text, 
         {
             continue;
         }
-        const LineIndex lines(file.text);
+        const LineIndex& lines = file.lines;
         for (symbol::OwnedWorkspaceSymbol& match : matches)
         {
             std::string lowered = ascii_lowered(match.name);

@@ -6,6 +6,7 @@
 #include <asio/awaitable.hpp>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -23,6 +24,10 @@ struct Service
 {
     std::unordered_map<std::string, RequestHandler> requests;
     std::unordered_map<std::string, NotificationHandler> notifications;
+    // For a notification that a later one with the same key replaces whole (method and params given), that key;
+    // none for every other message. A queued notification whose key recurs later in the queue, with no request
+    // between, is dropped unhandled. Unset: nothing is dropped.
+    std::function<std::optional<std::string>(const std::string& method, const nlohmann::json& params)> replacement_key;
 };
 
 // Builds the service around the client handle the framework made for the connection.

@@ -82,8 +82,11 @@ public:
     );
 
     // Reads and analyses the URI's file with no guard held, then stores it in the index, or drops the URI from
-    // the index when the file cannot be read.
-    void reload_disk_document(std::string_view uri);
+    // the index when the file cannot be read. A file that is not valid UTF-8 is named in `not_utf8`.
+    void reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8);
+
+    // One warning log message for each file left out of the index because its content is not valid UTF-8.
+    asio::awaitable<void> report_not_utf8(std::vector<std::filesystem::path> paths);
 
     // One publishing pass: the diagnostics of every open document, the lint findings of the workspace and empty
     // lists for URIs whose lint findings are gone, sent in URI order.

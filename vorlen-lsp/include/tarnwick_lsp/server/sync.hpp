@@ -4,6 +4,8 @@
 
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 // The notifications that keep the open documents and the workspace index current; each ends with a publishing
 // pass. Params that do not have the protocol's shape are ignored.
@@ -14,6 +16,10 @@ asio::awaitable<void> did_open(Backend& backend, nlohmann::json params);
 
 // Takes the last content change as the whole new text; an empty list does nothing.
 asio::awaitable<void> did_change(Backend& backend, nlohmann::json params);
+
+// The document a `didChange` would replace whole (its canonical URI); none for other messages and for a change
+// that would do nothing. A change queued behind a later one of the same document is superseded.
+std::optional<std::string> replaced_document(const std::string& method, const nlohmann::json& params);
 
 // Forgets the document, re-reads its file into the index and clears its diagnostics.
 asio::awaitable<void> did_close(Backend& backend, nlohmann::json params);

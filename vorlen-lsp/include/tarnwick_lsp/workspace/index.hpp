@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -48,6 +49,8 @@ struct WorkspaceIndex
     std::map<std::string, manifest::ScriptEntry, std::less<>> scripts;
     // The text of every manifest that could be read.
     std::map<std::string, std::string, std::less<>> manifests;
+    // What the last lint publications computed, for files that did not change since.
+    std::shared_ptr<LintCache> lint_cache = std::make_shared<LintCache>();
 
     // Replaces the folder list.
     void set_folders(std::vector<WorkspaceFolder> new_folders);
@@ -62,8 +65,9 @@ struct WorkspaceIndex
     void set_api_source_roots(std::vector<std::filesystem::path> roots);
 
     // Re-reads every Squirrel file and manifest under the folders and the API source roots, without following
-    // links, and drops entries under them whose file is gone. Returns the number of files indexed afterwards.
-    std::size_t scan();
+    // links, and drops entries under them whose file is gone. Returns the number of files indexed afterwards; the
+    // paths of files left out because their content is not valid UTF-8 are appended to `not_utf8` when given.
+    std::size_t scan(std::vector<std::filesystem::path>* not_utf8 = nullptr);
 
     // Reloads the manifests under the folders and the API source roots; the files are untouched.
     void rescan_manifests();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/position.hpp"
 
 #include <cstddef>
@@ -18,5 +19,8 @@ bool is_under(const std::filesystem::path& path, const std::filesystem::path& di
 
 // Both byte offsets as protocol positions in the text.
 Range lsp_range(std::string_view text, std::size_t start, std::size_t end);
+
+// The same through the text's lines.
+Range lsp_range(const LineIndex& lines, std::size_t start, std::size_t end);
 
 } // namespace tarnwick_lsp::workspace

@@ -1,0 +1,130 @@
+#include "server_session.hpp"
+
+#include <gtest/gtest.h>
+
+// Changes that wait in the input behind others: a change that a later full-text change of its document replaces,
+// with no request between them, is skipped with its publishing pass. The input of each step arrives in one read,
+// so everything in it is queued before the first of it is handled.
+namespace tarnwick_lsp::testing
+{
+namespace
+{
+
+constexpr std::string_view wait_zero = "`wait 0` does not advance a game frame; use WaitFrame() [wait-zero]";
+
+json full_change(std::string_view uri, int version, std::string_view text)
+{
+    return did_change(uri, version, json::array({{{"text", text}}}));
+}
+
+Step send_together(const std::vector<json>& messages, std::string after)
+{
+    return {protocol::testing::framed_all(messages), std::move(after)};
+}
+
+// The versions published for a URI, in order.
+std::vector<json> published_versions(const std::vector<json>& messages, std::string_view uri)
+{
+    std::vector<json> versions;
+    for (const auto& shown : publications_in(messages))
+    {
+        if (shown.uri == uri)
+        {
+            versions.push_back(shown.version);
+        }
+    }
+    return versions;
+}
+
+int handled_notifications(const std::vector<json>& messages)
+{
+    return static_cast<int>(
+        std::ranges::count_if(messages, [](const json& message) { return message.value("method", "") == done_method; })
+    );
+}
+
+std::map<int, json> results_by_id(const std::vector<json>& messages)
+{
+    std::map<int, json> results;
+    for (const auto& message : messages)
+    {
+        if (message.contains("id") && message.contains("result"))
+        {
+            results[message["id"].get<int>()] = message["result"];
+        }
+    }
+    return results;
+}
+
+TEST(ServerQueue, ABurstOfChangesPublishesOnlyTheLast)
+{
+    TempWorkspace workspace("queue_burst");
+    const auto uri = workspace.uri("a.nut");
+    auto steps = session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, "")});
+    std::vector<json> burst;
+    for (int version = 2; version <= 9; ++version)
+    {
+        burst.push_back(full_change(uri, version, "function F" + std::to_string(version) + "() {}"));
+    }
+    burst.push_back(full_change(uri, 10, "function F() { wait 0 }"));
+    burst.push_back(did_change(uri, 11, json::array()));
+    steps.push_back(send_together(burst, done_marker(2)));
+    auto served = serve_steps(steps);
+
+    EXPECT_EQ(published_versions(served.messages, uri), (std::vector<json>{1, 10}));
+    EXPECT_EQ(handled_notifications(served.messages), 4) << "initialized, the open, the last change, the empty one";
+    EXPECT_EQ(publications_in(handled(served.messages, 3)), (std::vector<Shown>{{uri, {wait_zero.data()}, 10}}));
+    auto documents = served.backend->documents.read();
+    ASSERT_EQ(documents->size(), 1U);
+    EXPECT_EQ(documents->begin()->second.version, 10);
+}
+
+// A request between two changes of its document is answered on the version before it, so that change is not
+// skipped; the changes before it that nothing reads are.
+TEST(ServerQueue, ARequestWaitsOnlyForTheChangesBeforeIt)
+{
+    TempWorkspace workspace("queue_request");
+    const auto uri = workspace.uri("a.nut");
+    const json document = {{"textDocument", {{"uri", uri}}}};
+    auto steps = session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, "")});
+    steps.push_back(send_together(
+        {
+            full_change(uri, 2, "function B() {}"),
+            full_change(uri, 3, "function C() {}"),
+            request(7, "textDocument/documentSymbol", document),
+            full_change(uri, 4, "function D(){return 1}"),
+            request(8, "textDocument/formatting", document),
+            full_change(uri, 5, "function E(){return 2}"),
+        },
+        done_marker(2)
+    ));
+    auto served = serve_steps(steps);
+
+    EXPECT_EQ(published_versions(served.messages, uri), (std::vector<json>{1, 3, 4, 5}));
+    auto results = results_by_id(served.messages);
+    ASSERT_EQ(results[7].size(), 1U);
+    EXPECT_EQ(results[7][0]["name"], "C");
+    ASSERT_EQ(results[8].size(), 1U);
+    const auto formatted = results[8][0]["newText"].get<std::string>();
+    EXPECT_TRUE(formatted.starts_with("function D()")) << formatted;
+}
+
+// Only a change of the same document supersedes one; changes of other documents between them do not keep it.
+TEST(ServerQueue, OnlyAChangeOfTheSameDocumentSupersedes)
+{
+    TempWorkspace workspace("queue_documents");
+    const auto a = workspace.uri("a.nut");
+    const auto b = workspace.uri("b.nut");
+    auto steps =
+        session(initialize_params(json::array({workspace.folder()})), {did_open(a, 1, ""), did_open(b, 1, "")});
+    steps.push_back(send_together(
+        {full_change(a, 2, "function A() {}"), full_change(b, 2, "function B() {}"), full_change(a, 3, "")},
+        done_marker(3)
+    ));
+    auto served = serve_steps(steps);
+    EXPECT_EQ(published_versions(served.messages, a), (std::vector<json>{1, 1, 1, 3}));
+    EXPECT_EQ(published_versions(served.messages, b), (std::vector<json>{1, 2, 2}));
+}
+
+} // namespace
+} // namespace tarnwick_lsp::testing
