@@ -1,6 +1,7 @@
 #include "vorlen_lib/statement/separator.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "ostrel/overloaded.hpp"
 
 #include <variant>
 
@@ -16,12 +17,7 @@ namespace ty = ostrel::ast::type_;
 using ostrel::token::TerminalToken;
 using ostrel::token::Token;
 
-template <class... Fs> struct Overloaded : Fs...
-{
-    using Fs::operator()...;
-};
-
-template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+using ostrel::Overloaded;
 
 // The body of a named function: a block closes it, as nothing continues a definition.
 Ending function_body_ending(const ostrel::ast::function::FunctionDefinition& definition)
