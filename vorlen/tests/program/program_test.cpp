@@ -39,6 +39,7 @@ struct Io
     Output output = Output::Captured;
     // Runs the program on one processor, which gives it one worker.
     bool one_processor = false;
+    std::filesystem::path program = TARNWICK_PROGRAM;
 };
 
 struct Outcome
@@ -80,7 +81,7 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
     const fs::path out_file = streams.path() / "out";
     const fs::path err_file = streams.path() / "err";
 
-    words.insert(words.begin(), TARNWICK_PROGRAM);
+    words.insert(words.begin(), io.program.string());
     std::vector<char*> argv;
     for (std::string& word : words)
     {
@@ -166,6 +167,23 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
     outcome.err = tarnwick_testing::read_file(err_file);
     return outcome;
 }
+
+// A copy of the program in a folder anyone may enter, for runs as an unprivileged user, who cannot reach the build
+// folder when the checkout lies in a private folder.
+struct ReachableProgram
+{
+    TempDir dir;
+    fs::path path = dir.path() / "tarnwick";
+
+    ReachableProgram()
+    {
+        const fs::perms everyone_runs = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec;
+        fs::copy_file(TARNWICK_PROGRAM, path);
+        fs::permissions(path, everyone_runs);
+        fs::permissions(dir.path(), everyone_runs);
+    }
+};
 
 // The formatter's own report for a text it refuses.
 std::string refusal(std::string_view source)
@@ -256,7 +274,6 @@ TEST(Program, UsageErrorsComeBeforeAnyWork)
         {"-i", "--column-limit", "-1", "m1.nut"},
         {"-i", "--column-limit", "abc", "m1.nut"},
         {"-i", "--indent-width", "-4", "m1.nut"},
-        {"-i", "--indent-width", "1025", "m1.nut"},
         {"-i", "--indent-width", "18446744073709551616", "m1.nut"},
         {"-i", "m1.nut", "--column-limit"},
         {"-i", "--bogus", "m1.nut"},
@@ -561,6 +578,13 @@ TEST(Program, ConfigurationPrecedence)
          {"--indent-style", "space", "--indent-width", "1024", "--column-limit", "5000"},
          indented(std::string(1024, ' ')),
          ""},
+        {"any indent width with the tab style", {}, {"--indent-width", "5000"}, std::string(defaults), ""},
+        {"an indent width over 1024 with the space style",
+         {{"work/.tarnwick.toml", "indent_style = \"space\"\n"}},
+         {"--indent-width", "1025"},
+         "",
+         "error: --indent-width: invalid value '1025': expected at most 1024\n",
+         1},
         {"flags from the file",
          {{"work/.tarnwick.toml", "spaces_in_expr_brackets = false\narray_spaces = false\n"}},
          {},
@@ -771,10 +795,13 @@ TEST(Program, UnlistableFolderIsReportedAndSkipped)
     dir.write("top/locked/b.nut", messy);
     fs::permissions(dir.path() / "top/locked", fs::perms::none);
     const fs::path path = dir.path();
+    Io io;
+    const ReachableProgram program;
+    io.program = program.path;
     const std::string report = run_unprivileged(
-        [&path]
+        [&path, &io]
         {
-            Outcome outcome = run_tarnwick(path, {"-c", "-r", "top"});
+            Outcome outcome = run_tarnwick(path, {"-c", "-r", "top"}, io);
             return fmt::format("{}\n{}", outcome.status, outcome.err);
         }
     );
@@ -817,10 +844,13 @@ TEST(Program, InPlaceWritingInAReadOnlyFolder)
         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec
     );
     const fs::path path = dir.path();
+    Io io;
+    const ReachableProgram program;
+    io.program = program.path;
     const std::string report = run_unprivileged(
-        [&path]
+        [&path, &io]
         {
-            Outcome outcome = run_tarnwick(path, {"-i", "locked/w.nut", "locked/r.nut"});
+            Outcome outcome = run_tarnwick(path, {"-i", "locked/w.nut", "locked/r.nut"}, io);
             return fmt::format("{}\n{}", outcome.status, outcome.err);
         }
     );
