@@ -63,11 +63,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
 {
     std::visit(
         Overloaded{
-            [&](const OneOf<
-                stmt::BlockStatement,
-                stmt::IfStatement,
-                stmt::SwitchStatement,
-                stmt::TryCatchStatement> auto& compound)
+            [&](const syntax::Compound auto& compound)
             {
                 syntax::for_each_nested(
                     compound, [&](const stmt::StatementType& nested) { find_bad_loops(nested, function, analysis); }
@@ -131,11 +127,7 @@ void visit_statement_type(const stmt::StatementType& statement, Analysis& analys
 {
     std::visit(
         Overloaded{
-            [&](const OneOf<
-                stmt::BlockStatement,
-                stmt::IfStatement,
-                stmt::SwitchStatement,
-                stmt::TryCatchStatement> auto& compound)
+            [&](const syntax::Compound auto& compound)
             {
                 syntax::for_each_nested(
                     compound, [&](const stmt::StatementType& nested) { visit_statement_type(nested, analysis); }

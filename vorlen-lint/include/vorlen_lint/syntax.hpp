@@ -3,6 +3,7 @@
 #include "ostrel/ast/expression.hpp"
 #include "ostrel/ast/statement.hpp"
 
+#include <concepts>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -49,8 +50,14 @@ template <class List, class F> bool any_item(const List& list, F&& test)
     return test(*list.last_item);
 }
 
-// The descent of the statement walks: `visit` is called with each statement nested directly in a block, `if`,
-// `switch` or `try` statement, in source order. Loops and definitions are left to each walk.
+// The statements that hold other statements apart from loops and definitions, whose descent the walks share.
+template <class T>
+concept Compound = std::same_as<T, ostrel::ast::statement::BlockStatement> ||
+    std::same_as<T, ostrel::ast::statement::IfStatement> || std::same_as<T, ostrel::ast::statement::SwitchStatement> ||
+    std::same_as<T, ostrel::ast::statement::TryCatchStatement>;
+
+// The descent of the statement walks: `visit` is called with each statement nested directly in a compound statement,
+// in source order. Loops and definitions are left to each walk.
 template <class F> void for_each_nested(const ostrel::ast::statement::BlockStatement& block, F&& visit)
 {
     for (const auto& statement : block.statements)

@@ -20,11 +20,7 @@ void collect(const stmt::StatementType& statement, std::vector<Range>& starts)
 {
     std::visit(
         Overloaded{
-            [&](const OneOf<
-                stmt::BlockStatement,
-                stmt::IfStatement,
-                stmt::SwitchStatement,
-                stmt::TryCatchStatement> auto& compound)
+            [&](const syntax::Compound auto& compound)
             { syntax::for_each_nested(compound, [&](const stmt::StatementType& nested) { collect(nested, starts); }); },
             [&](const stmt::ThreadStatement& start) { starts.push_back(start.thread_token->range); },
             [&](const stmt::DelayThreadStatement& start) { starts.push_back(start.delaythread_token->range); },
