@@ -30,9 +30,12 @@ function(tarnwick_tests prefix)
     target_compile_definitions(${target} PRIVATE TARNWICK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     # GoogleTest's header is most of what a small test file costs to compile.
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${tarnwick_common_headers})
-    # Optimised g++ 12 takes a literal added to a temporary string for an overlapping copy (GCC bug 105651);
-    # tests build their texts that way throughout.
-    target_compile_options(${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
+    # Outside Debug builds tests are optimised only as far as debugging allows: the code under test keeps the build's
+    # optimisation, and the test programs cost a third of the time to compile. Optimised g++ 12 takes a literal added
+    # to a temporary string for an overlapping copy (GCC bug 105651); tests build their texts that way throughout.
+    target_compile_options(
+        ${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og> $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>
+    )
     if(arg_THREADS)
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS threads)
         add_dependencies(tarnwick_threaded ${target})
