@@ -123,7 +123,8 @@ struct Option
     std::variant<Field<std::size_t>, Field<std::string>, Field<bool>> field;
 };
 
-// Every formatting option, in the order of the configuration keys and the command line's help.
+// Every formatting option, in the order of the configuration keys and the command line's help. A new option is its
+// field in `Format` and `FileConfig`, a row here and the layout rule that reads it.
 inline constexpr Option options[] = {
     {"column_limit",
      "N",
