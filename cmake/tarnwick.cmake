@@ -31,8 +31,8 @@ function(tarnwick_tests prefix)
     # GoogleTest's header is most of what a small test file costs to compile.
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${tarnwick_common_headers})
     # Outside Debug builds tests are optimised only as far as debugging allows: the code under test keeps the build's
-    # optimisation, and the test programs cost a third of the time to compile. Optimised g++ 12 takes a literal added
-    # to a temporary string for an overlapping copy (GCC bug 105651); tests build their texts that way throughout.
+    # optimisation, and a test file compiles in about half the time. Optimised g++ 12 takes a literal added to a
+    # temporary string for an overlapping copy (GCC bug 105651); tests build their texts that way throughout.
     target_compile_options(
         ${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og> $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>
     )
