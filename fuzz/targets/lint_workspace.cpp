@@ -6,7 +6,7 @@
 
 #include "support/document.hpp"
 #include "support/text.hpp"
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "vorlen_lint/codes.hpp"
 #include "vorlen_lint/workspace.hpp"
 

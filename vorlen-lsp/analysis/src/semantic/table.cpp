@@ -1,6 +1,6 @@
 #include "analyzer.hpp"
 #include "tarnwick_lsp/position.hpp"
-#include "tarnwick_lsp/semantic/detail.hpp"
+#include "tarnwick_lsp/semantic/declaration.hpp"
 #include "text.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "analyzer.hpp"
 #include "syntax.hpp"
-#include "tarnwick_lsp/semantic/detail.hpp"
+#include "tarnwick_lsp/semantic/declaration.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 #include "text.hpp"
 

@@ -1,6 +1,6 @@
 #include "tarnwick_lsp/workspace/workspace_symbols.hpp"
 
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
 

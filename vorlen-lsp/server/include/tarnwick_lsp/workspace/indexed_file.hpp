@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "vorlen_lint/analysis.hpp"

@@ -2,7 +2,7 @@
 
 // The semantic model of a document: declarations, references, calls, value sources and signatures.
 #include "tarnwick_lsp/semantic/analyze.hpp"
-#include "tarnwick_lsp/semantic/detail.hpp"
+#include "tarnwick_lsp/semantic/declaration.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 #include "tarnwick_lsp/semantic/signature.hpp"

@@ -1,4 +1,4 @@
-#include "tarnwick_lsp/semantic/detail.hpp"
+#include "tarnwick_lsp/semantic/declaration.hpp"
 
 #include "ostrel/ast/ast.hpp"
 #include "syntax.hpp"

@@ -1,6 +1,6 @@
 #include "tarnwick_lsp/server/sync.hpp"
 
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/folder.hpp"

@@ -1,6 +1,6 @@
 #include "tarnwick_lsp/server/completion_probe.hpp"
 
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/server/probe_name.hpp"
 #include "tarnwick_lsp/unicode.hpp"
 

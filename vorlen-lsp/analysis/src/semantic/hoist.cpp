@@ -1,5 +1,5 @@
 #include "analyzer.hpp"
-#include "tarnwick_lsp/semantic/detail.hpp"
+#include "tarnwick_lsp/semantic/declaration.hpp"
 #include "text.hpp"
 
 #include <string>

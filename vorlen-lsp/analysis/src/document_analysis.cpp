@@ -1,4 +1,4 @@
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/error.hpp"

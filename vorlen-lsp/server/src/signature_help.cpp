@@ -1,6 +1,6 @@
 #include "tarnwick_lsp/server/signature_help.hpp"
 
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/cursor.hpp"
 #include "tarnwick_lsp/server/params.hpp"
