@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes vorlen-lsp/src/unicode/tables.hpp: the code point ranges of the Unicode letters (the Alphabetic
+"""Writes vorlen-lsp/analysis/src/unicode/tables.hpp: the code point ranges of the Unicode letters (the Alphabetic
 property) and numbers (general categories Nd, Nl, No), from the data files of Debian's unicode-data package.
 
 Run once per Unicode version and commit the output:
@@ -13,7 +13,7 @@ import sys
 
 DATA = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode")
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-OUTPUT = ROOT / "vorlen-lsp" / "src" / "unicode" / "tables.hpp"
+OUTPUT = ROOT / "vorlen-lsp" / "analysis" / "src" / "unicode" / "tables.hpp"
 LINE = re.compile(r"^([0-9A-F]+)(?:\.\.([0-9A-F]+))?\s*;\s*(\w+)")
 
 

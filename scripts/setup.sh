@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Quiet and quick when all is there.
 set -euo pipefail
+# Everything it and the package tools say goes to standard error: standard output belongs to the caller's command.
+exec 1>&2
 
 packages=(
     cmake ninja-build g++ pkg-config clang-format time

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, checks the layout of the sources, builds with warnings as errors and runs every test twice:
-# under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# Sets up the machine, checks the layout of the sources, builds with warnings as errors and runs every test under
+# AddressSanitizer with UndefinedBehaviorSanitizer, then the tests of the code that runs threads under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -12,12 +12,16 @@ if ((${#sources[@]} > 0)); then
     clang-format --dry-run -Werror "${sources[@]}"
 fi
 
+# Configures and builds `target` in `build` with the given sanitizers, then runs the tests, narrowed by the ctest
+# arguments that follow.
 run_tests() {
-    local build="$1" sanitizers="$2"
+    local build="$1" sanitizers="$2" target="$3"
+    shift 3
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE="$sanitizers" >/dev/null
-    cmake --build "$build"
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    cmake --build "$build" --target "$target"
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 }
 
-run_tests "${BUILD_DIR:-build/sanitize}" address,undefined
-run_tests "${TSAN_BUILD_DIR:-build/thread}" thread
+run_tests "${BUILD_DIR:-build/sanitize}" address,undefined all
+# ThreadSanitizer only where threads run: the command line's pool, the language server and their tests.
+run_tests "${TSAN_BUILD_DIR:-build/thread}" thread tarnwick_threaded -L threads

@@ -6,7 +6,7 @@
 
 #include "support/document.hpp"
 #include "support/text.hpp"
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "vorlen_lint/codes.hpp"
 #include "vorlen_lint/workspace.hpp"
 
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         require_inside(finding.range, manifest, "a manifest finding lies in the manifest");
         require(
-            finding.code == vorlen_lint::codes::unresolved_manifest_callback, "a manifest finding names a callback"
+            finding.code == vorlen_lint::codes::unresolved_manifest_callback.code, "a manifest finding names a callback"
         );
     }
     return 0;

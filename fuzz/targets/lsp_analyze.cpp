@@ -3,7 +3,7 @@
 
 #include "support/document.hpp"
 #include "support/text.hpp"
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "support/text.hpp"
 #include "tarnwick_lsp/conditional.hpp"
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/tokens.hpp"
 

@@ -2,7 +2,6 @@
 
 #include "vorlen_lib/unicode.hpp"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -15,17 +14,6 @@ namespace vorlen_lib::config
 
 namespace
 {
-
-constexpr std::array<std::string_view, 8> keys = {
-    "column_limit",
-    "indent_style",
-    "indent_width",
-    "spaces_in_expr_brackets",
-    "array_spaces",
-    "array_multiline_commas",
-    "array_multiline_trailing_commas",
-    "array_singleline_trailing_commas",
-};
 
 // The style in double quotes with quotes, backslashes and control characters escaped.
 std::string debug_quoted(std::string_view text)
@@ -118,95 +106,101 @@ std::string invalid_value(const toml::node& node, std::string_view expected)
     return located(fmt::format("invalid value: {}, expected {}", describe(node), expected), node.source());
 }
 
-std::expected<std::size_t, std::string> read_size(const toml::node& node, std::string_view expected, std::int64_t max)
+std::expected<std::size_t, std::string> read_size(const toml::node& node, std::string_view expected)
 {
     const auto* integer = node.as_integer();
     if (integer == nullptr)
     {
         return std::unexpected(invalid_type(node, expected));
     }
-    if (integer->get() < 0 || integer->get() > max)
+    if (integer->get() < 0)
     {
         return std::unexpected(invalid_value(node, expected));
     }
     return static_cast<std::size_t>(integer->get());
 }
 
-std::expected<bool, std::string> read_bool(const toml::node& node)
+std::expected<std::string, std::string> read_string(const toml::node& node, std::string_view expected)
+{
+    const auto* text = node.as_string();
+    if (text == nullptr)
+    {
+        return std::unexpected(invalid_type(node, expected));
+    }
+    return text->get();
+}
+
+std::expected<bool, std::string> read_bool(const toml::node& node, std::string_view expected)
 {
     const auto* boolean = node.as_boolean();
     if (boolean == nullptr)
     {
-        return std::unexpected(invalid_type(node, "a boolean"));
+        return std::unexpected(invalid_type(node, expected));
     }
     return boolean->get();
 }
 
-std::expected<void, std::string> read_flag(std::optional<bool>& field, const toml::node& node)
+std::expected<std::size_t, std::string> read_value(
+    const toml::node& node, const Field<std::size_t>&, std::string_view expected
+)
 {
-    const auto value = read_bool(node);
-    if (!value)
-    {
-        return std::unexpected(value.error());
-    }
-    field = *value;
-    return {};
+    return read_size(node, expected);
+}
+
+std::expected<std::string, std::string> read_value(
+    const toml::node& node, const Field<std::string>&, std::string_view expected
+)
+{
+    return read_string(node, expected);
+}
+
+std::expected<bool, std::string> read_value(const toml::node& node, const Field<bool>&, std::string_view expected)
+{
+    return read_bool(node, expected);
 }
 
 std::string unknown_field(const toml::key& key)
 {
     std::string expected = "one of ";
-    for (std::size_t i = 0; i < keys.size(); ++i)
+    for (const Option& option : options)
     {
-        expected += fmt::format("{}`{}`", i == 0 ? "" : ", ", keys[i]);
+        expected += fmt::format("{}`{}`", &option == options ? "" : ", ", option.key);
     }
     return located(fmt::format("unknown field `{}`, expected {}", key.str(), expected), key.source());
 }
 
+const Option* find_option(std::string_view key)
+{
+    for (const Option& option : options)
+    {
+        if (option.key == key)
+        {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 std::expected<void, std::string> read_key(FileConfig& config, const toml::key& key, const toml::node& node)
 {
-    const std::string_view name = key.str();
-    if (name == "column_limit" || name == "indent_width")
+    const Option* option = find_option(key.str());
+    if (option == nullptr)
     {
-        const bool limit = name == "column_limit";
-        const auto value = limit ? read_size(node, "usize", INT64_MAX)
-                                 : read_size(
-                                       node,
-                                       fmt::format("an indent width from 0 to {}", max_indent_width),
-                                       static_cast<std::int64_t>(max_indent_width)
-                                   );
-        if (!value)
-        {
-            return std::unexpected(value.error());
-        }
-        (limit ? config.column_limit : config.indent_width) = *value;
-        return {};
+        return std::unexpected(unknown_field(key));
     }
-    if (name == "indent_style")
-    {
-        const auto* text = node.as_string();
-        if (text == nullptr)
+    return std::visit(
+        [&](const auto& field) -> std::expected<void, std::string>
         {
-            return std::unexpected(invalid_type(node, "a string"));
-        }
-        config.indent_style = text->get();
-        return {};
-    }
-    std::optional<bool>* flags[] = {
-        &config.spaces_in_expr_brackets,
-        &config.array_spaces,
-        &config.array_multiline_commas,
-        &config.array_multiline_trailing_commas,
-        &config.array_singleline_trailing_commas,
-    };
-    for (std::size_t i = 0; i < std::size(flags); ++i)
-    {
-        if (name == keys[i + 3])
-        {
-            return read_flag(*flags[i], node);
-        }
-    }
-    return std::unexpected(unknown_field(key));
+            auto value = read_value(node, field, option->expected);
+            if (!value)
+            {
+                return std::unexpected(value.error());
+            }
+            config.*field.setting = std::move(*value);
+            return {};
+        },
+        option->field
+    );
 }
 
 ConfigError io_error(const std::filesystem::path& path, std::error_code code, std::string message)
@@ -289,7 +283,7 @@ std::expected<void, ConfigError> Format::set_indent(std::string_view style, std:
     {
         indent.assign(1, '\t');
     }
-    else if (style.starts_with("space"))
+    else if (is_space_style(style))
     {
         indent = std::string(width, ' ');
     }
@@ -306,17 +300,29 @@ std::string_view Format::indent_style() const
     return indent.starts_with('\t') ? "tab" : "space";
 }
 
-std::expected<FileConfig, ConfigError> FileConfig::read(const std::filesystem::path& path)
+bool is_space_style(std::string_view style)
+{
+    return style.starts_with("space");
+}
+
+bool fits_indent(std::string_view style, std::size_t width)
+{
+    return !is_space_style(style) || width <= max_indent_width;
+}
+
+std::expected<FileConfig, ConfigError> FileConfig::read(const std::filesystem::path& path, const FileConfig& over_file)
 {
     const auto text = read_text(path);
     if (!text)
     {
         return std::unexpected(text.error());
     }
-    return parse(*text, path);
+    return parse(*text, path, over_file);
 }
 
-std::expected<FileConfig, ConfigError> FileConfig::parse(std::string_view text, const std::filesystem::path& path)
+std::expected<FileConfig, ConfigError> FileConfig::parse(
+    std::string_view text, const std::filesystem::path& path, const FileConfig& over_file
+)
 {
     const auto fail = [&path](std::string message) {
         return std::unexpected(ConfigError{ConfigError::Parse{path, std::move(message)}});
@@ -339,15 +345,19 @@ std::expected<FileConfig, ConfigError> FileConfig::parse(std::string_view text, 
             return fail(read.error());
         }
     }
+    // The width builds the indent only when nothing holds over it and the style in effect is the space style.
+    const std::string_view style = over_file.indent_style ? std::string_view(*over_file.indent_style)
+                                   : config.indent_style  ? std::string_view(*config.indent_style)
+                                                          : Format::default_().indent_style();
+    if (config.indent_width && !over_file.indent_width && !fits_indent(style, *config.indent_width))
+    {
+        return fail(invalid_value(*table.get("indent_width"), find_option("indent_width")->expected));
+    }
     return config;
 }
 
 std::expected<Format, ConfigError> FileConfig::apply(Format format) const
 {
-    if (column_limit)
-    {
-        format.column_limit = *column_limit;
-    }
     if (indent_style || indent_width)
     {
         const std::string style = indent_style ? *indent_style : std::string(format.indent_style());
@@ -358,19 +368,18 @@ std::expected<Format, ConfigError> FileConfig::apply(Format format) const
             return std::unexpected(set.error());
         }
     }
-    const std::pair<const std::optional<bool>&, bool&> flags[] = {
-        {spaces_in_expr_brackets, format.spaces_in_expr_brackets},
-        {array_spaces, format.array_spaces},
-        {array_multiline_commas, format.array_multiline_commas},
-        {array_multiline_trailing_commas, format.array_multiline_trailing_commas},
-        {array_singleline_trailing_commas, format.array_singleline_trailing_commas},
-    };
-    for (const auto& [setting, option] : flags)
+    for (const Option& option : options)
     {
-        if (setting)
-        {
-            option = *setting;
-        }
+        std::visit(
+            [&](const auto& field)
+            {
+                if (field.option != nullptr && this->*field.setting)
+                {
+                    format.*field.option = *(this->*field.setting);
+                }
+            },
+            option.field
+        );
     }
     return format;
 }

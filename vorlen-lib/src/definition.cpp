@@ -1,6 +1,7 @@
 #include "vorlen_lib/definition.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "ostrel/overloaded.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/expression.hpp"
@@ -34,12 +35,7 @@ using writer::Writer;
 namespace class_ = ostrel::ast::class_;
 namespace struct_ = ostrel::ast::struct_;
 
-template <class... Fs> struct Overloaded : Fs...
-{
-    using Fs::operator()...;
-};
-
-template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+using ostrel::Overloaded;
 
 // Sequences rules over a list; fails at the first failure.
 template <class Item, class Each> std::optional<Writer> each(Writer w, std::span<const Item> items, Each rule)

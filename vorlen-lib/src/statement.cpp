@@ -1,6 +1,7 @@
 #include "vorlen_lib/statement.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "ostrel/overloaded.hpp"
 #include "statement/control.hpp"
 #include "statement/layout.hpp"
 #include "vorlen_lib/combinators/base.hpp"
@@ -30,12 +31,7 @@ using token::discard_token;
 using token::token;
 using writer::Writer;
 
-template <class... Fs> struct Overloaded : Fs...
-{
-    using Fs::operator()...;
-};
-
-template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+using ostrel::Overloaded;
 
 // `keyword value`, or the keyword alone when nothing follows it.
 std::optional<Writer> keyword_value(Writer w, const Token* keyword, const ostrel::ast::expression::Expression* value)

@@ -192,7 +192,8 @@ TEST(FileConfig, RefusedForms)
         {"array_spaces = 1", "invalid type: integer `1`, expected a boolean"},
         {"indent_style = 3", "invalid type: integer `3`, expected a string"},
         {"indent_width = -4", "invalid value: integer `-4`, expected an indent width from 0 to 1024"},
-        {"indent_width = 1025", "invalid value: integer `1025`, expected an indent width from 0 to 1024"},
+        {"indent_style = \"space\"\nindent_width = 1025",
+         "invalid value: integer `1025`, expected an indent width from 0 to 1024 at line 2, column 16"},
         {"indent_width = 1.5", "invalid type: floating point `1.5`, expected an indent width from 0 to 1024"},
         {"Column_Limit = 80",
          "unknown field `Column_Limit`, expected one of `column_limit`, `indent_style`, `indent_width`, "
@@ -213,6 +214,48 @@ TEST(FileConfig, RefusedForms)
         EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
     }
     EXPECT_NE(parse_message("\n\ncolumn_limit = -1").find("at line 3, column"), std::string::npos);
+}
+
+// A width builds blanks only with the space style in effect: the file's own, or one laid over it.
+TEST(FileConfig, WideIndentOnlyWhereItBuildsBlanks)
+{
+    struct Case
+    {
+        std::string_view name;
+        std::string_view text;
+        FileConfig over_file;
+        bool accepted;
+    };
+
+    const auto over = [](std::optional<std::string> style, std::optional<std::size_t> width)
+    {
+        FileConfig file;
+        file.indent_style = std::move(style);
+        file.indent_width = width;
+        return file;
+    };
+    const Case cases[] = {
+        {"tab style by default", "indent_width = 5000", {}, true},
+        {"tab style in the file", "indent_style = \"tab\"\nindent_width = 5000", {}, true},
+        {"space style in the file", "indent_width = 1025\nindent_style = \"spaces\"", {}, false},
+        {"space style laid over the file", "indent_width = 1025", over("space", std::nullopt), false},
+        {"tab style laid over the file",
+         "indent_style = \"space\"\nindent_width = 1025",
+         over("tab", std::nullopt),
+         true},
+        {"width laid over the file", "indent_style = \"space\"\nindent_width = 1025", over(std::nullopt, 4), true},
+        {"the largest width", "indent_style = \"space\"\nindent_width = 1024", {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto result = FileConfig::parse(c.text, "cfg.toml", c.over_file);
+        EXPECT_EQ(result.has_value(), c.accepted);
+        if (!result)
+        {
+            EXPECT_NE(to_string(result.error()).find("expected an indent width from 0 to 1024"), std::string::npos);
+        }
+    }
 }
 
 TEST(FileConfig, ApplyIndent)

@@ -19,22 +19,6 @@ namespace expr = ast::expression;
 using visit::OneOf;
 using visit::Overloaded;
 
-void search_statements(const std::vector<stmt::Statement>& statements, std::string_view function, Analysis& analysis)
-{
-    for (const auto& statement : statements)
-    {
-        find_bad_loops(statement.ty, function, analysis);
-    }
-}
-
-void visit_statements(const std::vector<stmt::Statement>& statements, Analysis& analysis)
-{
-    for (const auto& statement : statements)
-    {
-        visit_statement_type(statement.ty, analysis);
-    }
-}
-
 void visit_class(const ast::class_::ClassDefinition& definition, Analysis& analysis)
 {
     for (const auto& member : definition.members)
@@ -79,32 +63,11 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
 {
     std::visit(
         Overloaded{
-            [&](const stmt::BlockStatement& block) { search_statements(block.statements, function, analysis); },
-            [&](const stmt::IfStatement& branch)
+            [&](const syntax::Compound auto& compound)
             {
-                std::visit(
-                    Overloaded{
-                        [&](const ast::control::NoElse& no_else) { find_bad_loops(*no_else.body, function, analysis); },
-                        [&](const ast::control::Else& with_else)
-                        {
-                            find_bad_loops(with_else.body->ty, function, analysis);
-                            find_bad_loops(*with_else.else_body, function, analysis);
-                        },
-                    },
-                    branch.ty
+                syntax::for_each_nested(
+                    compound, [&](const stmt::StatementType& nested) { find_bad_loops(nested, function, analysis); }
                 );
-            },
-            [&](const stmt::SwitchStatement& choice)
-            {
-                for (const auto& switch_case : choice.cases)
-                {
-                    search_statements(switch_case.body, function, analysis);
-                }
-            },
-            [&](const stmt::TryCatchStatement& attempt)
-            {
-                find_bad_loops(attempt.body->ty, function, analysis);
-                find_bad_loops(*attempt.catch_body, function, analysis);
             },
             [&](const stmt::ForeachStatement& loop) { find_bad_loops(*loop.body, function, analysis); },
             [&](const stmt::WhileStatement& loop)
@@ -164,37 +127,16 @@ void visit_statement_type(const stmt::StatementType& statement, Analysis& analys
 {
     std::visit(
         Overloaded{
-            [&](const stmt::BlockStatement& block) { visit_statements(block.statements, analysis); },
-            [&](const stmt::IfStatement& branch)
+            [&](const syntax::Compound auto& compound)
             {
-                std::visit(
-                    Overloaded{
-                        [&](const ast::control::NoElse& no_else) { visit_statement_type(*no_else.body, analysis); },
-                        [&](const ast::control::Else& with_else)
-                        {
-                            visit_statement_type(with_else.body->ty, analysis);
-                            visit_statement_type(*with_else.else_body, analysis);
-                        },
-                    },
-                    branch.ty
+                syntax::for_each_nested(
+                    compound, [&](const stmt::StatementType& nested) { visit_statement_type(nested, analysis); }
                 );
             },
             [&](const stmt::WhileStatement& loop) { visit_statement_type(*loop.body, analysis); },
             [&](const stmt::DoWhileStatement& loop) { visit_statement_type(loop.body->ty, analysis); },
             [&](const stmt::ForStatement& loop) { visit_statement_type(*loop.body, analysis); },
             [&](const stmt::ForeachStatement& loop) { visit_statement_type(*loop.body, analysis); },
-            [&](const stmt::SwitchStatement& choice)
-            {
-                for (const auto& switch_case : choice.cases)
-                {
-                    visit_statements(switch_case.body, analysis);
-                }
-            },
-            [&](const stmt::TryCatchStatement& attempt)
-            {
-                visit_statement_type(attempt.body->ty, analysis);
-                visit_statement_type(*attempt.catch_body, analysis);
-            },
             [&](const stmt::FunctionDefinitionStatement& definition)
             {
                 find_bad_loops(*definition.definition.body, syntax::own_name(definition), analysis);

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "ostrel/overloaded.hpp"
+
 #include <concepts>
 #include <type_traits>
 
 namespace vorlen_lint::visit
 {
 
-// The visitor of several lambdas, one per node kind.
-template <class... F> struct Overloaded : F...
-{
-    using F::operator()...;
-};
-
-template <class... F> Overloaded(F...) -> Overloaded<F...>;
+using ostrel::Overloaded;
 
 // A lambda parameter constrained to the listed node kinds: a variant kind that no lambda names fails to
 // compile, as a `switch` without `default:` would warn.

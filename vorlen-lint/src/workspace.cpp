@@ -1,10 +1,10 @@
 #include "vorlen_lint/workspace.hpp"
 
+#include "finding.hpp"
 #include "vorlen_lint/codes.hpp"
 #include "vorlen_lint/manifest.hpp"
 
 #include <algorithm>
-#include <fmt/format.h>
 #include <string>
 #include <tuple>
 
@@ -28,26 +28,13 @@ void add(Workspace& workspace, const Analysis& analysis)
     }
 }
 
-Diagnostic finding(Range range, std::string_view code, std::string message)
-{
-    return {.message = std::move(message), .code = std::string(code), .range = range};
-}
-
 void threaded_loops(const Workspace& workspace, const Analysis& analysis, std::vector<Diagnostic>& found)
 {
     for (const auto& candidate : analysis.candidates)
     {
         if (workspace.threaded_functions.contains(candidate.function))
         {
-            found.push_back(finding(
-                candidate.range,
-                codes::threaded_loop_without_wait,
-                fmt::format(
-                    "loop in threaded function `{}` has no wait [{}]",
-                    candidate.function,
-                    codes::threaded_loop_without_wait
-                )
-            ));
+            found.push_back(finding(codes::threaded_loop_without_wait, candidate.range, candidate.function));
         }
     }
 }
@@ -64,11 +51,7 @@ void unregistered_signals(const Workspace& workspace, const Analysis& analysis, 
         {
             continue;
         }
-        found.push_back(finding(
-            use.range,
-            codes::unregistered_signal,
-            fmt::format("custom signal `{}` is used without RegisterSignal [{}]", use.name, codes::unregistered_signal)
-        ));
+        found.push_back(finding(codes::unregistered_signal, use.range, use.name));
     }
 }
 
@@ -97,16 +80,9 @@ void remote_contracts(const Workspace& workspace, const Analysis& analysis, std:
         }
         if (implemented && !accepted)
         {
-            found.push_back(finding(
-                call.range,
-                codes::remote_function_contract_mismatch,
-                fmt::format(
-                    "remote call to `{}` passes {} arguments, but no implementation accepts them [{}]",
-                    call.function,
-                    call.argument_count,
-                    codes::remote_function_contract_mismatch
-                )
-            ));
+            found.push_back(
+                finding(codes::remote_function_contract_mismatch, call.range, call.function, call.argument_count)
+            );
         }
     }
 }
@@ -198,15 +174,7 @@ std::vector<Diagnostic> Workspace::manifest_diagnostics(std::string_view text) c
     {
         if (!functions.contains(callback.name))
         {
-            found.push_back(finding(
-                callback.range,
-                codes::unresolved_manifest_callback,
-                fmt::format(
-                    "manifest callback `{}` does not resolve to a function [{}]",
-                    callback.name,
-                    codes::unresolved_manifest_callback
-                )
-            ));
+            found.push_back(finding(codes::unresolved_manifest_callback, callback.range, callback.name));
         }
     }
     return found;

@@ -116,7 +116,7 @@ TEST(LintLoops, ThreadedLoopFindingNeedsAThreadStartInTheWorkspace)
     ASSERT_EQ(results.size(), 2U);
     EXPECT_TRUE(results[0].empty());
     ASSERT_EQ(results[1].size(), 1U);
-    EXPECT_EQ(results[1][0].code, vorlen_lint::codes::threaded_loop_without_wait);
+    EXPECT_EQ(results[1][0].code, vorlen_lint::codes::threaded_loop_without_wait.code);
     EXPECT_EQ(results[1][0].message, "loop in threaded function `Patrol` has no wait [threaded-loop-without-wait]");
     EXPECT_EQ(covered(spinning, results[1][0]), "while");
 

@@ -1,4 +1,4 @@
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_testing/corpus.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "tarnwick_lsp/diagnostics.hpp"
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

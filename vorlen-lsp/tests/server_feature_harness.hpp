@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/uri.hpp"

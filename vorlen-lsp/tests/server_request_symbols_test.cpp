@@ -1,4 +1,4 @@
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/server/document_symbols.hpp"
 #include "tarnwick_lsp/server/semantic_tokens_request.hpp"
 

@@ -1,5 +1,5 @@
 #include "server_session.hpp"
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "ostrel/lexer/lexer.hpp"
-#include "tarnwick_lsp/lib.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/tokens.hpp"
 

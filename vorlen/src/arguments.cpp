@@ -1,12 +1,10 @@
 #include "vorlen/arguments.hpp"
 
-#include "vorlen_lib/config.hpp"
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <fmt/format.h>
-#include <limits>
 #include <string_view>
 
 namespace vorlen::arguments
@@ -55,19 +53,14 @@ std::optional<std::size_t> parse_size(std::string_view text)
     return value;
 }
 
-CLI::Validator size_validator(std::size_t max)
+CLI::Validator size_validator()
 {
     return CLI::Validator(
-        [max](std::string& text) -> std::string
+        [](std::string& text) -> std::string
         {
-            std::optional<std::size_t> value = parse_size(text);
-            if (!value)
+            if (!parse_size(text))
             {
                 return fmt::format("invalid value '{}': expected a non-negative integer", text);
-            }
-            if (*value > max)
-            {
-                return fmt::format("invalid value '{}': expected at most {}", text, max);
             }
             return {};
         },
@@ -91,17 +84,15 @@ CLI::Validator bool_validator()
     );
 }
 
-// Everything the parser fills before the values are converted into Args.
+using vorlen_lib::config::Field;
+using vorlen_lib::config::options;
+
+// Everything the parser fills before the values are converted into Args: the formatting options' values as written,
+// in the order of the options.
 struct Raw
 {
     Args args;
-    std::optional<std::string> column_limit;
-    std::optional<std::string> indent_width;
-    std::optional<std::string> spaces_in_expr_brackets;
-    std::optional<std::string> array_spaces;
-    std::optional<std::string> array_multiline_commas;
-    std::optional<std::string> array_multiline_trailing_commas;
-    std::optional<std::string> array_singleline_trailing_commas;
+    std::array<std::optional<std::string>, std::size(options)> values;
 };
 
 CLI::Option* add_switch(CLI::App& app, const char* names, bool& field, const char* help)
@@ -110,21 +101,38 @@ CLI::Option* add_switch(CLI::App& app, const char* names, bool& field, const cha
 }
 
 CLI::Option* add_value(
-    CLI::App& app, const char* name, std::optional<std::string>& field, const char* type, const char* help
+    CLI::App& app,
+    std::string_view name,
+    std::optional<std::string>& field,
+    std::string_view type,
+    std::string_view help
 )
 {
-    return app.add_option(name, field, help)->type_name(type)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    return app.add_option(std::string(name), field, std::string(help))
+        ->type_name(std::string(type))
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
-void add_layout_flag(
-    CLI::App& app, const char* name, std::optional<std::string>& field, const char* type, const char* help
-)
+// The flag of a configuration key: "--column-limit" for column_limit.
+std::string flag_name(std::string_view key)
 {
-    app.add_option(name, field, help)
-        ->type_name(type)
-        ->expected(0, 1)
-        ->check(bool_validator())
-        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    std::string name = "--" + std::string(key);
+    std::ranges::replace(name, '_', '-');
+    return name;
+}
+
+// A formatting option's flag: a number, a text, or a layout switch that may take "true" or "false".
+void add_option(CLI::App& app, const vorlen_lib::config::Option& option, std::optional<std::string>& value)
+{
+    CLI::Option* added = add_value(app, flag_name(option.key), value, option.value_name, option.help);
+    if (std::holds_alternative<Field<std::size_t>>(option.field))
+    {
+        added->check(size_validator());
+    }
+    if (std::holds_alternative<Field<bool>>(option.field))
+    {
+        added->expected(0, 1)->check(bool_validator());
+    }
 }
 
 void define(CLI::App& app, Raw& raw)
@@ -146,47 +154,10 @@ void define(CLI::App& app, Raw& raw)
         add_switch(app, "-v,--verbose", args.verbose, "Show per-file progress for all modes, including single files");
     quiet->excludes(verbose);
 
-    add_value(app, "--column-limit", raw.column_limit, "N", "Column limit (overrides config file)")
-        ->check(size_validator(std::numeric_limits<std::size_t>::max()));
-    add_value(app, "--indent-style", args.indent_style, "STYLE", "Indent style: tab or space (overrides config file)");
-    add_value(app, "--indent-width", raw.indent_width, "N", "Columns per indent level (overrides config file)")
-        ->check(size_validator(vorlen_lib::config::max_indent_width));
-
-    add_layout_flag(
-        app,
-        "--spaces-in-expr-brackets",
-        raw.spaces_in_expr_brackets,
-        "SPACES_IN_EXPR_BRACKETS",
-        "Add spaces inside expression brackets (overrides config file)"
-    );
-    add_layout_flag(
-        app,
-        "--array-spaces",
-        raw.array_spaces,
-        "ARRAY_SPACES",
-        "Add spaces inside array literals (overrides config file)"
-    );
-    add_layout_flag(
-        app,
-        "--array-multiline-commas",
-        raw.array_multiline_commas,
-        "ARRAY_MULTILINE_COMMAS",
-        "Add leading commas on multiline arrays (overrides config file)"
-    );
-    add_layout_flag(
-        app,
-        "--array-multiline-trailing-commas",
-        raw.array_multiline_trailing_commas,
-        "ARRAY_MULTILINE_TRAILING_COMMAS",
-        "Add trailing commas on multiline arrays (overrides config file)"
-    );
-    add_layout_flag(
-        app,
-        "--array-singleline-trailing-commas",
-        raw.array_singleline_trailing_commas,
-        "ARRAY_SINGLELINE_TRAILING_COMMAS",
-        "Add trailing commas on single-line arrays (overrides config file)"
-    );
+    for (std::size_t i = 0; i < std::size(options); ++i)
+    {
+        add_option(app, options[i], raw.values[i]);
+    }
 
     add_value(
         app,
@@ -209,32 +180,36 @@ void define(CLI::App& app, Raw& raw)
     app.set_version_flag("-V,--version", fmt::format("{} {}", program_name, program_version), "Print version");
 }
 
-std::optional<bool> to_bool(const std::optional<std::string>& text)
+// The values were checked by their validators, so every conversion succeeds.
+std::size_t convert(const std::string& text, const Field<std::size_t>&)
 {
-    if (!text)
-    {
-        return std::nullopt;
-    }
-    return *text != "false";
+    return *parse_size(text);
 }
 
-// The values were checked by their validators, so every conversion succeeds.
+std::string convert(const std::string& text, const Field<std::string>&)
+{
+    return text;
+}
+
+// Given without a value, a layout switch means true.
+bool convert(const std::string& text, const Field<bool>&)
+{
+    return text != "false";
+}
+
 Args convert(Raw raw)
 {
     Args args = std::move(raw.args);
-    if (raw.column_limit)
+    for (std::size_t i = 0; i < std::size(options); ++i)
     {
-        args.column_limit = parse_size(*raw.column_limit);
+        if (raw.values[i])
+        {
+            std::visit(
+                [&](const auto& field) { args.settings.*field.setting = convert(*raw.values[i], field); },
+                options[i].field
+            );
+        }
     }
-    if (raw.indent_width)
-    {
-        args.indent_width = parse_size(*raw.indent_width);
-    }
-    args.spaces_in_expr_brackets = to_bool(raw.spaces_in_expr_brackets);
-    args.array_spaces = to_bool(raw.array_spaces);
-    args.array_multiline_commas = to_bool(raw.array_multiline_commas);
-    args.array_multiline_trailing_commas = to_bool(raw.array_multiline_trailing_commas);
-    args.array_singleline_trailing_commas = to_bool(raw.array_singleline_trailing_commas);
     return args;
 }
 

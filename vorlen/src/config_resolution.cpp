@@ -1,5 +1,6 @@
 #include "vorlen/config_resolution.hpp"
 
+#include <fmt/format.h>
 #include <system_error>
 #include <variant>
 
@@ -19,24 +20,29 @@ bool is_missing(const ConfigError& error)
     return io != nullptr && io->code == std::errc::no_such_file_or_directory;
 }
 
-template <typename T> void override_with(std::optional<T>& setting, const std::optional<T>& option)
+// The command line's settings laid over the file's.
+void override_with(FileConfig& settings, const FileConfig& given)
 {
-    if (option)
+    for (const vorlen_lib::config::Option& option : vorlen_lib::config::options)
     {
-        setting = option;
+        std::visit(
+            [&](const auto& field)
+            {
+                if (given.*field.setting)
+                {
+                    settings.*field.setting = given.*field.setting;
+                }
+            },
+            option.field
+        );
     }
 }
 
-void override_with_args(FileConfig& settings, const arguments::Args& args)
+// The style the indent is built with once the settings are laid over the defaults.
+std::string_view style_in_effect(const FileConfig& settings)
 {
-    override_with(settings.column_limit, args.column_limit);
-    override_with(settings.indent_style, args.indent_style);
-    override_with(settings.indent_width, args.indent_width);
-    override_with(settings.spaces_in_expr_brackets, args.spaces_in_expr_brackets);
-    override_with(settings.array_spaces, args.array_spaces);
-    override_with(settings.array_multiline_commas, args.array_multiline_commas);
-    override_with(settings.array_multiline_trailing_commas, args.array_multiline_trailing_commas);
-    override_with(settings.array_singleline_trailing_commas, args.array_singleline_trailing_commas);
+    return settings.indent_style ? std::string_view(*settings.indent_style)
+                                 : vorlen_lib::config::Format::default_().indent_style();
 }
 
 } // namespace
@@ -59,7 +65,7 @@ std::expected<vorlen_lib::config::Format, std::string> resolve_format(
     FileConfig settings;
     if (file)
     {
-        std::expected<FileConfig, ConfigError> read = FileConfig::read(*file);
+        std::expected<FileConfig, ConfigError> read = FileConfig::read(*file, args.settings);
         if (read)
         {
             settings = std::move(*read);
@@ -70,7 +76,16 @@ std::expected<vorlen_lib::config::Format, std::string> resolve_format(
         }
     }
 
-    override_with_args(settings, args);
+    override_with(settings, args.settings);
+    const std::optional<std::size_t>& width = args.settings.indent_width;
+    if (width && !vorlen_lib::config::fits_indent(style_in_effect(settings), *width))
+    {
+        return std::unexpected(fmt::format(
+            "error: --indent-width: invalid value '{}': expected at most {}",
+            *width,
+            vorlen_lib::config::max_indent_width
+        ));
+    }
     std::expected<vorlen_lib::config::Format, ConfigError> format =
         settings.apply(vorlen_lib::config::Format::default_());
     if (!format)

@@ -48,37 +48,43 @@ TEST(Arguments, AcceptedCommandLines)
          with(
              [](Args& a)
              {
-                 a.column_limit = 100;
-                 a.indent_width = 2;
+                 a.settings.column_limit = 100;
+                 a.settings.indent_width = 2;
              }
          )},
-        {"a leading plus", {"--column-limit", "+7"}, with([](Args& a) { a.column_limit = 7; })},
+        {"a leading plus", {"--column-limit", "+7"}, with([](Args& a) { a.settings.column_limit = 7; })},
         {"the largest column limit",
          {"--column-limit", "18446744073709551615"},
-         with([](Args& a) { a.column_limit = 18446744073709551615u; })},
-        {"the largest indent width", {"--indent-width", "1024"}, with([](Args& a) { a.indent_width = 1024; })},
-        {"an unchecked indent style", {"--indent-style", "tabs"}, with([](Args& a) { a.indent_style = "tabs"; })},
-        {"layout flag alone is true", {"--array-spaces"}, with([](Args& a) { a.array_spaces = true; })},
-        {"layout flag with false", {"--array-spaces", "false"}, with([](Args& a) { a.array_spaces = false; })},
+         with([](Args& a) { a.settings.column_limit = 18446744073709551615u; })},
+        {"any indent width", {"--indent-width", "5000"}, with([](Args& a) { a.settings.indent_width = 5000; })},
+        {"an unchecked indent style",
+         {"--indent-style", "tabs"},
+         with([](Args& a) { a.settings.indent_style = "tabs"; })},
+        {"layout flag alone is true", {"--array-spaces"}, with([](Args& a) { a.settings.array_spaces = true; })},
+        {"layout flag with false", {"--array-spaces", "false"}, with([](Args& a) { a.settings.array_spaces = false; })},
         {"layout flag with attached value",
          {"--spaces-in-expr-brackets=false", "--array-multiline-commas=true"},
          with(
              [](Args& a)
              {
-                 a.spaces_in_expr_brackets = false;
-                 a.array_multiline_commas = true;
+                 a.settings.spaces_in_expr_brackets = false;
+                 a.settings.array_multiline_commas = true;
              }
          )},
         {"layout flags before another option",
          {"--array-multiline-trailing-commas", "--array-singleline-trailing-commas", "-c"},
-         with([](Args& a) { a.array_multiline_trailing_commas = a.array_singleline_trailing_commas = a.check = true; }
+         with(
+             [](Args& a) {
+                 a.settings.array_multiline_trailing_commas = a.settings.array_singleline_trailing_commas = a.check =
+                     true;
+             }
          )},
         {"layout flag, then '--', then a file",
          {"--array-spaces", "--", "a.nut"},
          with(
              [](Args& a)
              {
-                 a.array_spaces = true;
+                 a.settings.array_spaces = true;
                  a.files = {"a.nut"};
              }
          )},
@@ -87,7 +93,7 @@ TEST(Arguments, AcceptedCommandLines)
          with(
              [](Args& a)
              {
-                 a.array_spaces = true;
+                 a.settings.array_spaces = true;
                  a.files = {"a.nut"};
              }
          )},
@@ -145,7 +151,6 @@ TEST(Arguments, UsageErrorsEndWithStatusTwoOnStandardError)
         {"not a number", {"--column-limit", "abc"}},
         {"trailing junk", {"--indent-width", "4x"}},
         {"too large for the machine", {"--column-limit", "18446744073709551616"}},
-        {"indent width above 1024", {"--indent-width", "1025"}},
         {"negative indent width", {"--indent-width", "-4"}},
         {"missing value", {"--config"}},
         {"unknown long option", {"--bogus"}},

@@ -80,15 +80,15 @@ TEST(ConfigResolution, CommandLineOverFileOverDefaults)
 
     const Case cases[] = {
         {"file alone", Args{}, from_file},
-        {"width over file", args_with([&](Args& a) { a.indent_width = 8; }), wide},
-        {"style over file", args_with([&](Args& a) { a.indent_style = "tab"; }), tabbed},
+        {"width over file", args_with([&](Args& a) { a.settings.indent_width = 8; }), wide},
+        {"style over file", args_with([&](Args& a) { a.settings.indent_style = "tab"; }), tabbed},
         {"flags and limit over file",
          args_with(
              [&](Args& a)
              {
-                 a.column_limit = 7;
-                 a.spaces_in_expr_brackets = false;
-                 a.array_spaces = true;
+                 a.settings.column_limit = 7;
+                 a.settings.spaces_in_expr_brackets = false;
+                 a.settings.array_spaces = true;
              }
          ),
          flipped},
@@ -104,34 +104,70 @@ TEST(ConfigResolution, IndentFromStyleAndWidth)
 {
     TempDir dir;
     EXPECT_EQ(
-        resolve_format(args_with([&](Args& a) { a.indent_style = "spaces"; }), dir.path()), with_indent("    ", 4)
+        resolve_format(args_with([&](Args& a) { a.settings.indent_style = "spaces"; }), dir.path()),
+        with_indent("    ", 4)
     );
     EXPECT_EQ(
         resolve_format(
             args_with(
                 [&](Args& a)
                 {
-                    a.indent_style = "space";
-                    a.indent_width = 0;
+                    a.settings.indent_style = "space";
+                    a.settings.indent_width = 0;
                 }
             ),
             dir.path()
         ),
         with_indent("", 0)
     );
-    EXPECT_EQ(resolve_format(args_with([&](Args& a) { a.indent_width = 3; }), dir.path()), with_indent("\t", 3));
+    EXPECT_EQ(
+        resolve_format(args_with([&](Args& a) { a.settings.indent_width = 3; }), dir.path()), with_indent("\t", 3)
+    );
     EXPECT_EQ(
         resolve_format(
             args_with(
                 [&](Args& a)
                 {
-                    a.indent_style = "tab";
-                    a.indent_width = 1024;
+                    a.settings.indent_style = "tab";
+                    a.settings.indent_width = 1024;
                 }
             ),
             dir.path()
         ),
         with_indent("\t", 1024)
+    );
+}
+
+// The width is refused only where the space style in effect builds blanks from it.
+TEST(ConfigResolution, WideIndentWidthFromTheCommandLine)
+{
+    TempDir dir;
+    const auto wide = [](std::optional<std::string> style)
+    {
+        return args_with(
+            [&](Args& a)
+            {
+                a.settings.indent_style = style;
+                a.settings.indent_width = 5000;
+            }
+        );
+    };
+    const std::string refused = "error: --indent-width: invalid value '5000': expected at most 1024";
+    EXPECT_EQ(resolve_format(wide(std::nullopt), dir.path()), with_indent("\t", 5000));
+    EXPECT_EQ(resolve_format(wide("space"), dir.path()).error(), refused);
+
+    dir.write(".tarnwick.toml", "indent_style = \"space\"\nindent_width = 2\n");
+    EXPECT_EQ(resolve_format(wide(std::nullopt), dir.path()).error(), refused);
+    EXPECT_EQ(resolve_format(wide("tab"), dir.path()), with_indent("\t", 5000));
+
+    // A file's wide width that the command line replaces builds nothing.
+    dir.write(".tarnwick.toml", "indent_style = \"space\"\nindent_width = 5000\n");
+    EXPECT_EQ(
+        resolve_format(args_with([&](Args& a) { a.settings.indent_width = 2; }), dir.path()), with_indent("  ", 2)
+    );
+    EXPECT_TRUE(
+        resolve_format(Args{}, dir.path()).error().find(": invalid config: invalid value: integer `5000`") !=
+        std::string::npos
     );
 }
 
@@ -142,7 +178,8 @@ TEST(ConfigResolution, UnknownIndentStyle)
     {
         SCOPED_TRACE(style);
         EXPECT_EQ(
-            resolve_format(args_with([&](Args& a) { a.indent_style = std::string(style); }), dir.path()).error(),
+            resolve_format(args_with([&](Args& a) { a.settings.indent_style = std::string(style); }), dir.path())
+                .error(),
             "error: unknown indent_style \"" + std::string(style) + "\" (expected \"tab\" or \"space\")"
         );
     }
@@ -181,7 +218,6 @@ TEST(ConfigResolution, FileErrors)
         {"unknown key", "colour = true\n"},
         {"wrong type", "column_limit = \"80\"\n"},
         {"negative", "column_limit = -1\n"},
-        {"indent width above 1024", "indent_width = 1025\n"},
         {"repeated key", "column_limit = 1\ncolumn_limit = 2\n"},
         {"not TOML", "column_limit = \n"},
     };
@@ -193,7 +229,7 @@ TEST(ConfigResolution, FileErrors)
         // The file must be valid even when the command line gives every setting it holds.
         for (const Args& args :
              {Args{},
-              args_with([&](Args& a) { a.indent_style = "tab"; }),
+              args_with([&](Args& a) { a.settings.indent_style = "tab"; }),
               args_with([&](Args& a) { a.config = file.string(); })})
         {
             std::expected<Format, std::string> format = resolve_format(args, dir.path());

@@ -122,23 +122,32 @@ TEST(Pool, HandsResultsOverInIndexOrderWhateverTheJobsTiming)
 
 TEST(Pool, RunsEveryJobOnceOnAtMostTheWorkers)
 {
+    constexpr std::size_t workers = 4;
     const std::vector<std::uintmax_t> weights = unit_weights(200);
     std::mutex lock;
+    std::condition_variable arrived;
+    std::size_t waiting = 0;
     std::multiset<std::size_t> seen;
     std::set<std::thread::id> threads;
+    // The first jobs wait for one another until each worker holds one, so every worker must have started; a job
+    // never waits for more jobs than there are workers.
     auto job = [&](std::size_t i)
     {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-        std::lock_guard guard(lock);
+        std::unique_lock guard(lock);
         seen.insert(i);
         threads.insert(std::this_thread::get_id());
+        if (i < workers)
+        {
+            ++waiting;
+            arrived.notify_all();
+            arrived.wait(guard, [&] { return waiting == workers; });
+        }
         return std::string();
     };
-    collect(weights, job, {.workers = 4});
+    collect(weights, job, {.workers = workers});
     EXPECT_EQ(seen.size(), 200u);
     EXPECT_EQ(std::set<std::size_t>(seen.begin(), seen.end()).size(), 200u);
-    EXPECT_GT(threads.size(), 1u);
-    EXPECT_LE(threads.size(), 4u);
+    EXPECT_EQ(threads.size(), workers);
 }
 
 TEST(Pool, RunningWeightStaysWithinTheBudget)

@@ -222,7 +222,7 @@ TEST(Run, UsageErrorsComeBeforeAnyWork)
              {"-i", "-c", "a.nut"},
              {"--array-spaces", "a.nut"},
              {"--column-limit", "-1"},
-             {"--indent-width", "1025", "a.nut"}})
+             {"--indent-width", "-4", "a.nut"}})
     {
         Result result = run_program(sources.dir.path(), words);
         EXPECT_EQ(result.status, 2);
@@ -240,7 +240,7 @@ TEST(Run, ConfigurationFromTheCurrentDirectory)
     EXPECT_EQ(run_program(sources.dir.path(), {"--indent-style", "tab", "b.nut"}).out, "\ty\n");
 
     // An invalid file ends the run before standard input is read.
-    fs::path config = sources.dir.write(".tarnwick.toml", "indent_width = 2000\n");
+    fs::path config = sources.dir.write(".tarnwick.toml", "indent_style = \"space\"\nindent_width = 2000\n");
     Result result = run_program(sources.dir.path(), {}, "x  \n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");

@@ -28,7 +28,9 @@ inline std::string run_unprivileged(const std::function<std::string()>& body)
     {
         ::close(pipe_ends[0]);
         std::string result = "could not drop root";
-        if (::setgid(unprivileged_id) == 0 && ::setuid(unprivileged_id) == 0)
+        // The checkout may lie where that user cannot go: the body starts in the root folder, so it can always
+        // come back to where it started.
+        if (::setgid(unprivileged_id) == 0 && ::setuid(unprivileged_id) == 0 && ::chdir("/") == 0)
         {
             result = body();
         }

@@ -15,7 +15,7 @@ namespace vorlen_lib::config
 // The name of the configuration file searched for from a directory upward.
 inline constexpr std::string_view file_name = ".tarnwick.toml";
 
-// The largest indent width a configuration file may give.
+// The largest indent width the space style builds an indent from.
 inline constexpr std::size_t max_indent_width = 1024;
 
 // What reading or applying a configuration can fail with; renders its own message with to_string.
@@ -85,17 +85,94 @@ struct FileConfig
     std::optional<bool> array_multiline_trailing_commas;
     std::optional<bool> array_singleline_trailing_commas;
 
-    // Reads and checks one file.
-    static std::expected<FileConfig, ConfigError> read(const std::filesystem::path& path);
+    // Reads and checks one file. `over_file` holds the settings that will be laid over the file's: an indent width
+    // above `max_indent_width` is refused only where it builds the indent of the space style.
+    static std::expected<FileConfig, ConfigError> read(
+        const std::filesystem::path& path, const FileConfig& over_file = {}
+    );
 
     // Checks the text of a file; `path` only names it in errors.
-    static std::expected<FileConfig, ConfigError> parse(std::string_view text, const std::filesystem::path& path);
+    static std::expected<FileConfig, ConfigError> parse(
+        std::string_view text, const std::filesystem::path& path, const FileConfig& over_file = {}
+    );
 
     // Lays these settings over `format`.
     std::expected<Format, ConfigError> apply(Format format) const;
 
     friend bool operator==(const FileConfig&, const FileConfig&) = default;
 };
+
+// Where an option is kept: its setting, and the option of `Format` the setting replaces (none for the indent style and
+// width, which build the indent together).
+template <class T> struct Field
+{
+    std::optional<T> FileConfig::*setting;
+    T Format::*option = nullptr;
+};
+
+// One formatting option, as the configuration file, the command line and its help know it.
+struct Option
+{
+    // The configuration key; the command-line flag is "--" and the key with hyphens for underscores.
+    std::string_view key;
+    // The value's name in the command line's help.
+    std::string_view value_name;
+    std::string_view help;
+    // What the key accepts, in the configuration file's type and value errors.
+    std::string_view expected;
+    std::variant<Field<std::size_t>, Field<std::string>, Field<bool>> field;
+};
+
+// Every formatting option, in the order of the configuration keys and the command line's help. A new option is its
+// field in `Format` and `FileConfig`, a row here and the layout rule that reads it.
+inline constexpr Option options[] = {
+    {"column_limit",
+     "N",
+     "Column limit (overrides config file)",
+     "usize",
+     Field<std::size_t>{&FileConfig::column_limit, &Format::column_limit}},
+    {"indent_style",
+     "STYLE",
+     "Indent style: tab or space (overrides config file)",
+     "a string",
+     Field<std::string>{&FileConfig::indent_style}},
+    {"indent_width",
+     "N",
+     "Columns per indent level (overrides config file)",
+     "an indent width from 0 to 1024",
+     Field<std::size_t>{&FileConfig::indent_width}},
+    {"spaces_in_expr_brackets",
+     "SPACES_IN_EXPR_BRACKETS",
+     "Add spaces inside expression brackets (overrides config file)",
+     "a boolean",
+     Field<bool>{&FileConfig::spaces_in_expr_brackets, &Format::spaces_in_expr_brackets}},
+    {"array_spaces",
+     "ARRAY_SPACES",
+     "Add spaces inside array literals (overrides config file)",
+     "a boolean",
+     Field<bool>{&FileConfig::array_spaces, &Format::array_spaces}},
+    {"array_multiline_commas",
+     "ARRAY_MULTILINE_COMMAS",
+     "Add leading commas on multiline arrays (overrides config file)",
+     "a boolean",
+     Field<bool>{&FileConfig::array_multiline_commas, &Format::array_multiline_commas}},
+    {"array_multiline_trailing_commas",
+     "ARRAY_MULTILINE_TRAILING_COMMAS",
+     "Add trailing commas on multiline arrays (overrides config file)",
+     "a boolean",
+     Field<bool>{&FileConfig::array_multiline_trailing_commas, &Format::array_multiline_trailing_commas}},
+    {"array_singleline_trailing_commas",
+     "ARRAY_SINGLELINE_TRAILING_COMMAS",
+     "Add trailing commas on single-line arrays (overrides config file)",
+     "a boolean",
+     Field<bool>{&FileConfig::array_singleline_trailing_commas, &Format::array_singleline_trailing_commas}},
+};
+
+// Whether `style` builds its indent of blanks: any style beginning with "space".
+bool is_space_style(std::string_view style);
+
+// Whether the indent of `style` can be built from `width`: the space style only up to `max_indent_width`.
+bool fits_indent(std::string_view style, std::size_t width);
 
 // The nearest configuration file at or above `dir`, judged by the path's text alone.
 std::optional<std::filesystem::path> find(const std::filesystem::path& dir);

@@ -1,6 +1,7 @@
 #include "vorlen_lib/statement/separator.hpp"
 
 #include "ostrel/ast/ast.hpp"
+#include "ostrel/overloaded.hpp"
 #include "vorlen_lib/expression/edges.hpp"
 
 #include <variant>
@@ -17,12 +18,7 @@ namespace ty = ostrel::ast::type_;
 using ostrel::token::TerminalToken;
 using ostrel::token::Token;
 
-template <class... Fs> struct Overloaded : Fs...
-{
-    using Fs::operator()...;
-};
-
-template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+using ostrel::Overloaded;
 
 // The function literal an expression ends with, or null. Only the rightmost operand can reach a function body;
 // any other expression stays open to operators.

@@ -6,6 +6,7 @@
 
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
+#include "ostrel/overloaded.hpp"
 #include "ostrel/parser/parse.hpp"
 #include "ostrel/unicode.hpp"
 
@@ -23,12 +24,7 @@ namespace tree_dump_detail
 namespace ast = ostrel::ast;
 using ostrel::token::Token;
 
-template <class... Fs> struct Overloaded : Fs...
-{
-    using Fs::operator()...;
-};
-
-template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+using ostrel::Overloaded;
 
 class Dumper
 {

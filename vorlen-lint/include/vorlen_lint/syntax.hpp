@@ -3,8 +3,10 @@
 #include "ostrel/ast/expression.hpp"
 #include "ostrel/ast/statement.hpp"
 
+#include <concepts>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 // Small questions about syntax-tree nodes that several rules ask.
 namespace vorlen_lint::syntax
@@ -46,6 +48,51 @@ template <class List, class F> bool any_item(const List& list, F&& test)
         }
     }
     return test(*list.last_item);
+}
+
+// The statements that hold other statements apart from loops and definitions, whose descent the walks share.
+template <class T>
+concept Compound = std::same_as<T, ostrel::ast::statement::BlockStatement> ||
+    std::same_as<T, ostrel::ast::statement::IfStatement> || std::same_as<T, ostrel::ast::statement::SwitchStatement> ||
+    std::same_as<T, ostrel::ast::statement::TryCatchStatement>;
+
+// The descent of the statement walks: `visit` is called with each statement nested directly in a compound statement,
+// in source order. Loops and definitions are left to each walk.
+template <class F> void for_each_nested(const ostrel::ast::statement::BlockStatement& block, F&& visit)
+{
+    for (const auto& statement : block.statements)
+    {
+        visit(statement.ty);
+    }
+}
+
+template <class F> void for_each_nested(const ostrel::ast::statement::IfStatement& branch, F&& visit)
+{
+    if (const auto* no_else = std::get_if<ostrel::ast::control::NoElse>(&branch.ty))
+    {
+        visit(*no_else->body);
+        return;
+    }
+    const auto& with_else = std::get<ostrel::ast::control::Else>(branch.ty);
+    visit(with_else.body->ty);
+    visit(*with_else.else_body);
+}
+
+template <class F> void for_each_nested(const ostrel::ast::statement::SwitchStatement& choice, F&& visit)
+{
+    for (const auto& switch_case : choice.cases)
+    {
+        for (const auto& statement : switch_case.body)
+        {
+            visit(statement.ty);
+        }
+    }
+}
+
+template <class F> void for_each_nested(const ostrel::ast::statement::TryCatchStatement& attempt, F&& visit)
+{
+    visit(attempt.body->ty);
+    visit(*attempt.catch_body);
 }
 
 // The last `::`-separated name of a function definition statement.

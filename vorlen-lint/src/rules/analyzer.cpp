@@ -1,5 +1,6 @@
 #include "vorlen_lint/rules/analyzer.hpp"
 
+#include "finding.hpp"
 #include "visit.hpp"
 #include "vorlen_lint/codes.hpp"
 #include "vorlen_lint/control_flow.hpp"
@@ -52,24 +53,18 @@ FunctionSignature signature_of(std::string_view name, const ast::function::Funct
     return signature;
 }
 
-struct EntityFinding
-{
-    std::string_view code;
-    std::string_view message;
-};
-
 // What dereferencing an entity in this state reports, if anything.
-std::optional<EntityFinding> entity_finding(EntityState state)
+std::optional<codes::Rule> entity_finding(EntityState state)
 {
     switch (state)
     {
     case EntityState::Null:
     case EntityState::Destroyed:
-        return EntityFinding{codes::invalid_entity_use, codes::invalid_entity_message};
+        return codes::invalid_entity_use;
     case EntityState::UncheckedEncoded:
-        return EntityFinding{codes::unchecked_encoded_ehandle, codes::unchecked_encoded_message};
+        return codes::unchecked_encoded_ehandle;
     case EntityState::Stale:
-        return EntityFinding{codes::entity_use_after_yield, codes::use_after_yield_message};
+        return codes::entity_use_after_yield;
     case EntityState::Valid:
     case EntityState::MaybeInvalid:
         break;
@@ -103,13 +98,9 @@ void analyze(std::span<const ast::statement::Statement* const> statements, Analy
     }
 }
 
-void Analyzer::diagnostic(Range range, std::string_view code, std::string_view message)
+void Analyzer::diagnostic(Range range, const codes::Rule& rule)
 {
-    analysis_.diagnostics.push_back({
-        .message = fmt::format("{} [{}]", message, code),
-        .code = std::string(code),
-        .range = range,
-    });
+    analysis_.diagnostics.push_back(finding(rule, range));
 }
 
 void Analyzer::function(std::string_view name, const ast::function::FunctionDefinition& definition)
@@ -190,7 +181,7 @@ void Analyzer::check_entity_use(const expr::Expression& object, FlowState& state
     {
         return;
     }
-    diagnostic(expression_range(object), finding->code, finding->message);
+    diagnostic(expression_range(object), *finding);
     if (name)
     {
         state.entity_states[*name] = EntityState::Valid;
@@ -202,7 +193,7 @@ void Analyzer::boolean_context(const expr::Expression& condition)
     const auto& inner = syntax::unparenthesized(condition);
     if (syntax::is_find_call(inner))
     {
-        diagnostic(expression_range(inner), codes::find_used_as_boolean, codes::find_boolean_message);
+        diagnostic(expression_range(inner), codes::find_used_as_boolean);
         return;
     }
     if (const auto* binary = std::get_if<expr::BinaryExpression>(&inner))
@@ -233,7 +224,7 @@ void Analyzer::polling_loop_without_condition(const ast::statement::StatementTyp
     }
     for (const Range start : collect_thread_spawns(body))
     {
-        diagnostic(start, codes::thread_spawned_inside_polling_loop, codes::polling_loop_message);
+        diagnostic(start, codes::thread_spawned_inside_polling_loop);
     }
 }
 
@@ -241,7 +232,7 @@ void Analyzer::wait_zero(const expr::Expression& duration)
 {
     if (is_zero_literal(duration))
     {
-        diagnostic(expression_range(duration), codes::wait_zero, codes::wait_zero_message);
+        diagnostic(expression_range(duration), codes::wait_zero);
     }
 }
 

@@ -157,8 +157,7 @@ void Analyzer::index(const expr::IndexExpression& access, FlowState& state)
     {
         diagnostic(
             {access.open_token->range.start, access.close_token->range.end},
-            codes::unsafe_array_index,
-            find_result ? codes::find_index_message : codes::array_out_of_bounds_message
+            find_result ? codes::find_used_as_index : codes::array_out_of_bounds
         );
     }
 }

@@ -1,6 +1,7 @@
 #include "vorlen_lint/rules/thread_spawns.hpp"
 
 #include "visit.hpp"
+#include "vorlen_lint/syntax.hpp"
 
 #include <variant>
 
@@ -15,47 +16,12 @@ namespace stmt = ast::statement;
 using visit::OneOf;
 using visit::Overloaded;
 
-void collect(const stmt::StatementType& statement, std::vector<Range>& starts);
-
-void collect_all(const std::vector<stmt::Statement>& statements, std::vector<Range>& starts)
-{
-    for (const auto& statement : statements)
-    {
-        collect(statement.ty, starts);
-    }
-}
-
 void collect(const stmt::StatementType& statement, std::vector<Range>& starts)
 {
     std::visit(
         Overloaded{
-            [&](const stmt::BlockStatement& block) { collect_all(block.statements, starts); },
-            [&](const stmt::IfStatement& branch)
-            {
-                std::visit(
-                    Overloaded{
-                        [&](const ast::control::NoElse& no_else) { collect(*no_else.body, starts); },
-                        [&](const ast::control::Else& with_else)
-                        {
-                            collect(with_else.body->ty, starts);
-                            collect(*with_else.else_body, starts);
-                        },
-                    },
-                    branch.ty
-                );
-            },
-            [&](const stmt::SwitchStatement& choice)
-            {
-                for (const auto& switch_case : choice.cases)
-                {
-                    collect_all(switch_case.body, starts);
-                }
-            },
-            [&](const stmt::TryCatchStatement& attempt)
-            {
-                collect(attempt.body->ty, starts);
-                collect(*attempt.catch_body, starts);
-            },
+            [&](const syntax::Compound auto& compound)
+            { syntax::for_each_nested(compound, [&](const stmt::StatementType& nested) { collect(nested, starts); }); },
             [&](const stmt::ThreadStatement& start) { starts.push_back(start.thread_token->range); },
             [&](const stmt::DelayThreadStatement& start) { starts.push_back(start.delaythread_token->range); },
             [](const OneOf<

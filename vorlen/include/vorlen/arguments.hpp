@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vorlen_lib/config.hpp"
+
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -25,14 +27,8 @@ struct Args
     bool recursive = false;
     bool quiet = false;
     bool verbose = false;
-    std::optional<std::size_t> column_limit;
-    std::optional<std::string> indent_style;
-    std::optional<std::size_t> indent_width;
-    std::optional<bool> spaces_in_expr_brackets;
-    std::optional<bool> array_spaces;
-    std::optional<bool> array_multiline_commas;
-    std::optional<bool> array_multiline_trailing_commas;
-    std::optional<bool> array_singleline_trailing_commas;
+    // The formatting options given, as a configuration file gives them.
+    vorlen_lib::config::FileConfig settings;
     std::optional<std::string> config;
     std::optional<std::string> stdin_filename;
     std::vector<std::string> files;

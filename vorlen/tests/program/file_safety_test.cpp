@@ -35,12 +35,17 @@ constexpr unsigned hang_seconds = 60;
 // Runs the built program in `dir` with `words`, with empty standard input, standard output through a pipe of one
 // page and standard error into a file. `on_output` runs once the first byte of output has come, while the program
 // cannot have written more than a page of it. A program still running after `hang_seconds` is killed (status -1).
-Outcome run_program(const fs::path& dir, std::vector<std::string> words, const std::function<void()>& on_output = {})
+Outcome run_program(
+    const fs::path& dir,
+    std::vector<std::string> words,
+    const std::function<void()>& on_output = {},
+    const fs::path& program = TARNWICK_PROGRAM
+)
 {
     TempDir streams;
     fs::permissions(streams.path(), fs::perms::all);
     const fs::path err_file = streams.path() / "err";
-    std::vector<char*> argv = program_argv(words);
+    std::vector<char*> argv = program_argv(program, words);
 
     int pipe_ends[2];
     if (::pipe2(pipe_ends, O_CLOEXEC) != 0 || ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096) < 0)
@@ -85,13 +90,14 @@ Outcome run_program(const fs::path& dir, std::vector<std::string> words, const s
     return outcome;
 }
 
-// The status and standard error of a run as an unprivileged user.
+// The status and standard error of a run as an unprivileged user, of a copy of the program that user can reach.
 std::string run_unprivileged_program(const fs::path& dir, const std::vector<std::string>& words)
 {
+    const ReachableProgram program;
     return run_unprivileged(
         [&]
         {
-            Outcome outcome = run_program(dir, words);
+            Outcome outcome = run_program(dir, words, {}, program.path);
             return fmt::format("{}\n{}", outcome.status, outcome.err);
         }
     );

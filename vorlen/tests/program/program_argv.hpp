@@ -1,12 +1,15 @@
 #pragma once
 
+#include "../temp_dir.hpp"
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
-// Puts the built program's path before `words` and returns the argument vector for execv, which points into them.
-inline std::vector<char*> program_argv(std::vector<std::string>& words)
+// Puts `program` before `words` and returns the argument vector for execv, which points into them.
+inline std::vector<char*> program_argv(const std::filesystem::path& program, std::vector<std::string>& words)
 {
-    words.insert(words.begin(), TARNWICK_PROGRAM);
+    words.insert(words.begin(), program.string());
     std::vector<char*> argv;
     for (std::string& word : words)
     {
@@ -15,3 +18,21 @@ inline std::vector<char*> program_argv(std::vector<std::string>& words)
     argv.push_back(nullptr);
     return argv;
 }
+
+// A copy of the program in a folder anyone may enter, for runs as an unprivileged user, who cannot reach the build
+// folder when the checkout lies in a private folder.
+struct ReachableProgram
+{
+    TempDir dir;
+    std::filesystem::path path = dir.path() / "tarnwick";
+
+    ReachableProgram()
+    {
+        namespace fs = std::filesystem;
+        const fs::perms everyone_runs = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec;
+        fs::copy_file(TARNWICK_PROGRAM, path);
+        fs::permissions(path, everyone_runs);
+        fs::permissions(dir.path(), everyone_runs);
+    }
+};

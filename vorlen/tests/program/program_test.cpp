@@ -40,6 +40,7 @@ struct Io
     Output output = Output::Captured;
     // Runs the program on one processor, which gives it one worker.
     bool one_processor = false;
+    std::filesystem::path program = TARNWICK_PROGRAM;
 };
 
 struct Outcome
@@ -81,7 +82,7 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
     const fs::path out_file = streams.path() / "out";
     const fs::path err_file = streams.path() / "err";
 
-    std::vector<char*> argv = program_argv(words);
+    std::vector<char*> argv = program_argv(io.program, words);
 
     // The program's end of a pipe or terminal, and the test's end of the terminal.
     int out_end = -1;
@@ -251,7 +252,6 @@ TEST(Program, UsageErrorsComeBeforeAnyWork)
         {"-i", "--column-limit", "-1", "m1.nut"},
         {"-i", "--column-limit", "abc", "m1.nut"},
         {"-i", "--indent-width", "-4", "m1.nut"},
-        {"-i", "--indent-width", "1025", "m1.nut"},
         {"-i", "--indent-width", "18446744073709551616", "m1.nut"},
         {"-i", "m1.nut", "--column-limit"},
         {"-i", "--bogus", "m1.nut"},
@@ -556,6 +556,13 @@ TEST(Program, ConfigurationPrecedence)
          {"--indent-style", "space", "--indent-width", "1024", "--column-limit", "5000"},
          indented(std::string(1024, ' ')),
          ""},
+        {"any indent width with the tab style", {}, {"--indent-width", "5000"}, std::string(defaults), ""},
+        {"an indent width over 1024 with the space style",
+         {{"work/.tarnwick.toml", "indent_style = \"space\"\n"}},
+         {"--indent-width", "1025"},
+         "",
+         "error: --indent-width: invalid value '1025': expected at most 1024\n",
+         1},
         {"flags from the file",
          {{"work/.tarnwick.toml", "spaces_in_expr_brackets = false\narray_spaces = false\n"}},
          {},
@@ -766,10 +773,13 @@ TEST(Program, UnlistableFolderIsReportedAndSkipped)
     dir.write("top/locked/b.nut", messy);
     fs::permissions(dir.path() / "top/locked", fs::perms::none);
     const fs::path path = dir.path();
+    Io io;
+    const ReachableProgram program;
+    io.program = program.path;
     const std::string report = run_unprivileged(
-        [&path]
+        [&path, &io]
         {
-            Outcome outcome = run_tarnwick(path, {"-c", "-r", "top"});
+            Outcome outcome = run_tarnwick(path, {"-c", "-r", "top"}, io);
             return fmt::format("{}\n{}", outcome.status, outcome.err);
         }
     );
@@ -812,10 +822,13 @@ TEST(Program, InPlaceWritingInAReadOnlyFolder)
         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec
     );
     const fs::path path = dir.path();
+    Io io;
+    const ReachableProgram program;
+    io.program = program.path;
     const std::string report = run_unprivileged(
-        [&path]
+        [&path, &io]
         {
-            Outcome outcome = run_tarnwick(path, {"-i", "locked/w.nut", "locked/r.nut"});
+            Outcome outcome = run_tarnwick(path, {"-i", "locked/w.nut", "locked/r.nut"}, io);
             return fmt::format("{}\n{}", outcome.status, outcome.err);
         }
     );

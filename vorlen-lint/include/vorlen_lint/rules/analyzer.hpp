@@ -5,6 +5,7 @@
 #include "ostrel/ast/function.hpp"
 #include "ostrel/ast/statement.hpp"
 #include "vorlen_lint/analysis.hpp"
+#include "vorlen_lint/codes.hpp"
 #include "vorlen_lint/rules/flow_state.hpp"
 
 #include <span>
@@ -41,7 +42,7 @@ public:
     // Reports a dereference of an entity known to be invalid, unchecked or stale.
     void check_entity_use(const ostrel::ast::expression::Expression& object, FlowState& state);
 
-    void diagnostic(Range range, std::string_view code, std::string_view message);
+    void diagnostic(Range range, const codes::Rule& rule);
 
     // Reports find() calls used as a condition.
     void boolean_context(const ostrel::ast::expression::Expression& condition);

@@ -1,0 +1,213 @@
+#include "tarnwick_lsp/document_analysis.hpp"
+
+#include "ostrel/ast/ast.hpp"
+#include "ostrel/dialect.hpp"
+#include "ostrel/lexer/error.hpp"
+#include "ostrel/lexer/lexer.hpp"
+#include "ostrel/parser/error.hpp"
+#include "ostrel/token.hpp"
+#include "tarnwick_lsp/line_index.hpp"
+#include "tarnwick_lsp/parsed_regions.hpp"
+#include "tarnwick_lsp/semantic/analyze.hpp"
+#include "vorlen_lint/lib.hpp"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+// The parse recoveries of one region. A region cut by a lexer error ends early, so an error found past its
+// tokens is the cut itself, which the lexer error already reports.
+void append_recoveries(
+    std::string_view text,
+    const ostrel::lexer::TokenRegion& region,
+    const ostrel::parser::PartialParse& parse,
+    std::vector<SyntaxError>& errors
+)
+{
+    const std::size_t count = region.tokens.size();
+    for (const ostrel::parser::ParseRecovery& recovery : parse.recoveries)
+    {
+        const std::size_t index = recovery.error.token_index;
+        if (index >= count && region.ends_at_error)
+        {
+            continue;
+        }
+        const ostrel::Range range =
+            index < count ? region.tokens[index].token.range : ostrel::Range{text.size(), text.size()};
+        errors.push_back({range, ostrel::parser::error::message(recovery.error.ty)});
+    }
+}
+
+std::vector<SyntaxError> syntax_errors_of(std::string_view text, const ParsedRegions& parsed)
+{
+    std::vector<SyntaxError> errors;
+    for (const ostrel::lexer::error::LexerError& error : parsed.tokenization.errors)
+    {
+        errors.push_back({error.range, ostrel::lexer::error::message(error.ty)});
+    }
+    for (std::size_t i = 0; i < parsed.parses.size(); ++i)
+    {
+        append_recoveries(text, parsed.tokenization.regions[i], parsed.parses[i], errors);
+    }
+    std::ranges::stable_sort(
+        errors,
+        [](const SyntaxError& a, const SyntaxError& b)
+        { return std::tie(a.range.start, a.range.end, a.message) < std::tie(b.range.start, b.range.end, b.message); }
+    );
+    errors.erase(std::unique(errors.begin(), errors.end()), errors.end());
+    if (errors.size() > syntax_error_limit)
+    {
+        errors.resize(syntax_error_limit);
+    }
+    return errors;
+}
+
+std::vector<tokens::LexicalToken> lexical_tokens_of(const ParsedRegions& parsed)
+{
+    std::vector<tokens::LexicalToken> lexical;
+    for (const ostrel::lexer::TokenRegion& region : parsed.tokenization.regions)
+    {
+        for (const ostrel::lexer::TokenItem& item : region.tokens)
+        {
+            if (auto token = tokens::lexical_token(item.token))
+            {
+                lexical.push_back(*token);
+            }
+        }
+    }
+    return lexical;
+}
+
+std::vector<const ostrel::token::Token*> all_tokens(const ParsedRegions& parsed)
+{
+    std::vector<const ostrel::token::Token*> all;
+    for (const ostrel::lexer::TokenRegion& region : parsed.tokenization.regions)
+    {
+        for (const ostrel::lexer::TokenItem& item : region.tokens)
+        {
+            all.push_back(&item.token);
+        }
+    }
+    return all;
+}
+
+void append_syntax_diagnostics(
+    const LineIndex& lines, std::span<const SyntaxError> errors, std::vector<diagnostics::Diagnostic>& out
+)
+{
+    for (const SyntaxError& error : errors)
+    {
+        out.push_back(
+            diagnostics::build(lines, error.range.start, error.range.end, error.message, diagnostics::Severity::Error)
+        );
+    }
+}
+
+} // namespace
+
+std::vector<diagnostics::Diagnostic> DocumentAnalysis::diagnostics(std::string_view uri, std::string_view text) const
+{
+    const LineIndex lines(text);
+    const std::size_t duplicates = std::min(semantic.duplicates.size(), duplicate_warning_limit);
+    std::vector<diagnostics::Diagnostic> out;
+    out.reserve(syntax_errors.size() + duplicates);
+    append_syntax_diagnostics(lines, syntax_errors, out);
+    for (std::size_t i = 0; i < duplicates; ++i)
+    {
+        out.push_back(diagnostics::duplicate_diagnostic(uri, lines, semantic.duplicates[i]));
+    }
+    return out;
+}
+
+std::vector<diagnostics::Diagnostic> DocumentAnalysis::syntax_diagnostics(std::string_view text) const
+{
+    std::vector<diagnostics::Diagnostic> out;
+    out.reserve(syntax_errors.size());
+    append_syntax_diagnostics(LineIndex(text), syntax_errors, out);
+    return out;
+}
+
+DocumentAnalysis analyze_document(std::string_view text)
+{
+    const ParsedRegions parsed = parse_regions(text, syntax_error_limit);
+    const std::vector<const ostrel::ast::statement::Statement*> statements = trusted_statements(parsed);
+    const std::vector<const ostrel::token::Token*> token_list = all_tokens(parsed);
+
+    DocumentAnalysis analysis;
+    analysis.syntax_errors = syntax_errors_of(text, parsed);
+    analysis.lexical_tokens = lexical_tokens_of(parsed);
+    analysis.symbols = symbol::extract_statements(statements);
+    analysis.semantic = semantic::analyze_statements(text, statements);
+    analysis.lint = vorlen_lint::analyze_statements_with_tokens(text, statements, token_list);
+    return analysis;
+}
+
+std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text)
+{
+    return analyze_document(text).syntax_diagnostics(text);
+}
+
+diagnostics::Diagnostic diagnostic(std::string_view text, std::size_t start, std::size_t end, std::string message)
+{
+    return diagnostics::build(text, start, end, std::move(message), diagnostics::Severity::Error);
+}
+
+diagnostics::Diagnostic warning(std::string_view text, std::size_t start, std::size_t end, std::string message)
+{
+    return diagnostics::build(text, start, end, std::move(message), diagnostics::Severity::Warning);
+}
+
+std::vector<symbol::DocumentSymbol> document_symbols(std::string_view text)
+{
+    std::vector<symbol::OwnedDocumentSymbol> owned = symbol::extract(text);
+    const LineIndex lines(text);
+    std::vector<symbol::DocumentSymbol> converted;
+    converted.reserve(owned.size());
+    for (symbol::OwnedDocumentSymbol& owned_symbol : owned)
+    {
+        converted.push_back(std::move(owned_symbol).into_lsp(lines));
+    }
+    return converted;
+}
+
+std::vector<symbol::OwnedDocumentSymbol> owned_document_symbols(std::string_view text)
+{
+    return symbol::extract(text);
+}
+
+semantic::SemanticDocument semantic_document(std::string_view text)
+{
+    return semantic::analyze(text);
+}
+
+std::size_t open_parentheses_before(std::string_view text, std::size_t offset)
+{
+    // The tokens before the offset are those of the text up to it, where the lexer reports every delimiter still
+    // open as unclosed.
+    const auto tokenization =
+        ostrel::lexer::tokenize_partial(text.substr(0, std::min(offset, text.size())), ostrel::Dialect::Extended);
+    return static_cast<std::size_t>(std::ranges::count_if(
+        tokenization.errors,
+        [](const ostrel::lexer::error::LexerError& error)
+        {
+            const auto* unclosed = std::get_if<ostrel::lexer::error::UnclosedDelimiter>(&error.ty);
+            return unclosed != nullptr &&
+                   ostrel::token::is_terminal(unclosed->open, ostrel::token::TerminalToken::OpenBracket);
+        }
+    ));
+}
+
+std::vector<symbol::OwnedWorkspaceSymbol> workspace_symbols(
+    std::span<const symbol::OwnedDocumentSymbol> symbols, std::string_view query
+)
+{
+    return symbol::workspace_symbols(symbols, query);
+}
+
+} // namespace tarnwick_lsp

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "tarnwick_lsp/diagnostics.hpp"
+#include "tarnwick_lsp/protocol/client.hpp"
+#include "tarnwick_lsp/protocol/message.hpp"
+#include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/server/guarded.hpp"
+#include "tarnwick_lsp/symbol/document_symbol.hpp"
+#include "tarnwick_lsp/tokens.hpp"
+#include "tarnwick_lsp/workspace/index.hpp"
+#include "vorlen_lint/analysis.hpp"
+
+#include <asio/awaitable.hpp>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace tarnwick_lsp
+{
+
+// One document the editor has open, replaced whole on every change.
+struct Document
+{
+    // The URI as the editor spelled it; every message about the document uses this spelling.
+    std::string uri;
+    std::string text;
+    std::vector<symbol::OwnedDocumentSymbol> symbols;
+    semantic::SemanticDocument semantic;
+    vorlen_lint::Analysis lint;
+    std::vector<tokens::LexicalToken> lexical_tokens;
+    // Its syntax errors, then its first duplicate-declaration warnings.
+    std::vector<diagnostics::Diagnostic> diagnostics;
+    std::int32_t version = 0;
+};
+
+// The open documents, keyed by `uri::canonical` of their URI so that any spelling of a file's URI finds the same
+// document, as the workspace index does.
+using DocumentMap = std::unordered_map<std::string, Document>;
+
+// The state every handler shares. Handler bodies run on one thread and never hold a guard across a wait; a write
+// guard is never held together with another guard, and the only nesting is `documents` read, then `workspace`
+// read.
+class Backend
+{
+public:
+    explicit Backend(protocol::Client client_handle);
+
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    protocol::Client client;
+    Guarded<DocumentMap> documents{"document lock poisoned"};
+    Guarded<workspace::WorkspaceIndex> workspace{"workspace lock poisoned"};
+    // The URIs, as published, that received lint findings in the previous publishing pass.
+    Guarded<std::unordered_set<std::string>> published_lint_uris{"published lint lock poisoned"};
+    // The `configFile` option, as given.
+    Guarded<std::optional<std::filesystem::path>> config_path{"config lock poisoned"};
+    // Written once by `initialize`, read afterwards.
+    std::atomic<bool> provide_formatting{true};
+    std::atomic<bool> advisory_lints{false};
+    std::atomic<bool> dynamic_watch_supported{false};
+
+    // A copy of each open document as the index stores it, under its URI; taken under the documents read guard.
+    std::vector<std::pair<std::string, workspace::IndexedFile>> open_document_files() const;
+
+    // Stores an open document's analysis in the index under the workspace write guard.
+    void index_open_document(
+        std::string_view uri,
+        std::string_view text,
+        std::vector<symbol::OwnedDocumentSymbol> symbols,
+        semantic::SemanticDocument semantic,
+        vorlen_lint::Analysis lint
+    );
+
+    // Reads and analyses the URI's file with no guard held, then stores it in the index, or drops the URI from
+    // the index when the file cannot be read. A file that is not valid UTF-8 is named in `not_utf8`.
+    void reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8);
+
+    // One warning log message for each file left out of the index because its content is not valid UTF-8.
+    asio::awaitable<void> report_not_utf8(std::vector<std::filesystem::path> paths);
+
+    // One publishing pass: the diagnostics of every open document, the lint findings of the workspace and empty
+    // lists for URIs whose lint findings are gone, sent in URI order.
+    asio::awaitable<void> publish_all_diagnostics();
+
+    // An open document's full list: its own diagnostics, at most 100 findings of each cross-file check, then
+    // at most 100 of its lint findings.
+    static std::vector<diagnostics::Diagnostic> diagnostics(
+        const workspace::WorkspaceIndex& index,
+        std::string_view uri,
+        std::string_view text,
+        const semantic::SemanticDocument& semantic,
+        std::span<const diagnostics::Diagnostic> own,
+        std::span<const diagnostics::Diagnostic> lint
+    );
+};
+
+// The handlers' shapes: the shared state and the message's params (null when absent). The routing table in
+// service.cpp binds each method name to one of these.
+using RequestHandler = asio::awaitable<protocol::Outcome> (*)(Backend& backend, nlohmann::json params);
+using NotificationHandler = asio::awaitable<void> (*)(Backend& backend, nlohmann::json params);
+
+} // namespace tarnwick_lsp

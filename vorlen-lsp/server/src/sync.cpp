@@ -1,0 +1,277 @@
+#include "tarnwick_lsp/server/sync.hpp"
+
+#include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/server/params.hpp"
+#include "tarnwick_lsp/uri.hpp"
+#include "tarnwick_lsp/workspace/folder.hpp"
+#include "tarnwick_lsp/workspace/indexed_file.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace tarnwick_lsp
+{
+
+namespace
+{
+
+using nlohmann::json;
+using params::member;
+using params::string_member;
+
+std::optional<std::int32_t> version_member(const json& value)
+{
+    const auto& found = member(value, "version");
+    if (!found.is_number_integer())
+    {
+        return std::nullopt;
+    }
+    if (found.is_number_unsigned())
+    {
+        auto number = found.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(number);
+    }
+    auto number = found.get<std::int64_t>();
+    if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
+    {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number);
+}
+
+// Analyses the text with no guard held, stores the document and indexes it.
+void store_open_document(Backend& backend, std::string uri, std::int32_t version, std::string text)
+{
+    auto analysis = analyze_document(text);
+    auto own_diagnostics = analysis.diagnostics(uri, text);
+    Document document{
+        uri,
+        text,
+        analysis.symbols,
+        analysis.semantic,
+        analysis.lint,
+        std::move(analysis.lexical_tokens),
+        std::move(own_diagnostics),
+        version,
+    };
+    {
+        auto documents = backend.documents.write();
+        (*documents)[uri::canonical(uri)] = std::move(document);
+    }
+    backend.index_open_document(
+        uri, text, std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
+    );
+}
+
+// The path part of a URI as written: after the scheme and the authority, before a query or fragment.
+std::string_view uri_path_part(std::string_view text)
+{
+    text = text.substr(0, text.find_first_of("?#"));
+    auto colon = text.find(':');
+    if (colon == std::string_view::npos)
+    {
+        return text;
+    }
+    text.remove_prefix(colon + 1);
+    if (text.starts_with("//"))
+    {
+        text.remove_prefix(2);
+        auto path_start = text.find('/');
+        return path_start == std::string_view::npos ? std::string_view{} : text.substr(path_start);
+    }
+    return text;
+}
+
+// The change type of a deletion; creations, changes and any other number re-read the file.
+constexpr int deleted_type = 3;
+
+struct FileEvent
+{
+    std::string uri;
+    bool deleted = false;
+};
+
+// The changes of a watched-files notification; nothing when one of them is malformed.
+std::optional<std::vector<FileEvent>> file_events(const json& params)
+{
+    const auto& changes = member(params, "changes");
+    if (!changes.is_array())
+    {
+        return std::nullopt;
+    }
+    std::vector<FileEvent> events;
+    for (const auto& change : changes)
+    {
+        auto uri = string_member(change, "uri");
+        const auto& type = member(change, "type");
+        if (!uri || !type.is_number_integer())
+        {
+            return std::nullopt;
+        }
+        events.push_back({std::move(*uri), type == deleted_type});
+    }
+    return events;
+}
+
+} // namespace
+
+asio::awaitable<void> did_open(Backend& backend, json params)
+{
+    const auto& item = member(params, "textDocument");
+    auto uri = string_member(item, "uri");
+    auto version = version_member(item);
+    auto text = string_member(item, "text");
+    if (!uri || !version || !text)
+    {
+        co_return;
+    }
+    store_open_document(backend, std::move(*uri), *version, std::move(*text));
+    co_await backend.publish_all_diagnostics();
+}
+
+namespace
+{
+
+// The text a change's params make the whole document; null when the change does nothing.
+const json* changed_text(const json& params)
+{
+    const auto& changes = member(params, "contentChanges");
+    if (!version_member(member(params, "textDocument")) || !changes.is_array() || changes.empty())
+    {
+        return nullptr;
+    }
+    const auto& text = member(changes.back(), "text");
+    return text.is_string() ? &text : nullptr;
+}
+
+} // namespace
+
+asio::awaitable<void> did_change(Backend& backend, json params)
+{
+    const auto& identifier = member(params, "textDocument");
+    auto uri = string_member(identifier, "uri");
+    const json* text = changed_text(params);
+    if (!uri || text == nullptr)
+    {
+        co_return;
+    }
+    store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
+    co_await backend.publish_all_diagnostics();
+}
+
+std::optional<std::string> replaced_document(const std::string& method, const json& params)
+{
+    auto uri = string_member(member(params, "textDocument"), "uri");
+    if (method != "textDocument/didChange" || !uri || changed_text(params) == nullptr)
+    {
+        return std::nullopt;
+    }
+    return uri::canonical(*uri);
+}
+
+asio::awaitable<void> did_close(Backend& backend, json params)
+{
+    auto uri = string_member(member(params, "textDocument"), "uri");
+    if (!uri)
+    {
+        co_return;
+    }
+    {
+        auto documents = backend.documents.write();
+        documents->erase(uri::canonical(*uri));
+    }
+    std::vector<std::filesystem::path> not_utf8;
+    backend.reload_disk_document(*uri, not_utf8);
+    co_await backend.report_not_utf8(std::move(not_utf8));
+    co_await backend.client.publish_diagnostics(*uri, json::array(), std::nullopt);
+    co_await backend.publish_all_diagnostics();
+}
+
+asio::awaitable<void> did_change_watched_files(Backend& backend, json params)
+{
+    auto events = file_events(params);
+    if (!events)
+    {
+        co_return;
+    }
+    std::unordered_set<std::string> open;
+    {
+        auto documents = backend.documents.read();
+        for (const auto& entry : *documents)
+        {
+            open.insert(entry.first);
+        }
+    }
+    std::vector<std::filesystem::path> not_utf8;
+    {
+        auto index = backend.workspace.write();
+        bool manifest_changed = false;
+        for (const auto& event : *events)
+        {
+            if (uri_path_part(event.uri).ends_with("mod.json"))
+            {
+                manifest_changed = true;
+            }
+            else if (open.contains(uri::canonical(event.uri)))
+            {
+                continue;
+            }
+            else if (event.deleted)
+            {
+                index->remove(event.uri);
+            }
+            else if (auto file = workspace::IndexedFile::read(event.uri))
+            {
+                index->insert(event.uri, std::move(*file));
+            }
+            else if (file.error() == workspace::ReadError::NotUtf8)
+            {
+                not_utf8.push_back(uri::to_file_path(event.uri).value_or(std::filesystem::path(event.uri)));
+            }
+        }
+        if (manifest_changed)
+        {
+            index->rescan_manifests();
+        }
+    }
+    co_await backend.report_not_utf8(std::move(not_utf8));
+    co_await backend.publish_all_diagnostics();
+}
+
+asio::awaitable<void> did_change_workspace_folders(Backend& backend, json params)
+{
+    const auto& event = member(params, "event");
+    auto added = workspace::folders_from_json(member(event, "added"));
+    auto removed = workspace::folders_from_json(member(event, "removed"));
+    if (!added || !removed)
+    {
+        co_return;
+    }
+    auto files = backend.open_document_files();
+    std::vector<std::filesystem::path> not_utf8;
+    {
+        auto index = backend.workspace.write();
+        index->remove_folders(*removed);
+        index->add_folders(std::move(*added));
+        index->scan(&not_utf8);
+        for (auto& [uri, file] : files)
+        {
+            index->insert(uri, std::move(file));
+        }
+    }
+    co_await backend.report_not_utf8(std::move(not_utf8));
+    co_await backend.publish_all_diagnostics();
+}
+
+} // namespace tarnwick_lsp
