@@ -106,7 +106,10 @@ std::string invalid_value(const toml::node& node, std::string_view expected)
     return located(fmt::format("invalid value: {}, expected {}", describe(node), expected), node.source());
 }
 
-std::expected<std::size_t, std::string> read_size(const toml::node& node, std::string_view expected)
+// The value of a key of the option's type; `expected` says what the key accepts.
+std::expected<std::size_t, std::string> read_value(
+    const toml::node& node, const Field<std::size_t>&, std::string_view expected
+)
 {
     const auto* integer = node.as_integer();
     if (integer == nullptr)
@@ -120,7 +123,9 @@ std::expected<std::size_t, std::string> read_size(const toml::node& node, std::s
     return static_cast<std::size_t>(integer->get());
 }
 
-std::expected<std::string, std::string> read_string(const toml::node& node, std::string_view expected)
+std::expected<std::string, std::string> read_value(
+    const toml::node& node, const Field<std::string>&, std::string_view expected
+)
 {
     const auto* text = node.as_string();
     if (text == nullptr)
@@ -130,7 +135,7 @@ std::expected<std::string, std::string> read_string(const toml::node& node, std:
     return text->get();
 }
 
-std::expected<bool, std::string> read_bool(const toml::node& node, std::string_view expected)
+std::expected<bool, std::string> read_value(const toml::node& node, const Field<bool>&, std::string_view expected)
 {
     const auto* boolean = node.as_boolean();
     if (boolean == nullptr)
@@ -138,25 +143,6 @@ std::expected<bool, std::string> read_bool(const toml::node& node, std::string_v
         return std::unexpected(invalid_type(node, expected));
     }
     return boolean->get();
-}
-
-std::expected<std::size_t, std::string> read_value(
-    const toml::node& node, const Field<std::size_t>&, std::string_view expected
-)
-{
-    return read_size(node, expected);
-}
-
-std::expected<std::string, std::string> read_value(
-    const toml::node& node, const Field<std::string>&, std::string_view expected
-)
-{
-    return read_string(node, expected);
-}
-
-std::expected<bool, std::string> read_value(const toml::node& node, const Field<bool>&, std::string_view expected)
-{
-    return read_bool(node, expected);
 }
 
 std::string unknown_field(const toml::key& key)
