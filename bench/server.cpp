@@ -6,6 +6,7 @@
 #include "tarnwick_lsp/server/service.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 
 #include <algorithm>
 #include <asio/co_spawn.hpp>
@@ -143,42 +144,23 @@ public:
     static constexpr int mods = 5;
 
     LargeWorkspace()
-        : root_(std::filesystem::temp_directory_path() / ("tarnwick_bench_large_" + std::to_string(::getpid())))
     {
-        std::filesystem::remove_all(root_);
         for (int mod = 1; mod <= mods; ++mod)
         {
-            auto folder = root_ / ("mod" + std::to_string(mod));
-            std::filesystem::create_directories(folder);
+            auto folder = folder_.make_dir("mod" + std::to_string(mod));
             std::filesystem::copy(tarnwick_testing::corpus_folder(), folder, std::filesystem::copy_options::recursive);
             std::ofstream(folder / "mod.json")
                 << R"({"Name": "Bench.Mod)" << mod << R"(", "LoadPriority": )" << mod << R"(, "Scripts": []})";
         }
-        // The copies keep the corpus's read-only modes; the test folder must be removable.
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_))
-        {
-            std::filesystem::permissions(
-                entry.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add
-            );
-        }
-    }
-
-    LargeWorkspace(const LargeWorkspace&) = delete;
-    LargeWorkspace& operator=(const LargeWorkspace&) = delete;
-
-    ~LargeWorkspace()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     const std::filesystem::path& root() const
     {
-        return root_;
+        return folder_.path();
     }
 
 private:
-    std::filesystem::path root_;
+    tarnwick_testing::TempFolder folder_{"tarnwick_bench_large"};
 };
 
 const LargeWorkspace& large_workspace()

@@ -1,11 +1,9 @@
+#include "tarnwick_testing/temp_folder.hpp"
 #include "vorlen_lib/config.hpp"
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -15,36 +13,18 @@ using vorlen_lib::config::ConfigError;
 using vorlen_lib::config::FileConfig;
 using vorlen_lib::config::Format;
 
-// A fresh temporary folder, removed with the fixture.
-class TempDir : public ::testing::Test
+// A fresh temporary folder per test.
+class ConfigFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter = 0;
-        root_ = fs::temp_directory_path() /
-                ("vorlen_config_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(root_);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     fs::path write(const fs::path& relative, std::string_view text) const
     {
-        const fs::path path = root_ / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return folder_.write(relative, text);
     }
 
-    fs::path root_;
+    tarnwick_testing::TempFolder folder_{"vorlen_config"};
+    const fs::path& root_ = folder_.path();
 };
-
-using ConfigFiles = TempDir;
 
 std::string parse_message(std::string_view text)
 {

@@ -1,14 +1,13 @@
 #include "tarnwick_lsp/manifest.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -150,33 +149,17 @@ TEST(ParseManifest, RefusesTextsThatAreNoManifest)
     }
 }
 
-// A fresh directory per test, removed afterwards.
+// A fresh directory per test.
 class ManifestFiles : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir_ = fs::temp_directory_path() / ("tarnwick_manifest_" + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-
-    void TearDown() override
-    {
-        fs::remove_all(dir_);
-    }
-
     fs::path write(std::string_view subdir, std::string_view text) const
     {
-        const fs::path folder = dir_ / subdir;
-        fs::create_directories(folder);
-        const fs::path path = folder / "mod.json";
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return folder_.write(fs::path(subdir) / "mod.json", text);
     }
 
-    fs::path dir_;
+    tarnwick_testing::TempFolder folder_{"tarnwick_manifest"};
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(ManifestFiles, JoinsScriptPathsOntoTheVscriptsDirectory)

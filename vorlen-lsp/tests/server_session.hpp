@@ -4,10 +4,9 @@
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/service.hpp"
 #include "tarnwick_lsp/uri.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -15,7 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -214,40 +212,23 @@ class TempWorkspace
 {
 public:
     explicit TempWorkspace(std::string_view name)
-        : root_(
-              std::filesystem::temp_directory_path() /
-              ("tarnwick_server_" + std::string(name) + "_" + std::to_string(::getpid()))
-          )
+        : folder_("tarnwick_server_" + std::string(name))
     {
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-
-    TempWorkspace(const TempWorkspace&) = delete;
-    TempWorkspace& operator=(const TempWorkspace&) = delete;
-
-    ~TempWorkspace()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     const std::filesystem::path& root() const
     {
-        return root_;
+        return folder_.path();
     }
 
     std::filesystem::path write(const std::filesystem::path& relative, std::string_view text) const
     {
-        auto path = root_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return folder_.write(relative, text);
     }
 
     std::string uri(const std::filesystem::path& relative = {}) const
     {
-        return uri_of(relative.empty() ? root_ : root_ / relative);
+        return uri_of(relative.empty() ? root() : root() / relative);
     }
 
     json folder(std::string_view name = "root") const
@@ -263,7 +244,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    tarnwick_testing::TempFolder folder_;
 };
 
 } // namespace tarnwick_lsp::testing

@@ -1,4 +1,4 @@
-#include "temp_dir.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 #include "vorlen/config_resolution.hpp"
 
 #include <gtest/gtest.h>
@@ -27,14 +27,14 @@ Format with_indent(std::string indent, std::size_t width)
 
 TEST(ConfigResolution, DefaultsWithoutFileOrOptions)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     EXPECT_EQ(resolve_format(Args{}, dir.path()), Format::default_());
     EXPECT_EQ(resolve_format(Args{}, std::nullopt), Format::default_());
 }
 
 TEST(ConfigResolution, SearchesUpwardFromTheCurrentDirectoryOnly)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     dir.write(".tarnwick.toml", "column_limit = 80\n");
     dir.make_dir("work/.tarnwick.toml");
     dir.write("work/sub/.tarnwick.toml", "column_limit = 40\n");
@@ -50,7 +50,7 @@ TEST(ConfigResolution, SearchesUpwardFromTheCurrentDirectoryOnly)
 
 TEST(ConfigResolution, CommandLineOverFileOverDefaults)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     dir.write(
         ".tarnwick.toml",
         "indent_style = \"space\"\nindent_width = 2\ncolumn_limit = 100\narray_spaces = false\n"
@@ -102,7 +102,7 @@ TEST(ConfigResolution, CommandLineOverFileOverDefaults)
 
 TEST(ConfigResolution, IndentFromStyleAndWidth)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     EXPECT_EQ(
         resolve_format(args_with([&](Args& a) { a.settings.indent_style = "spaces"; }), dir.path()),
         with_indent("    ", 4)
@@ -141,7 +141,7 @@ TEST(ConfigResolution, IndentFromStyleAndWidth)
 // The width is refused only where the space style in effect builds blanks from it.
 TEST(ConfigResolution, WideIndentWidthFromTheCommandLine)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     const auto wide = [](std::optional<std::string> style)
     {
         return args_with(
@@ -173,7 +173,7 @@ TEST(ConfigResolution, WideIndentWidthFromTheCommandLine)
 
 TEST(ConfigResolution, UnknownIndentStyle)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     for (std::string_view style : {"Space", "", "tabs", "spac", "Tab"})
     {
         SCOPED_TRACE(style);
@@ -192,7 +192,7 @@ TEST(ConfigResolution, UnknownIndentStyle)
 
 TEST(ConfigResolution, FileErrors)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     std::filesystem::path missing = dir.path() / "missing.toml";
     EXPECT_EQ(
         resolve_format(args_with([&](Args& a) { a.config = missing.string(); }), dir.path()).error(),

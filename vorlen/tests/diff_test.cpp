@@ -1,3 +1,4 @@
+#include "tarnwick_testing/temp_folder.hpp"
 #include "vorlen/diff/myers.hpp"
 #include "vorlen/diff/unified.hpp"
 
@@ -9,7 +10,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -317,8 +317,8 @@ std::size_t our_changes(std::string_view before, std::string_view after)
 
 TEST(MyersDiff, ScriptsAreAsShortAsDiffMinimalOnGeneratedTexts)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("vorlen_diff_{}", getpid());
-    std::filesystem::create_directories(dir);
+    const tarnwick_testing::TempFolder folder("vorlen_diff");
+    const std::filesystem::path& dir = folder.path();
     std::mt19937 random(777);
 
     struct Shape
@@ -347,7 +347,6 @@ TEST(MyersDiff, ScriptsAreAsShortAsDiffMinimalOnGeneratedTexts)
     std::size_t minimal = minimal_diff_changes(dir, a, b);
     EXPECT_GT(minimal, 100u);
     EXPECT_EQ(our_changes(a, b), minimal);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "tarnwick_testing/file.hpp"
-#include "temp_dir.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 #include "unprivileged.hpp"
 #include "vorlen/file_io.hpp"
 
@@ -33,7 +33,7 @@ using vorlen::file_io::Refusal;
 
 TEST(FileIo, ReadsWholeFilesAndReportsFailures)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     std::string content(200000, 'x');
     content += std::string("\0\xff", 2);
     const fs::path big = dir.write("big.nut", content);
@@ -48,7 +48,7 @@ TEST(FileIo, ReadsWholeFilesAndReportsFailures)
 
 TEST(FileIo, RefusesToReadWhatIsNoRegularFile)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     // Opening a socket for reading fails, and reading a device may never end.
     const fs::path socket_path = dir.path() / "socket.nut";
     const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -80,7 +80,7 @@ std::expected<vorlen::file_io::Stamp, std::error_code> replace(const fs::path& f
 
 TEST(FileIo, ReplacesContentKeepingPermissions)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     fs::path file = dir.write("a.nut", "old content that is longer\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     std::expected<vorlen::file_io::Stamp, std::error_code> replaced = replace(file, "new\n");
@@ -93,7 +93,7 @@ TEST(FileIo, ReplacesContentKeepingPermissions)
 
 TEST(FileIo, WritesThroughALinkAndKeepsTheLink)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     fs::path target = dir.write("real/a.nut", "old\n");
     fs::path link = dir.make_dir("links") / "a.nut";
     fs::create_symlink(target, link);
@@ -106,7 +106,7 @@ TEST(FileIo, WritesThroughALinkAndKeepsTheLink)
 
 TEST(FileIo, MissingFileIsAnError)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     EXPECT_EQ(
         vorlen::file_io::replace_file(dir.path() / "missing.nut", {}, "", "x").error(),
         std::errc::no_such_file_or_directory
@@ -140,7 +140,7 @@ std::string replace_unprivileged(
 
 TEST(FileIo, ReadOnlyFileIsLeftAlone)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     fs::path file = dir.write("a.nut", "old\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(replace_unprivileged(file, "new\n"), "Permission denied");
@@ -171,7 +171,7 @@ TEST(FileIo, ReadOnlyFolderRewritesAWritableFileInPlace)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        tarnwick_testing::TempFolder dir;
         fs::path folder = dir.make_dir("locked");
         fs::path file = dir.write("locked/a.nut", c.old_text);
         fs::permissions(file, c.file_perms);
@@ -219,7 +219,7 @@ TEST(FileIo, FileChangedSinceReadingIsLeftAsItIs)
         {
             SCOPED_TRACE(fmt::format("{}, {}", change.name, folder_takes_files ? "writable folder" : "read-only folder")
             );
-            TempDir dir;
+            tarnwick_testing::TempFolder dir;
             const fs::path folder = dir.make_dir("f");
             const fs::path file = dir.write("f/a.nut", "local   a=1\n");
             const fs::perms folder_perms = folder_takes_files ? fs::perms::all

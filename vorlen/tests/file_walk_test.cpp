@@ -1,5 +1,5 @@
 #include "tarnwick_testing/file.hpp"
-#include "temp_dir.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 #include "unprivileged.hpp"
 #include "vorlen/file_walk.hpp"
 
@@ -27,7 +27,7 @@ std::set<std::string> displays(const std::vector<FileEntry>& entries)
 
 TEST(FileWalk, CollectsExactExtensionsDepthFirst)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     for (std::string_view name :
          {"A.NUT", "b.Nut", "c.nut.bak", ".nut", "d.nut", "e.gnut", "f.g.nut", "notes.txt", "nut", "g.", ".hidden.nut"})
     {
@@ -74,7 +74,7 @@ TEST(FileWalk, CollectsExactExtensionsDepthFirst)
 
 TEST(FileWalk, KeepsNativeNamesThatAreNotUtf8)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     // A name that is not UTF-8, and a sibling spelled like its display text.
     const std::string invalid = "bad\xff.nut";
     const std::string lookalike = "bad\xef\xbf\xbd.nut";
@@ -102,7 +102,7 @@ TEST(FileWalk, KeepsNativeNamesThatAreNotUtf8)
 
 TEST(FileWalk, FollowsLinksToDirectoriesButNotBackIntoTheWalk)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     dir.write("tree/a.nut", "x");
     dir.write("outside/b.nut", "x");
     std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "tree/linked");
@@ -126,7 +126,7 @@ TEST(FileWalk, FollowsLinksToDirectoriesButNotBackIntoTheWalk)
 
 TEST(FileWalk, ArgumentsInOrderAndDirectoriesNeedRecursion)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     std::string a = dir.write("a.nut", "x").string();
     std::string notes = dir.write("notes.txt", "x").string();
     std::string sub = dir.make_dir("sub").string();
@@ -155,7 +155,7 @@ TEST(FileWalk, ArgumentsInOrderAndDirectoriesNeedRecursion)
 
 TEST(FileWalk, UnlistableDirectoryIsReportedAndSkipped)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     dir.write("a.nut", "x");
     dir.write("locked/b.nut", "x");
     dir.write("open/c.nut", "x");

@@ -1,5 +1,5 @@
 #include "tarnwick_testing/file.hpp"
-#include "temp_dir.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 #include "unprivileged.hpp"
 #include "vorlen/diff/unified.hpp"
 #include "vorlen/program.hpp"
@@ -99,7 +99,7 @@ Result run_program(
 // two folders of sources.
 struct Sources
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
 
     Sources()
     {
@@ -335,7 +335,7 @@ TEST(Run, ClosedPipeEndsTheRunQuietly)
 
 TEST(Run, StandardInput)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
 
     struct StdinCase
     {
@@ -382,7 +382,7 @@ TEST(Run, StandardInput)
 
 TEST(Run, SameResultsWithOneWorkerAndWithMany)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i)
     {

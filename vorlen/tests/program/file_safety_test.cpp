@@ -1,7 +1,7 @@
-#include "../temp_dir.hpp"
 #include "../unprivileged.hpp"
 #include "program_argv.hpp"
 #include "tarnwick_testing/file.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -42,7 +42,7 @@ Outcome run_program(
     const fs::path& program = TARNWICK_PROGRAM
 )
 {
-    TempDir streams;
+    tarnwick_testing::TempFolder streams;
     fs::permissions(streams.path(), fs::perms::all);
     const fs::path err_file = streams.path() / "err";
     std::vector<char*> argv = program_argv(program, words);
@@ -129,7 +129,7 @@ constexpr std::string_view clean = "local a = 1\n";
 
 TEST(FileSafety, WhatIsNoRegularFileIsRefusedWithoutWaiting)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     dir.write("c.nut", clean);
     // Reading a pipe that nobody writes to would wait forever.
     const fs::path pipe = dir.path() / "pipe.nut";
@@ -187,7 +187,7 @@ TEST(FileSafety, AFileSavedDuringTheRunKeepsTheSave)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        tarnwick_testing::TempFolder dir;
         const fs::path a = dir.write("a.nut", source);
         const fs::path b = dir.write("b.nut", messy);
         Outcome outcome = run_program(dir.path(), {"-d", "-i", "a.nut", "b.nut"}, [&] { c.save(a); });
@@ -205,7 +205,7 @@ TEST(FileSafety, AFileSavedDuringTheRunKeepsTheSave)
 
 TEST(FileSafety, AFileNamedAgainOrLinkedIsNoEdit)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     const fs::path a = dir.write("a.nut", messy);
     fs::create_hard_link(a, dir.path() / "hard.nut");
     fs::create_symlink("a.nut", dir.path() / "soft.nut");
@@ -320,7 +320,7 @@ TEST(FileSafety, AFullFileSystemLeavesTheFileAsItWas)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        tarnwick_testing::TempFolder dir;
         const fs::path root = dir.make_dir("tmpfs");
         Tmpfs tmpfs(root, "size=400k,nr_inodes=64");
         if (tmpfs.error() != 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../temp_dir.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 
 #include <filesystem>
 #include <string>
@@ -23,7 +23,7 @@ inline std::vector<char*> program_argv(const std::filesystem::path& program, std
 // folder when the checkout lies in a private folder.
 struct ReachableProgram
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     std::filesystem::path path = dir.path() / "tarnwick";
 
     ReachableProgram()

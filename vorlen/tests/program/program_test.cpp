@@ -1,7 +1,7 @@
-#include "../temp_dir.hpp"
 #include "../unprivileged.hpp"
 #include "program_argv.hpp"
 #include "tarnwick_testing/file.hpp"
+#include "tarnwick_testing/temp_folder.hpp"
 #include "vorlen_lib/format.hpp"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ void use_one_processor()
 // their own that anyone may write, so runs as an unprivileged user work too and walks of `dir` never see them.
 Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const Io& io = {})
 {
-    TempDir streams;
+    tarnwick_testing::TempFolder streams;
     fs::permissions(streams.path(), fs::perms::all);
     const fs::path in_file = streams.write("in", io.input);
     const fs::path out_file = streams.path() / "out";
@@ -185,7 +185,7 @@ std::string diff_of(std::string_view name)
 // a text file that needs formatting and a folder holding a source that needs formatting.
 struct Sources
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
 
     Sources()
     {
@@ -208,7 +208,7 @@ struct Sources
 
 TEST(Program, HelpAndVersion)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
 
     struct Case
     {
@@ -270,7 +270,7 @@ TEST(Program, UsageErrorsComeBeforeAnyWork)
 
 TEST(Program, OptionalValuesNeverTakeAFileName)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     dir.write("a.nut", "local b = [1,2]\n");
 
     struct Case
@@ -437,7 +437,7 @@ TEST(Program, InPlaceLeavesFormattedFilesUntouched)
 
 TEST(Program, InPlaceWritesThroughALink)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     const fs::path target = dir.write("real/a.nut", messy);
     fs::create_symlink("real/a.nut", dir.path() / "link.nut");
     Outcome outcome = run_tarnwick(dir.path(), {"-i", "link.nut"});
@@ -449,7 +449,7 @@ TEST(Program, InPlaceWritesThroughALink)
 
 TEST(Program, StandardInput)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
 
     struct Case
     {
@@ -660,7 +660,7 @@ TEST(Program, ConfigurationPrecedence)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TempDir top;
+        tarnwick_testing::TempFolder top;
         const fs::path work = top.make_dir("work");
         top.write("work/sub/x.nut", source);
         for (const auto& [path, text] : c.files)
@@ -708,7 +708,7 @@ std::vector<std::string> progress_paths(std::string_view err)
 
 TEST(Program, WalksFoldersForSquirrelSources)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     for (std::string_view name :
          {"top/A.NUT",
           "top/b.Nut",
@@ -768,7 +768,7 @@ TEST(Program, WalksFoldersForSquirrelSources)
 
 TEST(Program, UnlistableFolderIsReportedAndSkipped)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     dir.write("top/a.nut", clean);
     dir.write("top/locked/b.nut", messy);
     fs::permissions(dir.path() / "top/locked", fs::perms::none);
@@ -788,7 +788,7 @@ TEST(Program, UnlistableFolderIsReportedAndSkipped)
 
 TEST(Program, NamesThatAreNotUtf8KeepTheirBytes)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     const std::string bad = "bad\xff.nut";
     // The name the first one shows as, which must not be read or written in its place.
     const std::string shown = "bad\xEF\xBF\xBD.nut";
@@ -812,7 +812,7 @@ TEST(Program, NamesThatAreNotUtf8KeepTheirBytes)
 
 TEST(Program, InPlaceWritingInAReadOnlyFolder)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     const fs::path writable = dir.write("locked/w.nut", messy);
     const fs::path read_only = dir.write("locked/r.nut", messy);
     fs::permissions(writable, fs::perms::all);
@@ -965,7 +965,7 @@ TEST(Program, UnifiedDiffs)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        tarnwick_testing::TempFolder dir;
         dir.write("x.nut", c.source);
         Outcome outcome = run_tarnwick(dir.path(), {"-d", "-q", "x.nut"});
         EXPECT_EQ(outcome.out, "--- a/x.nut\n+++ b/x.nut\n" + c.hunks);
@@ -976,7 +976,7 @@ TEST(Program, UnifiedDiffs)
 
 TEST(Program, SameOutputWithOneWorkerAndWithMany)
 {
-    TempDir dir;
+    tarnwick_testing::TempFolder dir;
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i)
     {

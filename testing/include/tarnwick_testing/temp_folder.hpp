@@ -1,27 +1,33 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end of the test.
-class TempDir
+namespace tarnwick_testing
+{
+
+// A fresh folder under the system's temporary folder, removed with everything in it when this goes.
+class TempFolder
 {
 public:
-    TempDir()
+    explicit TempFolder(std::string_view prefix = "tarnwick_test")
     {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / ("vorlen_test_" + std::to_string(random()));
+        static std::atomic<unsigned> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                (std::string(prefix) + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
 
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
-    ~TempDir()
+    ~TempFolder()
     {
         std::error_code ignored;
         // Folders made read-only by a test must be writable again before their entries can go.
@@ -61,3 +67,5 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+} // namespace tarnwick_testing
