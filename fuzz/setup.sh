@@ -5,18 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 bash "$root/scripts/setup.sh"
 
+source "$root/scripts/apt.sh"
 packages=(clang-16 libclang-rt-16-dev)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-
-if ((${#missing[@]} > 0)); then
-    sudo_cmd=()
-    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-    echo "fuzz setup: installing ${missing[*]}"
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+mapfile -t missing < <(missing_packages "${packages[@]}")
+apt_install "fuzz setup" "${missing[@]}"

@@ -4,26 +4,16 @@ set -euo pipefail
 # Everything it and the package tools say goes to standard error: standard output belongs to the caller's command.
 exec 1>&2
 
+source "$(dirname "$0")/apt.sh"
+
 packages=(
     cmake ninja-build g++ pkg-config clang-format time
     nlohmann-json3-dev libtomlplusplus-dev libasio-dev libcli11-dev libfmt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-
-if ((${#missing[@]} > 0)); then
-    sudo_cmd=()
-    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-    echo "setup: installing ${missing[*]}"
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+mapfile -t missing < <(missing_packages "${packages[@]}")
+apt_install setup "${missing[@]}"
 
 # The language server's end-to-end tests: Node.js with npm and Neovim as real clients. Node.js may come from
 # elsewhere than Debian's packages (its npm then comes with it), so only missing commands are installed.
@@ -31,14 +21,7 @@ e2e_packages=()
 command -v node >/dev/null || e2e_packages+=(nodejs)
 command -v npm >/dev/null || e2e_packages+=(npm)
 command -v nvim >/dev/null || e2e_packages+=(neovim)
-if ((${#e2e_packages[@]} > 0)); then
-    sudo_cmd=()
-    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-    echo "setup: installing ${e2e_packages[*]}"
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-        "${e2e_packages[@]}" >/dev/null
-fi
+apt_install setup "${e2e_packages[@]}"
 
 # The client packages, pinned by the lock file; installed again only when the lock file is newer than them.
 e2e_dir="$(cd "$(dirname "$0")/.." && pwd)/vorlen-lsp/tests/e2e"
