@@ -20,9 +20,7 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
     for (const auto& [key, document] : *open)
     {
         files.emplace_back(
-            key,
-            workspace::IndexedFile{
-                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)}
+            key, workspace::IndexedFile::from_parts(document.text, document.symbols, document.semantic, document.lint)
         );
     }
     return files;
@@ -36,8 +34,8 @@ void Backend::index_open_document(
     vorlen_lint::Analysis lint
 )
 {
-    workspace::IndexedFile file{
-        std::string(text), std::move(symbols), std::move(semantic), std::move(lint), LineIndex(text)};
+    auto file =
+        workspace::IndexedFile::from_parts(std::string(text), std::move(symbols), std::move(semantic), std::move(lint));
     auto index = workspace.write();
     index->insert(uri, std::move(file));
 }

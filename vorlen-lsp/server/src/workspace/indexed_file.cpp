@@ -5,21 +5,59 @@
 #include "tarnwick_lsp/uri.hpp"
 
 #include <atomic>
+#include <unordered_map>
 #include <utility>
 
 namespace tarnwick_lsp::workspace
 {
 
+namespace
+{
+
+// Drops what only the open document's own model answers: its calls, and the uses of names that are neither global
+// nor members (the workspace looks for other files' uses of globals and members only).
+void keep_workspace_facts(semantic::SemanticDocument& model)
+{
+    model.calls = {};
+    std::unordered_map<ostrel::Range, const semantic::OwnedDeclaration*, semantic::RangeHash> first_by_range;
+    for (const semantic::OwnedDeclaration& declaration : model.declarations)
+    {
+        first_by_range.try_emplace(declaration.range, &declaration);
+    }
+    std::erase_if(
+        model.references,
+        [&](const semantic::OwnedReference& reference)
+        {
+            if (!reference.target)
+            {
+                return false;
+            }
+            const auto found = first_by_range.find(*reference.target);
+            return found == first_by_range.end() || (!found->second->global && !found->second->owner);
+        }
+    );
+    model.references.shrink_to_fit();
+}
+
+} // namespace
+
+IndexedFile IndexedFile::from_parts(
+    std::string text,
+    std::vector<symbol::OwnedDocumentSymbol> symbols,
+    semantic::SemanticDocument semantic,
+    vorlen_lint::Analysis analysis
+)
+{
+    keep_workspace_facts(semantic);
+    LineIndex lines(text);
+    return {std::move(text), std::move(symbols), std::move(semantic), std::move(analysis), std::move(lines)};
+}
+
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)
 {
-    LineIndex lines(text);
-    return {
-        std::move(text),
-        std::move(analysis.symbols),
-        std::move(analysis.semantic),
-        std::move(analysis.lint),
-        std::move(lines),
-    };
+    return from_parts(
+        std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
+    );
 }
 
 std::uint64_t new_stamp()

@@ -43,6 +43,15 @@ struct IndexedFile
     // Tells analyses apart: a file made anew gets a new stamp, a copy keeps its original's.
     std::uint64_t stamp = new_stamp();
 
+    // Keeps what the workspace reads of a file: the requests about a document and the checks of its calls read the
+    // open document's own model, so the index keeps no calls and only the uses of globals and members.
+    static IndexedFile from_parts(
+        std::string text,
+        std::vector<symbol::OwnedDocumentSymbol> symbols,
+        semantic::SemanticDocument semantic,
+        vorlen_lint::Analysis analysis
+    );
+
     // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);
 
