@@ -42,7 +42,7 @@ void keep_workspace_facts(semantic::SemanticDocument& model)
 } // namespace
 
 IndexedFile IndexedFile::from_parts(
-    std::string text,
+    SharedText text,
     std::vector<symbol::OwnedDocumentSymbol> symbols,
     semantic::SemanticDocument semantic,
     vorlen_lint::Analysis analysis
