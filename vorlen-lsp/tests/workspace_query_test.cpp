@@ -157,7 +157,7 @@ TEST(WorkspaceQueryOccurrences, IndexedModelsKeepEveryUseOfGlobalsAndMembers)
         SCOPED_TRACE(text);
         const semantic::SemanticDocument full = semantic_document(text);
         const IndexedFile file = IndexedFile::from_analysis(std::string(text), analyze_document(text));
-        EXPECT_TRUE(file.semantic.calls.empty());
+        EXPECT_EQ(file.semantic.calls.capacity(), 0U) << "nothing is held for calls";
         EXPECT_EQ(file.semantic.declarations.size(), full.declarations.size());
         EXPECT_EQ(file.semantic.member_references, full.member_references);
         for (const semantic::OwnedReference& reference : full.references)

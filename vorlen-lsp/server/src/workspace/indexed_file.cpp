@@ -18,7 +18,8 @@ namespace
 // nor members (the workspace looks for other files' uses of globals and members only).
 void keep_workspace_facts(semantic::SemanticDocument& model)
 {
-    model.calls = {};
+    model.calls.clear();
+    model.calls.shrink_to_fit();
     std::unordered_map<ostrel::Range, const semantic::OwnedDeclaration*, semantic::RangeHash> first_by_range;
     for (const semantic::OwnedDeclaration& declaration : model.declarations)
     {
