@@ -4,9 +4,10 @@
 #include "tarnwick_lsp/unicode.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
+#include <algorithm>
 #include <atomic>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tarnwick_lsp::workspace
 {
@@ -20,11 +21,22 @@ void keep_workspace_facts(semantic::SemanticDocument& model)
 {
     model.calls.clear();
     model.calls.shrink_to_fit();
-    std::unordered_map<ostrel::Range, const semantic::OwnedDeclaration*, semantic::RangeHash> first_by_range;
+
+    // Each declaration range, sorted, with whether the first declaration recorded with it is a global or a member.
+    struct Target
+    {
+        ostrel::Range range;
+        bool wanted = false;
+    };
+
+    std::vector<Target> targets;
+    targets.reserve(model.declarations.size());
     for (const semantic::OwnedDeclaration& declaration : model.declarations)
     {
-        first_by_range.try_emplace(declaration.range, &declaration);
+        targets.push_back({declaration.range, declaration.global || declaration.owner.has_value()});
     }
+    const auto by_range = [](const Target& target) { return std::pair{target.range.start, target.range.end}; };
+    std::ranges::stable_sort(targets, {}, by_range);
     std::erase_if(
         model.references,
         [&](const semantic::OwnedReference& reference)
@@ -33,8 +45,9 @@ void keep_workspace_facts(semantic::SemanticDocument& model)
             {
                 return false;
             }
-            const auto found = first_by_range.find(*reference.target);
-            return found == first_by_range.end() || (!found->second->global && !found->second->owner);
+            const auto key = std::pair{reference.target->start, reference.target->end};
+            const auto found = std::ranges::lower_bound(targets, key, {}, by_range);
+            return found == targets.end() || by_range(*found) != key || !found->wanted;
         }
     );
     model.references.shrink_to_fit();
