@@ -22,8 +22,6 @@ TEST(SparseOptional, ReadsLikeAnOptional)
     EXPECT_EQ(set->size(), 5U);
     EXPECT_EQ(empty.value_or("fallback"), "fallback");
     EXPECT_EQ(set.value_or("fallback"), "value");
-    EXPECT_EQ(set.as_optional(), std::optional<std::string>("value"));
-    EXPECT_EQ(empty.as_optional(), std::nullopt);
 
     EXPECT_EQ(empty, from_nothing);
     EXPECT_NE(empty, set);

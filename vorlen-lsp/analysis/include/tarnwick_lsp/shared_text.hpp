@@ -38,16 +38,6 @@ public:
         return text_->size();
     }
 
-    bool empty() const
-    {
-        return text_->empty();
-    }
-
-    std::string_view substr(std::size_t position, std::size_t count = std::string_view::npos) const
-    {
-        return std::string_view(*text_).substr(position, count);
-    }
-
     friend bool operator==(const SharedText& left, const SharedText& right)
     {
         return left.str() == right.str();

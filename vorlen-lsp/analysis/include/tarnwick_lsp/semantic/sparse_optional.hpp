@@ -82,11 +82,6 @@ public:
         return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
     }
 
-    std::optional<T> as_optional() const
-    {
-        return value_ ? std::optional<T>(*value_) : std::nullopt;
-    }
-
     friend bool operator==(const SparseOptional& left, const SparseOptional& right)
     {
         return left.has_value() == right.has_value() && (!left || *left == *right);
