@@ -1,5 +1,6 @@
 #include "server_session.hpp"
 #include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ std::string indexed_text(const Served& served, std::string_view uri)
 {
     auto index = served.backend->workspace.read();
     const auto* file = index->file(uri);
-    return file == nullptr ? "<none>" : file->text;
+    return file == nullptr ? "<none>" : file->text.str();
 }
 
 TEST(ServerSync, OpenChangeAndClose)
@@ -258,6 +259,36 @@ TEST(ServerSync, WorkspaceFolderChanges)
         (std::vector<Shown>{
             {first.uri("a.nut"), {}, nullptr}, {open, {}, 1}, {second.uri("b.nut"), {wait_zero.data()}, nullptr}})
     );
+}
+
+TEST(ServerSync, AnOpenDocumentSharesItsTextWithItsIndexEntry)
+{
+    TempWorkspace workspace("sync_shared_text");
+    workspace.write("a.nut", clean);
+    const auto a = workspace.uri("a.nut");
+    const std::string edited = "function F() { wait 1 }";
+    const json rescan = notification(
+        "workspace/didChangeWorkspaceFolders", {{"event", {{"added", json::array()}, {"removed", json::array()}}}}
+    );
+    // Stored by the change itself, then put back over the disk's text by a rescan.
+    for (const bool rescanned : {false, true})
+    {
+        SCOPED_TRACE(rescanned ? "after a rescan" : "after the change");
+        std::vector<json> steps{did_open(a, 1, with_finding), did_change(a, 2, json::array({{{"text", edited}}}))};
+        if (rescanned)
+        {
+            steps.push_back(rescan);
+        }
+        auto served = serve_steps(session(initialize_params(json::array({workspace.folder()})), steps));
+        auto documents = served.backend->documents.read();
+        auto index = served.backend->workspace.read();
+        const Document* document = find_open_document(*documents, a);
+        const workspace::IndexedFile* file = index->file(a);
+        ASSERT_NE(document, nullptr);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->text, edited);
+        EXPECT_EQ(file->text.str().data(), document->text.str().data()) << "one text, not a copy";
+    }
 }
 
 // The client may spell a file's URI otherwise than the server does; every spelling finds one document and one

@@ -1,3 +1,4 @@
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/checks.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
@@ -36,6 +37,8 @@ TEST(WorkspaceCheckCorpus, ChecksOfEveryScriptReportWellFormedWarnings)
     for (const auto& [uri, file] : index.files)
     {
         SCOPED_TRACE(uri);
+        // The checks run on a document's own model, as for an open document.
+        const semantic::SemanticDocument model = semantic_document(file.text);
         const Position end = position_at(file.text, file.text.size());
         for (const auto check :
              {invalid_member_diagnostics,
@@ -43,7 +46,7 @@ TEST(WorkspaceCheckCorpus, ChecksOfEveryScriptReportWellFormedWarnings)
               call_argument_type_diagnostics,
               type_mismatch_diagnostics})
         {
-            for (const diagnostics::Diagnostic& found : check(index, uri, file.text, file.semantic))
+            for (const diagnostics::Diagnostic& found : check(index, uri, file.text, model))
             {
                 ++findings;
                 EXPECT_TRUE(std::regex_match(found.message, message)) << found.message;
@@ -65,11 +68,12 @@ TEST(WorkspaceCheckCorpus, ChecksTogetherFindWhatEachFindsAlone)
     for (const auto& [uri, file] : index.files)
     {
         SCOPED_TRACE(uri);
-        const CheckGroups groups = check_diagnostics(index, uri, file.text, file.semantic);
-        EXPECT_EQ(groups.invalid_members, invalid_member_diagnostics(index, uri, file.text, file.semantic));
-        EXPECT_EQ(groups.call_arity, call_arity_diagnostics(index, uri, file.text, file.semantic));
-        EXPECT_EQ(groups.call_argument_types, call_argument_type_diagnostics(index, uri, file.text, file.semantic));
-        EXPECT_EQ(groups.type_mismatches, type_mismatch_diagnostics(index, uri, file.text, file.semantic));
+        const semantic::SemanticDocument model = semantic_document(file.text);
+        const CheckGroups groups = check_diagnostics(index, uri, file.text, model);
+        EXPECT_EQ(groups.invalid_members, invalid_member_diagnostics(index, uri, file.text, model));
+        EXPECT_EQ(groups.call_arity, call_arity_diagnostics(index, uri, file.text, model));
+        EXPECT_EQ(groups.call_argument_types, call_argument_type_diagnostics(index, uri, file.text, model));
+        EXPECT_EQ(groups.type_mismatches, type_mismatch_diagnostics(index, uri, file.text, model));
     }
 }
 

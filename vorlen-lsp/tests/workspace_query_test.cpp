@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/workspace/queries.hpp"
 #include "workspace_resolve_fixture.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -142,14 +143,45 @@ TEST(WorkspaceQueryMembers, OccurrencesOfAMemberFollowItsOwner)
     EXPECT_EQ(member_occurrences_for_type(index, nominal_type("A"), "fz"), expected);
 }
 
+// The index keeps a smaller model of each file: every use that the workspace queries read must remain.
+TEST(WorkspaceQueryOccurrences, IndexedModelsKeepEveryUseOfGlobalsAndMembers)
+{
+    const std::string_view texts[] = {
+        "global function g\nfunction g() {}\nfunction f(p) { local l = p; g(); return l }\n",
+        "local g = 1\nfunction h() { local g = 2; return g + ::g }\nh()\nundeclared()\n",
+        "class C { x = 1; function m() { return x } }\nlocal t = { a = 1 }\nt.a = C().m()\n",
+        "struct S { int n }\nS s\nfunction k(S v) { return v.n + s.n }\n",
+    };
+    for (const std::string_view text : texts)
+    {
+        SCOPED_TRACE(text);
+        const semantic::SemanticDocument full = semantic_document(text);
+        const IndexedFile file = IndexedFile::from_analysis(std::string(text), analyze_document(text));
+        EXPECT_EQ(file.semantic.calls.capacity(), 0U) << "nothing is held for calls";
+        EXPECT_EQ(file.semantic.declarations.size(), full.declarations.size());
+        EXPECT_EQ(file.semantic.member_references, full.member_references);
+        for (const semantic::OwnedReference& reference : full.references)
+        {
+            EXPECT_EQ(file.semantic.global_references(reference.name), full.global_references(reference.name));
+            const auto* target = reference.target ? full.declaration_for_range(*reference.target) : nullptr;
+            if (target != nullptr && target->owner)
+            {
+                EXPECT_NE(std::ranges::find(file.semantic.references, reference), file.semantic.references.end());
+            }
+        }
+    }
+}
+
 TEST(WorkspaceQueryCalls, SignaturesOfCallees)
 {
     const std::string_view classes = "global class K { constructor(x) {} constructor(x, y) {} }\nglobal class E {}\n"
                                      "global function make\nfunction make(a) {}\n";
     const std::string_view calls = "K(1)\nE()\nmake(1)\nmake(2)\n";
     const WorkspaceIndex index = index_of({{"file:///w/a.nut", classes}, {"file:///w/b.nut", calls}});
-    const semantic::SemanticDocument& model = index.file("file:///w/b.nut")->semantic;
+    // The calls are read from the document's own model, as for an open document: the index keeps none.
+    const semantic::SemanticDocument model = semantic_document(calls);
     ASSERT_EQ(model.calls.size(), 4U);
+    EXPECT_TRUE(index.file("file:///w/b.nut")->semantic.calls.empty());
 
     const auto labels = [&](const semantic::ValueSource& callee)
     {

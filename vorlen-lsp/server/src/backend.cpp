@@ -20,9 +20,7 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
     for (const auto& [key, document] : *open)
     {
         files.emplace_back(
-            key,
-            workspace::IndexedFile{
-                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)}
+            key, workspace::IndexedFile::from_parts(document.text, document.symbols, document.semantic, document.lint)
         );
     }
     return files;
@@ -30,14 +28,14 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
 
 void Backend::index_open_document(
     std::string_view uri,
-    std::string_view text,
+    SharedText text,
     std::vector<symbol::OwnedDocumentSymbol> symbols,
     semantic::SemanticDocument semantic,
     vorlen_lint::Analysis lint
 )
 {
-    workspace::IndexedFile file{
-        std::string(text), std::move(symbols), std::move(semantic), std::move(lint), LineIndex(text)};
+    auto file =
+        workspace::IndexedFile::from_parts(std::move(text), std::move(symbols), std::move(semantic), std::move(lint));
     auto index = workspace.write();
     index->insert(uri, std::move(file));
 }

@@ -32,7 +32,7 @@ std::optional<DocumentState> open_document_state(const Backend& backend, std::st
     {
         return std::nullopt;
     }
-    return DocumentState{document->text, document->version};
+    return DocumentState{document->text.str(), document->version};
 }
 
 // After a wait the editor may have changed or closed the document: an edit built from the old text would

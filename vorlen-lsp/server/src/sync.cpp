@@ -51,7 +51,7 @@ std::optional<std::int32_t> version_member(const json& value)
 }
 
 // Analyses the text with no guard held, stores the document and indexes it.
-void store_open_document(Backend& backend, std::string uri, std::int32_t version, std::string text)
+void store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
 {
     auto analysis = analyze_document(text);
     auto own_diagnostics = analysis.diagnostics(uri, text);
@@ -70,7 +70,7 @@ void store_open_document(Backend& backend, std::string uri, std::int32_t version
         (*documents)[uri::canonical(uri)] = std::move(document);
     }
     backend.index_open_document(
-        uri, text, std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
+        uri, std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
     );
 }
 

@@ -105,6 +105,25 @@ void build_indices(SemanticDocument& document)
     }
 }
 
+// The model is kept for as long as its file is indexed: give back what the lists reserved while growing.
+void release_spare_capacity(SemanticDocument& document)
+{
+    for (OwnedDeclaration& declaration : document.declarations)
+    {
+        declaration.returns.shrink_to_fit();
+    }
+    for (OwnedCall& call : document.calls)
+    {
+        call.arguments.shrink_to_fit();
+        call.argument_ranges.shrink_to_fit();
+    }
+    document.declarations.shrink_to_fit();
+    document.references.shrink_to_fit();
+    document.member_references.shrink_to_fit();
+    document.calls.shrink_to_fit();
+    document.duplicates.shrink_to_fit();
+}
+
 } // namespace
 
 SemanticDocument analyze(std::string_view text)
@@ -149,6 +168,7 @@ SemanticDocument analyze_statements(std::string_view text, std::span<const ast::
         }
     }
     keep_duplicates_compiled_together(document, text);
+    release_spare_capacity(document);
     build_indices(document);
     return document;
 }

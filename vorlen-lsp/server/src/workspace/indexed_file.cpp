@@ -4,22 +4,74 @@
 #include "tarnwick_lsp/unicode.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace tarnwick_lsp::workspace
 {
 
+namespace
+{
+
+// Drops what only the open document's own model answers: its calls, and the uses of names that are neither global
+// nor members (the workspace looks for other files' uses of globals and members only).
+void keep_workspace_facts(semantic::SemanticDocument& model)
+{
+    model.calls.clear();
+    model.calls.shrink_to_fit();
+
+    // Each declaration range, sorted, with whether the first declaration recorded with it is a global or a member.
+    struct Target
+    {
+        ostrel::Range range;
+        bool wanted = false;
+    };
+
+    std::vector<Target> targets;
+    targets.reserve(model.declarations.size());
+    for (const semantic::OwnedDeclaration& declaration : model.declarations)
+    {
+        targets.push_back({declaration.range, declaration.global || declaration.owner.has_value()});
+    }
+    const auto by_range = [](const Target& target) { return std::pair{target.range.start, target.range.end}; };
+    std::ranges::stable_sort(targets, {}, by_range);
+    std::erase_if(
+        model.references,
+        [&](const semantic::OwnedReference& reference)
+        {
+            if (!reference.target)
+            {
+                return false;
+            }
+            const auto key = std::pair{reference.target->start, reference.target->end};
+            const auto found = std::ranges::lower_bound(targets, key, {}, by_range);
+            return found == targets.end() || by_range(*found) != key || !found->wanted;
+        }
+    );
+    model.references.shrink_to_fit();
+}
+
+} // namespace
+
+IndexedFile IndexedFile::from_parts(
+    SharedText text,
+    std::vector<symbol::OwnedDocumentSymbol> symbols,
+    semantic::SemanticDocument semantic,
+    vorlen_lint::Analysis analysis
+)
+{
+    keep_workspace_facts(semantic);
+    LineIndex lines(text);
+    return {std::move(text), std::move(symbols), std::move(semantic), std::move(analysis), std::move(lines)};
+}
+
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)
 {
-    LineIndex lines(text);
-    return {
-        std::move(text),
-        std::move(analysis.symbols),
-        std::move(analysis.semantic),
-        std::move(analysis.lint),
-        std::move(lines),
-    };
+    return from_parts(
+        std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
+    );
 }
 
 std::uint64_t new_stamp()

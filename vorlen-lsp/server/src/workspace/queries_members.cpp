@@ -50,7 +50,7 @@ bool is_available(const semantic::OwnedDeclaration& member, std::size_t offset)
 bool is_owned_by(std::string_view uri, const semantic::OwnedDeclaration& declaration, const ResolvedType& owner)
 {
     const auto identity = owner_identity(uri, owner);
-    return identity && declaration.owner == identity;
+    return identity && declaration.owner == *identity;
 }
 
 } // namespace

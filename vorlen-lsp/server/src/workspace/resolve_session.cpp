@@ -267,7 +267,7 @@ std::optional<std::vector<std::string>> ResolveSession::compute_owner_chain(std:
         }
         visited.insert(current);
         chain.push_back(current);
-        const std::optional<std::string>* parent = nullptr;
+        const semantic::SparseOptional<std::string>* parent = nullptr;
         bool has_class = false;
         for (const DeclarationValue& candidate : named(current, true))
         {

@@ -3,6 +3,7 @@
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/conditional.hpp"
 #include "tarnwick_lsp/semantic/signature.hpp"
+#include "tarnwick_lsp/semantic/sparse_optional.hpp"
 #include "tarnwick_lsp/semantic/value.hpp"
 
 #include <cstddef>
@@ -60,18 +61,19 @@ struct OwnedDeclaration
     // Bound with duplicate reporting off (`function A::f`, out-of-class constructors).
     bool redeclarable = false;
     conditional::VmTargets targets;
+    // Every workspace file keeps all its declarations: the fields most of them leave unset are kept sparse.
     std::optional<std::string> type_text;
-    std::optional<std::string> return_type_text;
-    std::optional<std::string> type_name;
-    std::optional<std::string> extends;
-    std::optional<OwnedSignature> signature;
-    std::optional<OwnedSignature> return_signature;
+    SparseOptional<std::string> return_type_text;
+    SparseOptional<std::string> type_name;
+    SparseOptional<std::string> extends;
+    SparseOptional<OwnedSignature> signature;
+    SparseOptional<OwnedSignature> return_signature;
     std::optional<TypeIdentity> type_identity;
-    std::optional<TypeIdentity> owner;
-    std::optional<ValueSource> value;
+    SparseOptional<TypeIdentity> owner;
+    SparseOptional<ValueSource> value;
     std::vector<OwnedReturn> returns;
     // A member added in conditional code counts as a member from this offset on.
-    std::optional<std::size_t> available_from;
+    SparseOptional<std::size_t> available_from;
 };
 
 // An identifier use; `target` is the name range of the declaration it resolved to.

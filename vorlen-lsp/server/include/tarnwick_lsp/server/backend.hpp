@@ -5,6 +5,7 @@
 #include "tarnwick_lsp/protocol/message.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/server/guarded.hpp"
+#include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "tarnwick_lsp/tokens.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
@@ -32,7 +33,8 @@ struct Document
 {
     // The URI as the editor spelled it; every message about the document uses this spelling.
     std::string uri;
-    std::string text;
+    // Shared with the document's entry in the index.
+    SharedText text;
     std::vector<symbol::OwnedDocumentSymbol> symbols;
     semantic::SemanticDocument semantic;
     vorlen_lint::Analysis lint;
@@ -75,7 +77,7 @@ public:
     // Stores an open document's analysis in the index under the workspace write guard.
     void index_open_document(
         std::string_view uri,
-        std::string_view text,
+        SharedText text,
         std::vector<symbol::OwnedDocumentSymbol> symbols,
         semantic::SemanticDocument semantic,
         vorlen_lint::Analysis lint

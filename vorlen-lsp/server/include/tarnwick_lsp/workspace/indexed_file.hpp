@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "vorlen_lint/analysis.hpp"
 
@@ -34,7 +35,7 @@ std::string not_utf8_message(const std::filesystem::path& path);
 // One analysed file of the workspace; every byte range inside refers to `text`.
 struct IndexedFile
 {
-    std::string text;
+    SharedText text;
     std::vector<symbol::OwnedDocumentSymbol> symbols;
     semantic::SemanticDocument semantic;
     vorlen_lint::Analysis analysis;
@@ -42,6 +43,15 @@ struct IndexedFile
     LineIndex lines;
     // Tells analyses apart: a file made anew gets a new stamp, a copy keeps its original's.
     std::uint64_t stamp = new_stamp();
+
+    // Keeps what the workspace reads of a file: the requests about a document and the checks of its calls read the
+    // open document's own model, so the index keeps no calls and only the uses of globals and members.
+    static IndexedFile from_parts(
+        SharedText text,
+        std::vector<symbol::OwnedDocumentSymbol> symbols,
+        semantic::SemanticDocument semantic,
+        vorlen_lint::Analysis analysis
+    );
 
     // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);
