@@ -53,7 +53,7 @@ public:
 
     std::string text(const ostrel::token::Token* token) const
     {
-        return std::string(source_.substr(token->range.start, token->range.end - token->range.start));
+        return std::string(source_.substr(token->range().start, token->range().end - token->range().start));
     }
 
     std::string expression(const ast::expression::Expression& e) const

@@ -57,7 +57,7 @@ template <class Item, class Each> std::optional<Writer> each(Writer w, std::span
 // read as `{}` the next time.
 std::optional<Writer> empty_body_close(Writer w, const Token& close)
 {
-    for (const TokenLine& line : close.before_lines)
+    for (const TokenLine& line : close.before_lines())
     {
         if (!line.comments.empty())
         {
@@ -162,7 +162,7 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
         {
             return std::nullopt;
         }
-        return closing_comment_lines(std::move(*listed), body.close_token->before_lines);
+        return closing_comment_lines(std::move(*listed), body.close_token->before_lines());
     };
     return tuple(indented(properties), empty_line, token::token_without_before_lines(*body.close_token))(std::move(*open
     ));

@@ -129,10 +129,14 @@ Result run_expression(Writer w, const ast::Expression& value)
     // kept one is laid out with them.
     Token outermost = *outer.front()->open_token;
     Token kept = *parens->open_token;
-    kept.before_lines.insert(kept.before_lines.begin(), outermost.before_lines.begin(), outermost.before_lines.end());
-    kept.comments.insert(kept.comments.begin(), outermost.comments.begin(), outermost.comments.end());
-    outermost.before_lines.clear();
-    outermost.comments.clear();
+    ostrel::thin_vector::ThinVector<ostrel::token::TokenLine> lines = outermost.before_lines();
+    lines.insert(lines.end(), kept.before_lines().begin(), kept.before_lines().end());
+    ostrel::thin_vector::ThinVector<ostrel::token::Comment> comments = outermost.comments();
+    comments.insert(comments.end(), kept.comments().begin(), kept.comments().end());
+    kept.set_before_lines(std::move(lines));
+    kept.set_comments(std::move(comments));
+    outermost.set_before_lines({});
+    outermost.set_comments({});
     Result out = token::discard_token(outermost)(std::move(w));
     for (std::size_t i = 1; i < outer.size() && out; ++i)
     {

@@ -44,7 +44,7 @@ bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
     for (const ostrel::lexer::TokenItem& item : tokens)
     {
         const ostrel::token::Token& t = item.token;
-        for (const ostrel::token::TokenLine& line : t.before_lines)
+        for (const ostrel::token::TokenLine& line : t.before_lines())
         {
             for (const ostrel::token::Comment& comment : line.comments)
             {
@@ -54,16 +54,16 @@ bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
                 }
             }
         }
-        for (const ostrel::token::Comment& comment : t.comments)
+        for (const ostrel::token::Comment& comment : t.comments())
         {
             if (is_marker_like(comment))
             {
                 return false;
             }
         }
-        if (t.new_line)
+        if (t.new_line())
         {
-            for (const ostrel::token::Comment& comment : t.new_line->comments)
+            for (const ostrel::token::Comment& comment : t.new_line()->comments)
             {
                 if (is_marker_like(comment))
                 {

@@ -74,7 +74,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
             {
                 if (expression_truth(*loop.condition) == Truth::True)
                 {
-                    record_loop(loop.while_token->range, *loop.body, function, analysis);
+                    record_loop(loop.while_token->range(), *loop.body, function, analysis);
                     find_bad_loops(*loop.body, function, analysis);
                 }
             },
@@ -82,7 +82,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
             {
                 if (expression_truth(*loop.condition) == Truth::True)
                 {
-                    record_loop(loop.do_token->range, loop.body->ty, function, analysis);
+                    record_loop(loop.do_token->range(), loop.body->ty, function, analysis);
                     find_bad_loops(loop.body->ty, function, analysis);
                 }
             },
@@ -90,7 +90,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
             {
                 if (is_endless(loop.condition.get()))
                 {
-                    record_loop(loop.for_token->range, *loop.body, function, analysis);
+                    record_loop(loop.for_token->range(), *loop.body, function, analysis);
                     find_bad_loops(*loop.body, function, analysis);
                 }
             },

@@ -110,7 +110,7 @@ constexpr auto continues_name_before_function = terminal_set(
 // function literal, so the type need not be read.
 bool may_precede_function(const TokenList& list)
 {
-    const auto& first = list.next()->token.ty;
+    const auto& first = list.next()->token.ty();
     if (const auto* symbol = std::get_if<TerminalToken>(&first))
     {
         return begins_type[static_cast<std::size_t>(*symbol)];
@@ -120,8 +120,8 @@ bool may_precede_function(const TokenList& list)
         return false;
     }
     const auto* second = list.advanced(1).next();
-    const auto* symbol = second == nullptr ? nullptr : std::get_if<TerminalToken>(&second->token.ty);
-    return symbol != nullptr && continues_name_before_function[static_cast<std::size_t>(*symbol)];
+    const auto symbol = second == nullptr ? std::nullopt : second->token.terminal();
+    return symbol && continues_name_before_function[static_cast<std::size_t>(*symbol)];
 }
 
 // The optional return type of a function literal: a type that does not end its line and is followed by
@@ -428,18 +428,18 @@ constexpr auto value_by_terminal = by_first(value_alternatives);
 // The alternative that the first token selects; every other alternative fails at that token.
 ParseResult<ExpressionPtr> value_after_function_literal(const TokenList& list, const token::Token& first)
 {
-    if (const auto* literal = std::get_if<token::LiteralToken>(&first.ty))
+    if (const auto literal = first.literal())
     {
         return result::success(list.advanced(1), boxed(ast_expression::LiteralExpression{*literal, &first}));
     }
-    if (std::holds_alternative<token::IdentifierToken>(first.ty))
+    if (first.kind() == token::TokenKind::Identifier)
     {
         return result::map_val(
             identifier::identifier(list),
             [](ast::identifier::Identifier&& name) { return boxed(ast_expression::VarExpression{name}); }
         );
     }
-    if (const auto* symbol = std::get_if<TerminalToken>(&first.ty))
+    if (const auto symbol = first.terminal())
     {
         if (const auto* alternative = value_by_terminal[static_cast<std::size_t>(*symbol)])
         {
@@ -470,7 +470,7 @@ ParseResult<ExpressionPtr> value(const TokenList& list)
     {
         return result::failure(terminal::error(list, ParseErrorKind::ExpectedValue));
     }
-    if (token::is_terminal(first->token.ty, TerminalToken::Function) || may_precede_function(list))
+    if (token::is_terminal(first->token, TerminalToken::Function) || may_precede_function(list))
     {
         auto literal = boxed(function_literal(list));
         if (literal || literal.error().is_fatal)
@@ -689,8 +689,8 @@ constexpr auto operator_by_terminal = by_first(operator_alternatives);
 OperatorParse operator_at(const TokenList& list, std::uint8_t min)
 {
     const auto* next = list.next();
-    const auto* symbol = next == nullptr ? nullptr : std::get_if<TerminalToken>(&next->token.ty);
-    if (symbol == nullptr)
+    const auto symbol = next == nullptr ? std::nullopt : next->token.terminal();
+    if (!symbol)
     {
         return nullptr;
     }

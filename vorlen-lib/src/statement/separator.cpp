@@ -176,7 +176,7 @@ const Token* expression_first_token(const ex::Expression& value)
 
 bool is_terminal(const Token* token, TerminalToken terminal)
 {
-    return ostrel::token::is_terminal(token->ty, terminal);
+    return ostrel::token::is_terminal(token->ty(), terminal);
 }
 
 // `(`, `[`, `-` and `<` continue an expression as a call, an index, a subtraction or a comparison.
@@ -188,7 +188,7 @@ bool continues_expression(const Token* next)
 
 bool is_name(const Token* next)
 {
-    return std::holds_alternative<ostrel::token::IdentifierToken>(next->ty);
+    return next->kind() == ostrel::token::TokenKind::Identifier;
 }
 
 // What a statement ends with: the body of a control statement or function, else the value after its keyword or

@@ -46,7 +46,7 @@ public:
                 [this](const ostrel::token::IdentifierToken& name) { out += name.text; },
                 [this](const ostrel::token::LiteralToken& literal) { this->literal(literal); },
             },
-            t->ty
+            t->ty()
         );
     }
 
@@ -883,20 +883,20 @@ inline std::string comment_words(std::string_view text)
     };
     for (const ostrel::lexer::TokenItem& item : *tokens)
     {
-        for (const ostrel::token::TokenLine& line : item.token.before_lines)
+        for (const ostrel::token::TokenLine& line : item.token.before_lines())
         {
             for (const ostrel::token::Comment& comment : line.comments)
             {
                 add(comment);
             }
         }
-        for (const ostrel::token::Comment& comment : item.token.comments)
+        for (const ostrel::token::Comment& comment : item.token.comments())
         {
             add(comment);
         }
-        if (item.token.new_line)
+        if (item.token.new_line())
         {
-            for (const ostrel::token::Comment& comment : item.token.new_line->comments)
+            for (const ostrel::token::Comment& comment : item.token.new_line()->comments)
             {
                 add(comment);
             }

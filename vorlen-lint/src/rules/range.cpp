@@ -223,9 +223,9 @@ Range expression_range(const expr::Expression& expression)
     {
         // Only a function literal whose body is a lone `;` lacks a last token: end with its first one.
         const Token* known = first != nullptr ? first : last;
-        return known != nullptr ? known->range : Range{};
+        return known != nullptr ? known->range() : Range{};
     }
-    return {first->range.start, last->range.end};
+    return {first->range().start, last->range().end};
 }
 
 } // namespace vorlen_lint::rules

@@ -142,7 +142,7 @@ struct IdentityOf
 
     std::optional<TypeIdentity> operator()(const ast::type_::StructType& type) const
     {
-        return structural({type.struct_token->range.start, type.definition.close_token->range.end});
+        return structural({type.struct_token->range().start, type.definition.close_token->range().end});
     }
 
     std::optional<TypeIdentity> operator()(const ast::type_::ReferenceType& type) const

@@ -299,7 +299,7 @@ struct ExpressionWalk
         {
             if (argument.comma_token != nullptr)
             {
-                call.argument_ranges.push_back(argument.comma_token->range);
+                call.argument_ranges.push_back(argument.comma_token->range());
             }
         }
         call.open_paren = token_range(e.open_token);

@@ -17,7 +17,7 @@ namespace ast = ostrel::ast;
 // The end of a statement with its own `;`.
 std::size_t end_with_semicolon(const ast::statement::Statement& statement)
 {
-    return statement.semicolon_token != nullptr ? statement.semicolon_token->range.end
+    return statement.semicolon_token != nullptr ? statement.semicolon_token->range().end
                                                 : statement_type_end(statement.ty);
 }
 
