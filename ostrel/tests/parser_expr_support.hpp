@@ -214,7 +214,7 @@ private:
 
     std::string print(const ast::expression::ExpectExpression& e) const
     {
-        return "(expect " + type(e.type_) + " " + expression(*e.value) + ")";
+        return "(expect " + type(*e.type_) + " " + expression(*e.value) + ")";
     }
 
     std::string print(const ast::type_::LocalType&) const
@@ -524,7 +524,7 @@ private:
     void collect(const ast::expression::ExpectExpression& e)
     {
         add(e.expect_token);
-        type(e.type_);
+        type(*e.type_);
         add(e.open_token);
         expression(*e.value);
         add(e.close_token);

@@ -355,7 +355,7 @@ Result run_expect(Writer w, const ast::ExpectExpression& e)
     return tuple(
         token::token(*e.expect_token),
         space,
-        type_format::type_format(e.type_),
+        type_format::type_format(*e.type_),
         token::token(*e.open_token),
         bracket_space(),
         expression(*e.value),
@@ -431,7 +431,7 @@ struct Layout
 
     Result operator()(const ast::ClassExpression& e) const
     {
-        return tuple(token::token(*e.class_token), space, definition::class_definition(e.definition))(std::move(w));
+        return tuple(token::token(*e.class_token), space, definition::class_definition(*e.definition))(std::move(w));
     }
 
     Result operator()(const ast::ArrayExpression& e) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -42,6 +43,13 @@ public:
     ThinVector(const std::vector<T>& items)
     {
         append(items.begin(), items.end());
+    }
+
+    // Takes the elements of `items`, in a block of exactly their number.
+    ThinVector(std::vector<T>&& items)
+    {
+        reserve(items.size());
+        append(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     }
 
     // Given `count` default-constructed elements.

@@ -168,8 +168,9 @@ result::ParseResult<std::optional<ast::type_::Type>> return_type_before_function
                 function::function_definition(rest),
                 [&](ast::function::FunctionDefinition&& definition)
                 {
+                    std::optional<ast::type_::Type>& written = return_type->value;
                     return ast_expression::FunctionExpression{
-                        std::move(return_type->value),
+                        written ? std::make_unique<ast::type_::Type>(std::move(*written)) : nullptr,
                         function_token,
                         std::make_unique<ast::function::FunctionDefinition>(std::move(definition))};
                 }
@@ -222,8 +223,10 @@ ParseResult<ast_expression::ClassExpression> class_literal(const TokenList& list
         {
             return result::map_val(
                 class_::class_definition(rest),
-                [&](ast::class_::ClassDefinition&& definition) {
-                    return ast_expression::ClassExpression{class_token, std::move(definition)};
+                [&](ast::class_::ClassDefinition&& definition)
+                {
+                    return ast_expression::ClassExpression{
+                        class_token, std::make_unique<ast::class_::ClassDefinition>(std::move(definition))};
                 }
             );
         }
@@ -355,7 +358,11 @@ ParseResult<ast_expression::ExpectExpression> expect(const TokenList& list)
                 [&](combinator::Delimited<ExpressionPtr>&& read)
                 {
                     return ast_expression::ExpectExpression{
-                        expect_token, std::move(type->value), read.open, std::move(read.value), read.close};
+                        expect_token,
+                        std::make_unique<ast::type_::Type>(std::move(type->value)),
+                        read.open,
+                        std::move(read.value),
+                        read.close};
                 }
             );
         }
@@ -386,7 +393,7 @@ ParseResult<ast_expression::LambdaExpression> lambda(const TokenList& list)
                     return ast_expression::LambdaExpression{
                         at_token,
                         params->value.open,
-                        std::move(params->value.value),
+                        std::make_unique<ast::function::FunctionParams>(std::move(params->value.value)),
                         params->value.close,
                         std::move(body)};
                 }
@@ -601,7 +608,7 @@ ParseResult<ExpressionPtr> call(const TokenList& list, ExpressionRef& left)
     {
         return result::failure(std::move(arguments.error()));
     }
-    std::optional<ast_expression::TableExpression> post_table;
+    std::unique_ptr<ast_expression::TableExpression> post_table;
     auto after = arguments->rest;
     if (!token_list::previous_ends_line(after) && token_list::next_is(after, TerminalToken::OpenBrace))
     {
@@ -611,7 +618,7 @@ ParseResult<ExpressionPtr> call(const TokenList& list, ExpressionRef& left)
             return result::failure(std::move(read.error()));
         }
         after = read->rest;
-        post_table = std::move(read->value);
+        post_table = std::make_unique<ast_expression::TableExpression>(std::move(read->value));
     }
     return result::success(
         after,

@@ -196,7 +196,7 @@ struct LastToken
 
     const Token* operator()(const ast::ClassExpression& e) const
     {
-        return e.definition.close_token;
+        return e.definition->close_token;
     }
 
     const Token* operator()(const ast::ArrayExpression& e) const

@@ -441,7 +441,7 @@ public:
                     close();
                 },
                 [this](const ex::TableExpression& e) { table(e); },
-                [this](const ex::ClassExpression& e) { class_body(e.definition); },
+                [this](const ex::ClassExpression& e) { class_body(*e.definition); },
                 [this](const ex::ArrayExpression& e)
                 {
                     open("array");
@@ -465,7 +465,7 @@ public:
                 [this](const ex::LambdaExpression& e)
                 {
                     open("lambda");
-                    params(e.params);
+                    params(*e.params);
                     expression(*e.value);
                     close();
                 },
@@ -501,7 +501,7 @@ public:
                 [this](const ex::ExpectExpression& e)
                 {
                     open("expect");
-                    type(e.type_);
+                    type(*e.type_);
                     expression(*e.value);
                     close();
                 },

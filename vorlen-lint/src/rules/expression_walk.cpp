@@ -64,7 +64,7 @@ void Analyzer::expression(const expr::Expression& expression, FlowState& state)
                 );
             },
             [&](const expr::TableExpression& literal) { table(literal, state); },
-            [&](const expr::ClassExpression& literal) { class_(literal.definition); },
+            [&](const expr::ClassExpression& literal) { class_(*literal.definition); },
             [&](const expr::ArrayExpression& array)
             {
                 for (const auto& value : array.values)

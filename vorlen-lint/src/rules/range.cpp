@@ -199,7 +199,7 @@ const Token* last_token(const expr::Expression& expression)
             [](const expr::PostfixExpression& postfix) { return postfix.operator_.token; },
             [](const expr::CommaExpression& comma) { return last_token(*comma.values.last_item); },
             [](const expr::TableExpression& table) { return table.close_token; },
-            [](const expr::ClassExpression& class_expression) { return class_expression.definition.close_token; },
+            [](const expr::ClassExpression& class_expression) { return class_expression.definition->close_token; },
             [](const expr::ArrayExpression& array) { return array.close_token; },
             [](const expr::FunctionExpression& function) { return last_token(*function.definition); },
             [](const expr::LambdaExpression& lambda) { return last_token(*lambda.value); },

@@ -550,8 +550,8 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, const as
     else if (lambda != nullptr)
     {
         signature = OwnedSignature{
-            .label = concat({"function ", name, "(", display_function_params(lambda->params), ")"}),
-            .parameters = function_parameters(lambda->params),
+            .label = concat({"function ", name, "(", display_function_params(*lambda->params), ")"}),
+            .parameters = function_parameters(*lambda->params),
         };
     }
     else
