@@ -514,9 +514,9 @@ private:
     {
         add(e.open_token);
         expression(*e.x);
-        add(e.first_comma_token);
+        add(e.commas->first);
         expression(*e.y);
-        add(e.second_comma_token);
+        add(e.commas->second);
         expression(*e.z);
         add(e.close_token);
     }

@@ -316,10 +316,10 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
             indented(tuple(
                 empty_line,
                 expression(*e.x),
-                token::token(*e.first_comma_token),
+                token::token(*e.commas->first),
                 empty_line,
                 expression(*e.y),
-                token::token(*e.second_comma_token),
+                token::token(*e.commas->second),
                 empty_line,
                 expression(*e.z)
             )),
@@ -337,10 +337,10 @@ Result run_vector_single_line(Writer w, const ast::VectorExpression& e)
             tuple(
                 space,
                 expression(*e.x),
-                token::token(*e.first_comma_token),
+                token::token(*e.commas->first),
                 space,
                 expression(*e.y),
-                token::token(*e.second_comma_token),
+                token::token(*e.commas->second),
                 space,
                 expression(*e.z),
                 space

@@ -283,10 +283,10 @@ ParseResult<ast_expression::VectorExpression> vector(const TokenList& list)
                 ast_expression::VectorExpression{
                     open_token,
                     std::move(x->value.value),
-                    x->value.terminal,
                     std::move(y->value.value),
-                    y->value.terminal,
                     std::move(z->value.value),
+                    std::make_unique<ast_expression::VectorCommas>(ast_expression::VectorCommas{
+                        {}, x->value.terminal, y->value.terminal}),
                     z->value.terminal}
             );
         }

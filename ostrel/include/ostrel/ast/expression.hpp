@@ -169,15 +169,21 @@ struct DelegateExpression
     std::unique_ptr<Expression> value;
 };
 
-// `<x, y, z>`
+// The two commas of a vector.
+struct VectorCommas : node_pool::Pooled
+{
+    const token::Token* first = nullptr;
+    const token::Token* second = nullptr;
+};
+
+// `<x, y, z>`; its commas are held apart, so that a vector is no larger than a binary expression.
 struct VectorExpression
 {
     const token::Token* open_token = nullptr;
     std::unique_ptr<Expression> x;
-    const token::Token* first_comma_token = nullptr;
     std::unique_ptr<Expression> y;
-    const token::Token* second_comma_token = nullptr;
     std::unique_ptr<Expression> z;
+    std::unique_ptr<VectorCommas> commas;
     const token::Token* close_token = nullptr;
 };
 
