@@ -311,7 +311,7 @@ std::optional<Writer> run_function_statement(
     {
         current = token(*statement.name.last_item->token)(std::move(*current));
     }
-    return function_rest(std::move(current), statement.definition, end_semicolon);
+    return function_rest(std::move(current), *statement.definition, end_semicolon);
 }
 
 std::optional<Writer> run_constructor_statement(
@@ -335,7 +335,7 @@ std::optional<Writer> run_constructor_statement(
             token(*statement.constructor_token)
         )(std::move(*current));
     }
-    return function_rest(std::move(current), statement.definition, end_semicolon);
+    return function_rest(std::move(current), *statement.definition, end_semicolon);
 }
 
 std::optional<Writer> run_type_statement(Writer w, const ast::TypeDefinitionStatement& statement)
@@ -372,7 +372,7 @@ std::optional<Writer> run_global(Writer w, const ostrel::ast::statement::GlobalS
             [&](const ast::StructDefinitionStatement& g) { return struct_definition_statement(g)(std::move(*head)); },
             [&](const ast::TypeDefinitionStatement& g) { return type_definition_statement(g)(std::move(*head)); },
         },
-        statement.definition
+        *statement.definition
     );
 }
 

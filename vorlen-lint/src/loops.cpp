@@ -139,19 +139,19 @@ void visit_statement_type(const stmt::StatementType& statement, Analysis& analys
             [&](const stmt::ForeachStatement& loop) { visit_statement_type(*loop.body, analysis); },
             [&](const stmt::FunctionDefinitionStatement& definition)
             {
-                find_bad_loops(*definition.definition.body, syntax::own_name(definition), analysis);
-                visit_statement_type(*definition.definition.body, analysis);
+                find_bad_loops(*definition.definition->body, syntax::own_name(definition), analysis);
+                visit_statement_type(*definition.definition->body, analysis);
             },
             [&](const stmt::ClassDefinitionStatement& definition) { visit_class(definition.definition, analysis); },
             [&](const stmt::GlobalStatement& global)
             {
-                if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(&global.definition))
+                if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(global.definition.get()))
                 {
                     visit_class(definition->definition, analysis);
                 }
             },
             [&](const stmt::ConstructorDefinitionStatement& definition)
-            { visit_statement_type(*definition.definition.body, analysis); },
+            { visit_statement_type(*definition.definition->body, analysis); },
             [&](const stmt::ThreadStatement& start) { record_thread_start(*start.value, analysis); },
             [&](const stmt::DelayThreadStatement& start) { record_thread_start(*start.value, analysis); },
             [](const OneOf<

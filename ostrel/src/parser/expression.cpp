@@ -1,5 +1,6 @@
 #include "ostrel/parser/expression.hpp"
 
+#include "ostrel/ast/box.hpp"
 #include "ostrel/ast/statement.hpp"
 #include "ostrel/ast/struct_property.hpp"
 #include "ostrel/parser/class.hpp"
@@ -168,9 +169,8 @@ result::ParseResult<std::optional<ast::type_::Type>> return_type_before_function
                 function::function_definition(rest),
                 [&](ast::function::FunctionDefinition&& definition)
                 {
-                    std::optional<ast::type_::Type>& written = return_type->value;
                     return ast_expression::FunctionExpression{
-                        written ? std::make_unique<ast::type_::Type>(std::move(*written)) : nullptr,
+                        ast::box::box(std::move(return_type->value)),
                         function_token,
                         std::make_unique<ast::function::FunctionDefinition>(std::move(definition))};
                 }

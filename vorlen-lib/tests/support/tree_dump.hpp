@@ -736,7 +736,7 @@ public:
                         name(n);
                     }
                     name(s.last_namespace);
-                    function(s.definition);
+                    function(*s.definition);
                     close();
                 },
                 [this](const st::FunctionDefinitionStatement& s)
@@ -747,7 +747,7 @@ public:
                         type(*s.return_type);
                     }
                     separated(s.name, [this](const ast::identifier::Identifier& n) { name(n); });
-                    function(s.definition);
+                    function(*s.definition);
                     close();
                 },
                 [this](const st::ClassDefinitionStatement& s) { class_statement(s); },
@@ -804,7 +804,7 @@ public:
                             [this](const ast::definition::StructDefinitionStatement& g) { struct_statement(g); },
                             [this](const ast::definition::TypeDefinitionStatement& g) { type_statement(g); },
                         },
-                        s.definition
+                        *s.definition
                     );
                     close();
                 },

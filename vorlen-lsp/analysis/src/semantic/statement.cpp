@@ -303,7 +303,7 @@ struct Walk
 
     void operator()(const ast::statement::ConstructorDefinitionStatement& statement) const
     {
-        analyzer.function_definition(statement.definition, std::nullopt);
+        analyzer.function_definition(*statement.definition, std::nullopt);
     }
 
     void operator()(const ast::statement::FunctionDefinitionStatement& statement) const
@@ -314,7 +314,7 @@ struct Walk
         }
         const ast::identifier::Identifier& name =
             statement.name.last_item != nullptr ? *statement.name.last_item : statement.name.items.back().first;
-        analyzer.function_definition(statement.definition, token_range(name.token));
+        analyzer.function_definition(*statement.definition, token_range(name.token));
     }
 
     void operator()(const ast::statement::ClassDefinitionStatement& statement) const
@@ -406,7 +406,7 @@ struct Walk
     void operator()(const ast::statement::GlobalStatement& statement) const
     {
         std::visit(
-            GlobalWalk{analyzer}, static_cast<const ast::global::GlobalDefinition::variant&>(statement.definition)
+            GlobalWalk{analyzer}, static_cast<const ast::global::GlobalDefinition::variant&>(*statement.definition)
         );
     }
 

@@ -120,7 +120,7 @@ OwnedDocumentSymbol function_symbol(const ast::definition::FunctionDefinitionSta
         SymbolKind::Function,
         *statement.function_token,
         *statement.name.last_item->token,
-        statement.definition
+        *statement.definition
     );
 }
 
@@ -132,7 +132,7 @@ OwnedDocumentSymbol constructor_symbol(const ast::definition::ConstructorDefinit
         SymbolKind::Constructor,
         *statement.function_token,
         *last_namespace.token,
-        statement.definition
+        *statement.definition
     );
 }
 
