@@ -240,12 +240,12 @@ private:
     std::string print(const ast::type_::GenericType& t) const
     {
         std::string out = "(generic " + type(*t.base);
-        for (const auto& [param, comma] : t.params.items)
+        for (const auto& [param, comma] : t.params->items)
         {
             out += " " + type(param);
         }
-        out += " " + type(*t.params.last_item);
-        return out + (t.params.trailing_token ? " ,)" : ")");
+        out += " " + type(*t.params->last_item);
+        return out + (t.params->trailing_token ? " ,)" : ")");
     }
 
     std::string print(const ast::type_::FunctionRefType& t) const
@@ -557,13 +557,13 @@ private:
     {
         type(*t.base);
         add(t.open_token);
-        for (const auto& [param, comma] : t.params.items)
+        for (const auto& [param, comma] : t.params->items)
         {
             type(param);
             add(comma);
         }
-        type(*t.params.last_item);
-        add(t.params.trailing_token);
+        type(*t.params->last_item);
+        add(t.params->trailing_token);
         add(t.close_token);
     }
 

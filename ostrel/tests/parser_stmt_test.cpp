@@ -313,7 +313,7 @@ TEST(ParserStmt, FunctionEnvironmentCapturesAndArguments)
     const auto reference = parse_single("functionref(int, string name = \"x\") f");
     const auto& type =
         std::get<ast::type_::FunctionRefType>(std::get<st::VarDefinitionStatement>(reference.first().ty).type_);
-    ASSERT_TRUE(type.params.has_value());
+    ASSERT_TRUE(type.params != nullptr);
     EXPECT_FALSE(type.params->items[0].first.name.has_value());
     EXPECT_EQ(type.params->last_item->name->value, "name");
     EXPECT_TRUE(type.params->last_item->initializer.has_value());

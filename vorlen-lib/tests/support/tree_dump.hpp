@@ -135,7 +135,7 @@ public:
                 {
                     open("generic");
                     type(*t.base);
-                    separated(t.params, [this](const ty::Type& param) { type(param); });
+                    separated(*t.params, [this](const ty::Type& param) { type(param); });
                     close();
                 },
                 [this](const ty::FunctionRefType& t)
@@ -167,7 +167,7 @@ public:
                 [this](const ty::StructType& t)
                 {
                     open("struct-type");
-                    struct_body(t.definition);
+                    struct_body(*t.definition);
                     close();
                 },
                 [this](const ty::ReferenceType& t)

@@ -50,7 +50,7 @@ const Token* last_token(const ast::type_::Type& type)
             [](const ast::type_::ArrayType& array) { return array.close_token; },
             [](const ast::type_::GenericType& generic) { return generic.close_token; },
             [](const ast::type_::FunctionRefType& reference) { return reference.close_token; },
-            [](const ast::type_::StructType& structure) { return structure.definition.close_token; },
+            [](const ast::type_::StructType& structure) { return structure.definition->close_token; },
             [](const ast::type_::ReferenceType& reference) { return reference.reference_token; },
             [](const ast::type_::NullableType& nullable) { return nullable.ornull_token; },
         },

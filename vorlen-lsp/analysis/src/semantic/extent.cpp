@@ -309,7 +309,7 @@ struct TypeEnd
 
     std::size_t operator()(const ast::type_::StructType& t) const
     {
-        return end_of(t.definition.close_token);
+        return end_of(t.definition->close_token);
     }
 
     std::size_t operator()(const ast::type_::ReferenceType& t) const

@@ -461,7 +461,7 @@ struct TypeWalk
     void operator()(const ast::type_::GenericType& type) const
     {
         analyzer.type_(*type.base);
-        for_each_item(type.params, [&](const ast::type_::Type& param) { analyzer.type_(param); });
+        for_each_item(*type.params, [&](const ast::type_::Type& param) { analyzer.type_(param); });
     }
 
     void operator()(const ast::type_::FunctionRefType& type) const
@@ -480,7 +480,7 @@ struct TypeWalk
 
     void operator()(const ast::type_::StructType& type) const
     {
-        analyzer.struct_definition(type.definition, type_identity(whole));
+        analyzer.struct_definition(*type.definition, type_identity(whole));
     }
 
     void operator()(const ast::type_::ReferenceType& type) const
