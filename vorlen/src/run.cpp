@@ -216,7 +216,7 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
     return std::visit(Visit{entry, mode, streams, tally}, outcome.kind);
 }
 
-// Formatting takes about 45 to 60 bytes of memory per byte of source. Formatting at most this much source at once
+// Formatting takes about 16 to 25 bytes of memory per byte of source. Formatting at most this much source at once
 // (a larger file alone) keeps a run under about 100 MB whatever the number of workers.
 constexpr std::uintmax_t source_bytes_at_once = std::uintmax_t{900} << 10;
 
