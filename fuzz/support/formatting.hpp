@@ -48,9 +48,10 @@ inline bool has_closing_directive_inside_line(std::string_view text)
         [](const ostrel::lexer::TokenItem& item)
         {
             const ostrel::token::Token& t = item.token;
-            return any_closing_directive(t.comments) || (t.new_line && any_closing_directive(t.new_line->comments)) ||
+            return any_closing_directive(t.comments()) ||
+                   (t.new_line() && any_closing_directive(t.new_line()->comments)) ||
                    std::ranges::any_of(
-                       t.before_lines,
+                       t.before_lines(),
                        [](const ostrel::token::TokenLine& line) {
                            return line.comments.size() > 1 &&
                                   any_closing_directive(std::span(line.comments).subspan(1));

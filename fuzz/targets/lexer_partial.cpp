@@ -31,14 +31,14 @@ void check_regions(const PartialTokenization& partial, std::string_view text)
         );
         for (std::size_t i = 0; i < tokens.size(); ++i)
         {
-            const ostrel::Range range = tokens[i].token.range;
+            const ostrel::Range range = tokens[i].token.range();
             require(range.start <= range.end && range.end <= text.size(), "a token lies inside the text");
             require(range.start >= last_end, "tokens come in text order");
             last_end = range.end;
-            if (tokens[i].closer_index)
+            if (tokens[i].closer_index())
             {
                 require(
-                    *tokens[i].closer_index > i && *tokens[i].closer_index < tokens.size(),
+                    *tokens[i].closer_index() > i && *tokens[i].closer_index() < tokens.size(),
                     "an opener's closer follows it in its region"
                 );
             }
@@ -58,7 +58,7 @@ bool same_regions(const PartialTokenization& a, const PartialTokenization& b)
                        x.tokens,
                        y.tokens,
                        [](const ostrel::lexer::TokenItem& s, const ostrel::lexer::TokenItem& t)
-                       { return s.token.range == t.token.range && s.closer_index == t.closer_index; }
+                       { return s.token.range() == t.token.range() && s.closer_index() == t.closer_index(); }
                    );
         }
     );

@@ -106,4 +106,175 @@ std::string to_string(const TokenType& type)
     return std::visit(Display{}, type);
 }
 
+namespace
+{
+
+// The bytes of a string token around its text: the quotes, and the prefix of a verbatim or dollar string.
+std::uint32_t string_delimiters(StringKind kind)
+{
+    return kind == StringKind::Plain ? 2U : 3U;
+}
+
+std::uint32_t narrow(std::size_t value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
+} // namespace
+
+void Token::assign(const TokenType& type, Range range)
+{
+    start_ = narrow(range.start);
+    length_ = narrow(range.end - range.start);
+    detail_ = 0;
+    value_.text = nullptr;
+    const auto with_text = [this](TokenKind kind, std::string_view text)
+    {
+        kind_ = kind;
+        value_.text = text.data();
+        length_ = narrow(text.size());
+    };
+    if (std::holds_alternative<EmptyToken>(type))
+    {
+        kind_ = TokenKind::Empty;
+    }
+    else if (const auto* terminal = std::get_if<TerminalToken>(&type))
+    {
+        kind_ = TokenKind::Terminal;
+        detail_ = static_cast<std::uint8_t>(*terminal);
+    }
+    else if (const auto* identifier = std::get_if<IdentifierToken>(&type))
+    {
+        with_text(TokenKind::Identifier, identifier->text);
+    }
+    else
+    {
+        const auto& literal = std::get<LiteralToken>(type);
+        if (const auto* integer = std::get_if<IntLiteral>(&literal))
+        {
+            kind_ = TokenKind::Integer;
+            detail_ = static_cast<std::uint8_t>(integer->base);
+            value_.integer = integer->value;
+        }
+        else if (const auto* real = std::get_if<FloatLiteral>(&literal))
+        {
+            kind_ = TokenKind::Float;
+            value_.real = real->value;
+        }
+        else if (const auto* character = std::get_if<CharLiteral>(&literal))
+        {
+            with_text(TokenKind::Character, character->text);
+        }
+        else
+        {
+            const auto& string = std::get<StringToken>(literal);
+            with_text(TokenKind::String, string.text);
+            detail_ = static_cast<std::uint8_t>(string.kind);
+        }
+    }
+}
+
+std::size_t Token::extent() const
+{
+    switch (kind_)
+    {
+    case TokenKind::Character:
+        return std::size_t{length_} + 2;
+    case TokenKind::String:
+        return std::size_t{length_} + string_delimiters(static_cast<StringKind>(detail_));
+    case TokenKind::Empty:
+    case TokenKind::Terminal:
+    case TokenKind::Integer:
+    case TokenKind::Float:
+    case TokenKind::Identifier:
+        break;
+    }
+    return length_;
+}
+
+std::optional<LiteralToken> Token::literal() const
+{
+    switch (kind_)
+    {
+    case TokenKind::Integer:
+        return LiteralToken{IntLiteral{value_.integer, static_cast<LiteralBase>(detail_)}};
+    case TokenKind::Float:
+        return LiteralToken{FloatLiteral{value_.real}};
+    case TokenKind::Character:
+        return LiteralToken{CharLiteral{text()}};
+    case TokenKind::String:
+        return LiteralToken{StringToken{static_cast<StringKind>(detail_), text()}};
+    case TokenKind::Empty:
+    case TokenKind::Terminal:
+    case TokenKind::Identifier:
+        break;
+    }
+    return std::nullopt;
+}
+
+TokenType Token::ty() const
+{
+    switch (kind_)
+    {
+    case TokenKind::Empty:
+        return EmptyToken{};
+    case TokenKind::Terminal:
+        return static_cast<TerminalToken>(detail_);
+    case TokenKind::Identifier:
+        return IdentifierToken{text()};
+    case TokenKind::Integer:
+    case TokenKind::Float:
+    case TokenKind::Character:
+    case TokenKind::String:
+        break;
+    }
+    return *literal();
+}
+
+TokenTrivia& Token::own_trivia()
+{
+    if (!trivia_)
+    {
+        trivia_ = std::make_unique<TokenTrivia>();
+    }
+    return *trivia_;
+}
+
+void Token::drop_empty_trivia()
+{
+    if (trivia_ && trivia_->empty())
+    {
+        trivia_.reset();
+    }
+}
+
+void Token::set_before_lines(thin_vector::ThinVector<TokenLine> lines)
+{
+    if (trivia_ || !lines.empty())
+    {
+        own_trivia().before_lines = std::move(lines);
+        drop_empty_trivia();
+    }
+}
+
+void Token::set_comments(thin_vector::ThinVector<Comment> comments)
+{
+    if (trivia_ || !comments.empty())
+    {
+        own_trivia().comments = std::move(comments);
+        drop_empty_trivia();
+    }
+}
+
+void Token::set_new_line(std::optional<TokenLine> line)
+{
+    ends_line_ = line.has_value();
+    thin_vector::ThinVector<Comment> comments = line ? std::move(line->comments) : thin_vector::ThinVector<Comment>{};
+    if (trivia_ || !comments.empty())
+    {
+        own_trivia().new_line.comments = std::move(comments);
+        drop_empty_trivia();
+    }
+}
+
 } // namespace ostrel::token

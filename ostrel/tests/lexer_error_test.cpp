@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +38,7 @@ TEST(LexerError, MessagesAndLabels)
         {MismatchedDelimiter{open_bracket, close_square, close_bracket},
          "mismatched delimiter: `(` cannot be closed with `]`, expected `)`",
          "expected `)`"},
+        {SourceTooLarge{}, "the text is larger than 4 GiB", "too large to read"},
     };
     for (const Case& c : cases)
     {
@@ -54,6 +57,26 @@ std::string plain_report(std::string_view source)
         return "";
     }
     return render_report_with_styling(result.error(), source, "Lexer error", ostrel::annotation::Styling::Plain);
+}
+
+// Offsets are held in 32 bits: a larger text is refused before a byte of it is read, rather than lexed into
+// tokens whose places wrap around. The text is a mapping that is never touched, so no memory is taken.
+TEST(LexerError, TextOver4GiBIsRefused)
+{
+    const std::size_t size = ostrel::token::max_source_size + 1;
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
+    {
+        GTEST_SKIP() << "no room to map 4 GiB";
+    }
+    const std::string_view text(static_cast<const char*>(mapped), size);
+    const auto whole = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
+    ASSERT_FALSE(whole.has_value());
+    EXPECT_EQ(whole.error(), (LexerError{SourceTooLarge{}, {}}));
+    const auto partial = ostrel::lexer::tokenize_partial(text, ostrel::Dialect::Extended);
+    EXPECT_TRUE(partial.regions.empty());
+    EXPECT_EQ(partial.errors, (std::vector<LexerError>{{SourceTooLarge{}, {}}}));
+    ::munmap(mapped, size);
 }
 
 TEST(LexerError, Reports)

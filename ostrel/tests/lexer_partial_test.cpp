@@ -28,7 +28,9 @@ std::vector<Region> regions_of(std::string_view text, const lexer::PartialTokeni
         Region simple{{}, region.ends_at_error};
         for (const auto& item : region.tokens)
         {
-            simple.tokens.push_back(text.substr(item.token.range.start, item.token.range.end - item.token.range.start));
+            simple.tokens.push_back(
+                text.substr(item.token.range().start, item.token.range().end - item.token.range().start)
+            );
         }
         regions.push_back(std::move(simple));
     }
@@ -127,7 +129,7 @@ TEST(LexerPartial, Recovery)
         {
             for (std::size_t i = 0; i < region.tokens.size(); ++i)
             {
-                if (const auto closer = region.tokens[i].closer_index)
+                if (const auto closer = region.tokens[i].closer_index())
                 {
                     ASSERT_LT(*closer, region.tokens.size());
                     EXPECT_GT(*closer, i);
@@ -152,7 +154,7 @@ TEST(LexerPartial, CommentsBeforeAnErrorAreDropped)
     ASSERT_EQ(result.regions.size(), 2U);
     ASSERT_EQ(result.regions[1].tokens.size(), 1U);
     const Token& c = result.regions[1].tokens[0].token;
-    EXPECT_EQ(c.before_lines, (std::vector<TokenLine>{TokenLine{{{CommentKind::SingleLine, " kept"}}}}));
+    EXPECT_EQ(c.before_lines(), (std::vector<TokenLine>{TokenLine{{{CommentKind::SingleLine, " kept"}}}}));
 }
 
 TEST(LexerPartial, ErrorLimit)

@@ -70,7 +70,7 @@ TEST(LexerRandom, NoInputBreaksTheLexer)
         {
             for (std::size_t i = 0; i < region.tokens.size(); ++i)
             {
-                if (const auto closer = region.tokens[i].closer_index)
+                if (const auto closer = region.tokens[i].closer_index())
                 {
                     ASSERT_GT(*closer, i);
                     ASSERT_LT(*closer, region.tokens.size());

@@ -36,8 +36,8 @@ void expect_tokens(const Case& c, Dialect dialect = Dialect::Extended)
     for (std::size_t i = 0; i < c.tokens.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ((*result)[i].token.ty, c.tokens[i].ty) << to_string((*result)[i].token.ty);
-        EXPECT_EQ((*result)[i].token.range, c.tokens[i].range);
+        EXPECT_EQ((*result)[i].token.ty(), c.tokens[i].ty) << to_string((*result)[i].token.ty());
+        EXPECT_EQ((*result)[i].token.range(), c.tokens[i].range);
     }
 }
 
@@ -131,7 +131,7 @@ void expect_float_as_library(std::string_view text)
     const auto result = lexer::tokenize(text, Dialect::Extended);
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->size(), 1U);
-    EXPECT_EQ((*result)[0].token.ty, float_token(library_value(text)));
+    EXPECT_EQ((*result)[0].token.ty(), float_token(library_value(text)));
 }
 
 // Short floats are read without the library; the value must be the same to the last bit, around the limits of
@@ -211,7 +211,7 @@ TEST(LexerNumbers, PartialTokenizerGoesOnAfterTheFirstDigit)
     const auto next_line = lexer::tokenize_partial("08\n8", Dialect::Extended);
     ASSERT_EQ(next_line.regions.size(), 1U);
     ASSERT_EQ(next_line.regions[0].tokens.size(), 1U);
-    EXPECT_EQ(next_line.regions[0].tokens[0].token.ty, int_token(8));
+    EXPECT_EQ(next_line.regions[0].tokens[0].token.ty(), int_token(8));
 }
 
 TEST(LexerQuoted, CharactersAndStrings)
@@ -285,9 +285,9 @@ TEST(LexerComments, Forms)
         ASSERT_TRUE(result.has_value());
         ASSERT_EQ(result->size(), 1U);
         const Token& empty = (*result)[0].token;
-        EXPECT_EQ(empty.ty, TokenType{EmptyToken{}});
-        EXPECT_EQ(empty.range, (Range{c.text.size(), c.text.size()}));
-        EXPECT_EQ(empty.comments, c.comments);
+        EXPECT_EQ(empty.ty(), TokenType{EmptyToken{}});
+        EXPECT_EQ(empty.range(), (Range{c.text.size(), c.text.size()}));
+        EXPECT_EQ(empty.comments(), c.comments);
     }
 }
 
@@ -296,15 +296,15 @@ TEST(LexerComments, HashStartsACommentAnywhere)
     const auto result = lexer::tokenize("a#b", Dialect::Extended);
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->size(), 2U);
-    EXPECT_EQ((*result)[0].token.ty, identifier("a"));
-    EXPECT_FALSE((*result)[0].token.new_line.has_value());
-    EXPECT_EQ((*result)[1].token.comments, (std::vector<Comment>{{CommentKind::ScriptStyle, "b"}}));
+    EXPECT_EQ((*result)[0].token.ty(), identifier("a"));
+    EXPECT_FALSE((*result)[0].token.new_line() != nullptr);
+    EXPECT_EQ((*result)[1].token.comments(), (std::vector<Comment>{{CommentKind::ScriptStyle, "b"}}));
 
     const auto with_break = lexer::tokenize("a#b\n", Dialect::Extended);
     ASSERT_TRUE(with_break.has_value());
     ASSERT_EQ(with_break->size(), 1U);
-    ASSERT_TRUE((*with_break)[0].token.new_line.has_value());
-    EXPECT_EQ((*with_break)[0].token.new_line->comments, (std::vector<Comment>{{CommentKind::ScriptStyle, "b"}}));
+    ASSERT_TRUE((*with_break)[0].token.new_line() != nullptr);
+    EXPECT_EQ((*with_break)[0].token.new_line()->comments, (std::vector<Comment>{{CommentKind::ScriptStyle, "b"}}));
 }
 
 TEST(LexerSymbols, EverySymbolAlone)
@@ -321,7 +321,7 @@ TEST(LexerSymbols, EverySymbolAlone)
         {
             for (const auto& item : region.tokens)
             {
-                types.push_back(item.token.ty);
+                types.push_back(item.token.ty());
             }
         }
         const bool delimiter = terminal == TerminalToken::OpenBrace || terminal == TerminalToken::CloseBrace ||

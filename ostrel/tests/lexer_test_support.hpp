@@ -86,23 +86,23 @@ inline void expect_round_trip(std::string_view source, const std::vector<ostrel:
     for (const auto& item : items)
     {
         const Token& token = item.token;
-        for (const TokenLine& line : token.before_lines)
+        for (const TokenLine& line : token.before_lines())
         {
             for (const Comment& comment : line.comments)
             {
                 take(comment_extent(source, comment));
             }
         }
-        recorded_breaks += token.before_lines.size();
-        for (const Comment& comment : token.comments)
+        recorded_breaks += token.before_lines().size();
+        for (const Comment& comment : token.comments())
         {
             take(comment_extent(source, comment));
         }
-        take(token.range);
-        if (token.new_line)
+        take(token.range());
+        if (token.new_line())
         {
             ++recorded_breaks;
-            for (const Comment& comment : token.new_line->comments)
+            for (const Comment& comment : token.new_line()->comments)
             {
                 take(comment_extent(source, comment));
             }

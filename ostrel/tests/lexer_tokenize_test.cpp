@@ -30,34 +30,34 @@ TEST(LexerTokenize, EmptyAndBlankTexts)
 
     const auto breaks = tokens_of("\n\n\n");
     ASSERT_EQ(breaks.size(), 1U);
-    EXPECT_EQ(breaks[0].token.ty, TokenType{EmptyToken{}});
-    EXPECT_EQ(breaks[0].token.range, (Range{3, 3}));
-    EXPECT_EQ(breaks[0].token.before_lines, (std::vector<TokenLine>(3)));
+    EXPECT_EQ(breaks[0].token.ty(), TokenType{EmptyToken{}});
+    EXPECT_EQ(breaks[0].token.range(), (Range{3, 3}));
+    EXPECT_EQ(breaks[0].token.before_lines(), (std::vector<TokenLine>(3)));
 }
 
 TEST(LexerTokenize, LineBreaksAfterTokens)
 {
     const auto one = tokens_of("a\n");
     ASSERT_EQ(one.size(), 1U);
-    ASSERT_TRUE(one[0].token.new_line.has_value());
-    EXPECT_TRUE(one[0].token.new_line->comments.empty());
+    ASSERT_TRUE(one[0].token.new_line() != nullptr);
+    EXPECT_TRUE(one[0].token.new_line()->comments.empty());
 
     const auto two = tokens_of("a\n\n");
     ASSERT_EQ(two.size(), 2U);
-    EXPECT_EQ(two[1].token.ty, TokenType{EmptyToken{}});
-    EXPECT_EQ(two[1].token.before_lines, (std::vector<TokenLine>(1)));
+    EXPECT_EQ(two[1].token.ty(), TokenType{EmptyToken{}});
+    EXPECT_EQ(two[1].token.before_lines(), (std::vector<TokenLine>(1)));
 
     const auto comment = tokens_of("a // c");
     ASSERT_EQ(comment.size(), 2U);
-    EXPECT_FALSE(comment[0].token.new_line.has_value());
-    EXPECT_EQ(comment[1].token.comments, (std::vector<Comment>{{CommentKind::SingleLine, " c"}}));
+    EXPECT_FALSE(comment[0].token.new_line() != nullptr);
+    EXPECT_EQ(comment[1].token.comments(), (std::vector<Comment>{{CommentKind::SingleLine, " c"}}));
 
     const auto same_line = tokens_of("a b\nc");
     ASSERT_EQ(same_line.size(), 3U);
-    EXPECT_FALSE(same_line[0].token.new_line.has_value());
-    EXPECT_TRUE(same_line[1].token.new_line.has_value());
-    EXPECT_TRUE(same_line[2].token.before_lines.empty());
-    EXPECT_FALSE(same_line[2].token.new_line.has_value());
+    EXPECT_FALSE(same_line[0].token.new_line() != nullptr);
+    EXPECT_TRUE(same_line[1].token.new_line() != nullptr);
+    EXPECT_TRUE(same_line[2].token.before_lines().empty());
+    EXPECT_FALSE(same_line[2].token.new_line() != nullptr);
 }
 
 TEST(LexerTokenize, CommentsRideOnTokens)
@@ -68,12 +68,13 @@ TEST(LexerTokenize, CommentsRideOnTokens)
     const Token& a = items[0].token;
     const Token& b = items[1].token;
     const Token& c = items[2].token;
-    EXPECT_EQ(a.new_line, line_of({{CommentKind::SingleLine, " c1"}}));
-    EXPECT_EQ(b.before_lines, (std::vector<TokenLine>{line_of({{CommentKind::SingleLine, " c2"}}), line_of({})}));
-    EXPECT_EQ(b.comments, (std::vector<Comment>{{CommentKind::MultiLine, " c3 "}}));
-    EXPECT_FALSE(b.new_line.has_value());
-    EXPECT_EQ(c.comments, (std::vector<Comment>{{CommentKind::MultiLine, " c4 "}}));
-    EXPECT_FALSE(c.new_line.has_value());
+    ASSERT_NE(a.new_line(), nullptr);
+    EXPECT_EQ(*a.new_line(), line_of({{CommentKind::SingleLine, " c1"}}));
+    EXPECT_EQ(b.before_lines(), (std::vector<TokenLine>{line_of({{CommentKind::SingleLine, " c2"}}), line_of({})}));
+    EXPECT_EQ(b.comments(), (std::vector<Comment>{{CommentKind::MultiLine, " c3 "}}));
+    EXPECT_FALSE(b.new_line() != nullptr);
+    EXPECT_EQ(c.comments(), (std::vector<Comment>{{CommentKind::MultiLine, " c4 "}}));
+    EXPECT_FALSE(c.new_line() != nullptr);
     expect_round_trip(text, items);
 }
 
@@ -83,10 +84,10 @@ TEST(LexerTokenize, PreprocessorLinesAreComments)
     const auto items = tokens_of(text);
     ASSERT_EQ(items.size(), 4U);
     EXPECT_EQ(
-        items[0].token.before_lines, (std::vector<TokenLine>{line_of({{CommentKind::ScriptStyle, "if SERVER"}})})
+        items[0].token.before_lines(), (std::vector<TokenLine>{line_of({{CommentKind::ScriptStyle, "if SERVER"}})})
     );
-    EXPECT_EQ(items[3].token.ty, TokenType{EmptyToken{}});
-    EXPECT_EQ(items[3].token.before_lines, (std::vector<TokenLine>{line_of({{CommentKind::ScriptStyle, "endif"}})}));
+    EXPECT_EQ(items[3].token.ty(), TokenType{EmptyToken{}});
+    EXPECT_EQ(items[3].token.before_lines(), (std::vector<TokenLine>{line_of({{CommentKind::ScriptStyle, "endif"}})}));
     expect_round_trip(text, items);
 }
 
@@ -95,10 +96,10 @@ TEST(LexerTokenize, LineBreaksInsideCommentsAndStringsCountForNothing)
     const std::string_view text = "a /* x\ny */ b\n@\"p\nq\" c";
     const auto items = tokens_of(text);
     ASSERT_EQ(items.size(), 4U);
-    EXPECT_EQ(items[1].token.comments, (std::vector<Comment>{{CommentKind::MultiLine, " x\ny "}}));
-    EXPECT_FALSE(items[0].token.new_line.has_value());
-    EXPECT_TRUE(items[1].token.new_line.has_value());
-    EXPECT_FALSE(items[2].token.new_line.has_value());
+    EXPECT_EQ(items[1].token.comments(), (std::vector<Comment>{{CommentKind::MultiLine, " x\ny "}}));
+    EXPECT_FALSE(items[0].token.new_line() != nullptr);
+    EXPECT_TRUE(items[1].token.new_line() != nullptr);
+    EXPECT_FALSE(items[2].token.new_line() != nullptr);
     expect_round_trip(text, items);
 }
 
@@ -106,15 +107,15 @@ TEST(LexerTokenize, DelimitersArePaired)
 {
     const auto pair = tokens_of("( )");
     ASSERT_EQ(pair.size(), 2U);
-    EXPECT_EQ(pair[0].closer_index, 1U);
-    EXPECT_FALSE(pair[1].closer_index.has_value());
+    EXPECT_EQ(pair[0].closer_index(), 1U);
+    EXPECT_FALSE(pair[1].closer_index().has_value());
 
     const auto nested = tokens_of("{ [ ( </ /> ) ] } ( )");
     const std::vector<std::optional<std::size_t>> closers = {7, 6, 5, 4, {}, {}, {}, {}, 9, {}};
     ASSERT_EQ(nested.size(), closers.size());
     for (std::size_t i = 0; i < closers.size(); ++i)
     {
-        EXPECT_EQ(nested[i].closer_index, closers[i]) << i;
+        EXPECT_EQ(nested[i].closer_index(), closers[i]) << i;
     }
 }
 
@@ -192,7 +193,7 @@ TEST(LexerTokenize, DenseTextsOutgrowTheFirstRoom)
         ASSERT_EQ(items.size() % 3, 0U);
         for (std::size_t i = 0; i < items.size(); i += 3)
         {
-            ASSERT_EQ(items[i].closer_index, i + 2) << i;
+            ASSERT_EQ(items[i].closer_index(), i + 2) << i;
         }
 
         // After an error the rest is a list of its own, which grows from nothing.
@@ -205,8 +206,8 @@ TEST(LexerTokenize, DenseTextsOutgrowTheFirstRoom)
             for (std::size_t i = 0; i < region.tokens.size(); ++i)
             {
                 const auto& item = region.tokens[i];
-                const Range expected{items[count].token.range.start + 2, items[count].token.range.end + 2};
-                ASSERT_EQ(item.token.range, expected) << count;
+                const Range expected{items[count].token.range().start + 2, items[count].token.range().end + 2};
+                ASSERT_EQ(item.token.range(), expected) << count;
                 ++count;
             }
         }

@@ -41,7 +41,9 @@ std::vector<Block> allocate_filled(std::size_t rounds)
         for (const std::size_t size : sizes())
         {
             void* memory = node_pool::allocate(size);
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignof(std::max_align_t), 0U);
+            // Aligned for any object of its size: one whose size is no multiple of 16 needs at most 8 bytes.
+            const std::size_t alignment = size % alignof(std::max_align_t) == 0 ? alignof(std::max_align_t) : 8;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignment, 0U) << size;
             std::memset(memory, static_cast<int>(blocks.size() % 251), size);
             blocks.push_back({memory, size});
         }

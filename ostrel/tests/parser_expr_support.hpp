@@ -53,7 +53,7 @@ public:
 
     std::string text(const ostrel::token::Token* token) const
     {
-        return std::string(source_.substr(token->range.start, token->range.end - token->range.start));
+        return std::string(source_.substr(token->range().start, token->range().end - token->range().start));
     }
 
     std::string expression(const ast::expression::Expression& e) const
@@ -214,7 +214,7 @@ private:
 
     std::string print(const ast::expression::ExpectExpression& e) const
     {
-        return "(expect " + type(e.type_) + " " + expression(*e.value) + ")";
+        return "(expect " + type(*e.type_) + " " + expression(*e.value) + ")";
     }
 
     std::string print(const ast::type_::LocalType&) const
@@ -240,12 +240,12 @@ private:
     std::string print(const ast::type_::GenericType& t) const
     {
         std::string out = "(generic " + type(*t.base);
-        for (const auto& [param, comma] : t.params.items)
+        for (const auto& [param, comma] : t.params->items)
         {
             out += " " + type(param);
         }
-        out += " " + type(*t.params.last_item);
-        return out + (t.params.trailing_token ? " ,)" : ")");
+        out += " " + type(*t.params->last_item);
+        return out + (t.params->trailing_token ? " ,)" : ")");
     }
 
     std::string print(const ast::type_::FunctionRefType& t) const
@@ -514,9 +514,9 @@ private:
     {
         add(e.open_token);
         expression(*e.x);
-        add(e.first_comma_token);
+        add(e.commas->first);
         expression(*e.y);
-        add(e.second_comma_token);
+        add(e.commas->second);
         expression(*e.z);
         add(e.close_token);
     }
@@ -524,7 +524,7 @@ private:
     void collect(const ast::expression::ExpectExpression& e)
     {
         add(e.expect_token);
-        type(e.type_);
+        type(*e.type_);
         add(e.open_token);
         expression(*e.value);
         add(e.close_token);
@@ -557,13 +557,13 @@ private:
     {
         type(*t.base);
         add(t.open_token);
-        for (const auto& [param, comma] : t.params.items)
+        for (const auto& [param, comma] : t.params->items)
         {
             type(param);
             add(comma);
         }
-        type(*t.params.last_item);
-        add(t.params.trailing_token);
+        type(*t.params->last_item);
+        add(t.params->trailing_token);
         add(t.close_token);
     }
 

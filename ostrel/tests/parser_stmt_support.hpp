@@ -35,7 +35,7 @@ struct Source
     // The source text of a token the tree refers to.
     std::string_view text_of(const ostrel::token::Token* token) const
     {
-        return std::string_view(text).substr(token->range.start, token->range.end - token->range.start);
+        return std::string_view(text).substr(token->range().start, token->range().end - token->range().start);
     }
 };
 

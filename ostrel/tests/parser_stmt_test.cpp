@@ -200,7 +200,7 @@ TEST(ParserStmt, FunctionNamesAndConstructors)
 {
     const auto qualified = parse_single("function A::B::f() {}");
     const auto& function = std::get<st::FunctionDefinitionStatement>(qualified.first().ty);
-    EXPECT_FALSE(function.return_type.has_value());
+    EXPECT_FALSE(function.return_type != nullptr);
     ASSERT_EQ(function.name.items.size(), 2u);
     EXPECT_EQ(function.name.items[0].first.value, "A");
     EXPECT_EQ(function.name.items[1].first.value, "B");
@@ -208,7 +208,7 @@ TEST(ParserStmt, FunctionNamesAndConstructors)
 
     const auto local = parse_single("local function f() {}");
     const auto& local_function = std::get<st::FunctionDefinitionStatement>(local.first().ty);
-    ASSERT_TRUE(local_function.return_type.has_value());
+    ASSERT_TRUE(local_function.return_type != nullptr);
     EXPECT_TRUE(std::holds_alternative<ast::type_::LocalType>(*local_function.return_type));
 
     const auto nested = parse_single("function A::B::constructor() {}");
@@ -252,7 +252,7 @@ TEST(ParserStmt, FunctionParameterForms)
     {
         SCOPED_TRACE(c.text);
         const auto single = parse_single(c.text);
-        const auto& params = std::get<st::FunctionDefinitionStatement>(single.first().ty).definition.params;
+        const auto& params = std::get<st::FunctionDefinitionStatement>(single.first().ty).definition->params;
         ASSERT_EQ(params.index(), c.params_kind);
         if (const auto* fixed = std::get_if<ast::function::FixedParams>(&params))
         {
@@ -262,7 +262,7 @@ TEST(ParserStmt, FunctionParameterForms)
 
     const auto typed = parse_single("function f(int a = 1, b = 2) {}");
     const auto& list = *std::get<ast::function::FixedParams>(
-                            std::get<st::FunctionDefinitionStatement>(typed.first().ty).definition.params
+                            std::get<st::FunctionDefinitionStatement>(typed.first().ty).definition->params
     )
                             .params;
     EXPECT_TRUE(list.items[0].first.type_.has_value());
@@ -313,7 +313,7 @@ TEST(ParserStmt, FunctionEnvironmentCapturesAndArguments)
     const auto reference = parse_single("functionref(int, string name = \"x\") f");
     const auto& type =
         std::get<ast::type_::FunctionRefType>(std::get<st::VarDefinitionStatement>(reference.first().ty).type_);
-    ASSERT_TRUE(type.params.has_value());
+    ASSERT_TRUE(type.params != nullptr);
     EXPECT_FALSE(type.params->items[0].first.name.has_value());
     EXPECT_EQ(type.params->last_item->name->value, "name");
     EXPECT_TRUE(type.params->last_item->initializer.has_value());
@@ -370,14 +370,14 @@ TEST(ParserStmt, LoopHeaders)
 {
     const auto counting = parse_single("for (local i = 0; i < n; i++) {}");
     const auto& loop = std::get<st::ForStatement>(counting.first().ty);
-    ASSERT_TRUE(loop.initializer.has_value());
+    ASSERT_TRUE(loop.initializer != nullptr);
     EXPECT_TRUE(std::holds_alternative<st::VarDefinitionStatement>(*loop.initializer));
     EXPECT_NE(loop.condition, nullptr);
     EXPECT_NE(loop.increment, nullptr);
 
     const auto forever = parse_single("for (;;) {}");
     const auto& empty = std::get<st::ForStatement>(forever.first().ty);
-    EXPECT_FALSE(empty.initializer.has_value());
+    EXPECT_FALSE(empty.initializer != nullptr);
     EXPECT_EQ(empty.condition, nullptr);
     EXPECT_EQ(empty.increment, nullptr);
 
@@ -405,12 +405,12 @@ TEST(ParserStmt, LoopHeaders)
         SCOPED_TRACE(c.text);
         const auto single = parse_single(c.text);
         const auto& each = std::get<st::ForeachStatement>(single.first().ty);
-        ASSERT_EQ(each.index.has_value(), c.has_index);
+        ASSERT_EQ(each.index != nullptr, c.has_index);
         if (each.index)
         {
             EXPECT_EQ(each.index->type_.has_value(), c.typed_index);
         }
-        EXPECT_EQ(each.value_type.has_value(), c.typed_value);
+        EXPECT_EQ(each.value_type != nullptr, c.typed_value);
     }
 }
 
@@ -463,7 +463,7 @@ TEST(ParserStmt, GlobalDefinitions)
     {
         SCOPED_TRACE(c.text);
         const auto single = parse_single(c.text);
-        EXPECT_EQ(std::get<st::GlobalStatement>(single.first().ty).definition.index(), c.kind);
+        EXPECT_EQ(std::get<st::GlobalStatement>(single.first().ty).definition->index(), c.kind);
     }
 }
 

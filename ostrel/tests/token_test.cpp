@@ -1,11 +1,15 @@
 #include "ostrel/token.hpp"
 
 #include <gtest/gtest.h>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 namespace
 {
 
 using namespace ostrel::token;
+using ostrel::Range;
 
 TEST(TerminalToken, TextsAndClasses)
 {
@@ -42,39 +46,93 @@ TEST(TokenType, DisplayAndEquality)
     EXPECT_EQ(TokenType{LiteralToken{FloatLiteral{0.5}}}, TokenType{LiteralToken{FloatLiteral{0.5}}});
 }
 
-// Absent, present without comments and present with comments stay what they are through copies, moves and
-// assignments between one another, and each reads back its own comments.
-TEST(OptionalTokenLine, KeepsPresenceAndCommentsThroughCopiesAndMoves)
+// Each type reads back as it was given, with the range it covers in the source.
+TEST(Token, KeepsTypeAndRange)
 {
-    const TokenLine noted{{Comment{CommentKind::SingleLine, " note"}}};
-    const OptionalTokenLine values[] = {std::nullopt, TokenLine{}, noted};
-    for (const OptionalTokenLine& from : values)
+    const std::string_view source = R"(name "text" @"raw" $"fmt" 'c' 0x1F 2.5 ;)";
+
+    struct Case
     {
-        for (const OptionalTokenLine& over : values)
+        TokenType type;
+        Range range;
+    };
+
+    const Case cases[] = {
+        {IdentifierToken{source.substr(0, 4)}, {0, 4}},
+        {LiteralToken{StringToken{StringKind::Plain, source.substr(6, 4)}}, {5, 11}},
+        {LiteralToken{StringToken{StringKind::Verbatim, source.substr(14, 3)}}, {12, 18}},
+        {LiteralToken{StringToken{StringKind::Dollar, source.substr(21, 3)}}, {19, 25}},
+        {LiteralToken{CharLiteral{source.substr(27, 1)}}, {26, 29}},
+        {LiteralToken{IntLiteral{31, LiteralBase::Hexadecimal}}, {30, 34}},
+        {LiteralToken{IntLiteral{-9'000'000'000, LiteralBase::Decimal}}, {30, 34}},
+        {LiteralToken{FloatLiteral{2.5}}, {35, 38}},
+        {TerminalToken::Semicolon, {39, 40}},
+        {EmptyToken{}, {40, 40}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(to_string(c.type));
+        const Token token(c.type, c.range);
+        EXPECT_EQ(token.ty(), c.type);
+        EXPECT_EQ(token.range(), c.range);
+        EXPECT_EQ(token.terminal().has_value(), std::holds_alternative<TerminalToken>(c.type));
+        EXPECT_EQ(token.identifier().has_value(), std::holds_alternative<IdentifierToken>(c.type));
+        EXPECT_EQ(token.literal().has_value(), std::holds_alternative<LiteralToken>(c.type));
+    }
+    EXPECT_TRUE(Token(TerminalToken::Semicolon, {}).is(TerminalToken::Semicolon));
+    EXPECT_FALSE(Token(TerminalToken::Semicolon, {}).is(TerminalToken::Comma));
+    EXPECT_FALSE(Token(IdentifierToken{"x"}, {}).is(TerminalToken::Break));
+}
+
+// Lines before, comments in front and the line end with or without comments stay what they are through copies,
+// moves and assignments between tokens, and clearing them leaves a token like one that never had them.
+TEST(Token, KeepsLinesAndCommentsThroughCopiesAndMoves)
+{
+    const Comment note{CommentKind::SingleLine, " note"};
+    const TokenLine noted{{note}};
+    std::vector<Token> tokens(5, Token(TerminalToken::Comma, {0, 1}));
+    tokens[1].set_new_line(TokenLine{});
+    tokens[2].set_new_line(noted);
+    tokens[3].set_before_lines({TokenLine{}, noted});
+    tokens[4].set_comments({note});
+    tokens[4].set_new_line(noted);
+    const auto same = [](const Token& left, const Token& right)
+    {
+        EXPECT_EQ(left.ty(), right.ty());
+        EXPECT_EQ(left.before_lines(), right.before_lines());
+        EXPECT_EQ(left.comments(), right.comments());
+        ASSERT_EQ(left.new_line() != nullptr, right.new_line() != nullptr);
+        if (left.new_line() != nullptr)
         {
-            OptionalTokenLine copied = over;
+            EXPECT_EQ(*left.new_line(), *right.new_line());
+        }
+    };
+    for (const Token& from : tokens)
+    {
+        for (const Token& over : tokens)
+        {
+            Token copied = over;
             copied = from;
-            EXPECT_EQ(copied, from);
-            OptionalTokenLine moved = over;
-            OptionalTokenLine source = from;
+            same(copied, from);
+            Token moved = over;
+            Token source = from;
             moved = std::move(source);
-            EXPECT_EQ(moved, from);
-            EXPECT_EQ(OptionalTokenLine(moved), from);
+            same(moved, from);
+            same(Token(moved), from);
         }
     }
-    EXPECT_FALSE(values[0].has_value());
-    ASSERT_TRUE(values[1].has_value());
-    EXPECT_TRUE(values[1]->comments.empty());
-    ASSERT_TRUE(values[2].has_value());
-    EXPECT_EQ(*values[2], noted);
-    EXPECT_NE(values[0], values[1]);
-    EXPECT_NE(values[1], values[2]);
+    EXPECT_EQ(tokens[0].new_line(), nullptr);
+    ASSERT_NE(tokens[1].new_line(), nullptr);
+    EXPECT_TRUE(tokens[1].new_line()->comments.empty());
+    ASSERT_NE(tokens[2].new_line(), nullptr);
+    EXPECT_EQ(*tokens[2].new_line(), noted);
+    EXPECT_EQ(tokens[3].before_lines(), (std::vector<TokenLine>{TokenLine{}, noted}));
+    EXPECT_EQ(tokens[4].comments(), (std::vector<Comment>{note}));
 
-    OptionalTokenLine line;
-    EXPECT_EQ(line.emplace(noted), noted);
-    EXPECT_EQ(line.emplace(TokenLine{}), TokenLine{});
-    line.reset();
-    EXPECT_FALSE(line);
+    Token cleared = tokens[4];
+    cleared.set_comments({});
+    cleared.set_new_line(std::nullopt);
+    same(cleared, tokens[0]);
 }
 
 } // namespace

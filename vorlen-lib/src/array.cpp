@@ -27,11 +27,11 @@ using Result = std::optional<Writer>;
 bool continues_previous(const ostrel::ast::expression::Expression& next)
 {
     const Token& first = expression::edges::first_token(next);
-    return ostrel::token::is_terminal(first.ty, TerminalToken::OpenBracket) ||
-           ostrel::token::is_terminal(first.ty, TerminalToken::OpenSquare) ||
-           ostrel::token::is_terminal(first.ty, TerminalToken::Less) ||
-           (expression::edges::starts_with_minus(first) &&
-            !ostrel::token::is_terminal(first.ty, TerminalToken::Decrement));
+    return ostrel::token::is_terminal(first, TerminalToken::OpenBracket) ||
+           ostrel::token::is_terminal(first, TerminalToken::OpenSquare) ||
+           ostrel::token::is_terminal(first, TerminalToken::Less) ||
+           (expression::edges::starts_with_minus(first) && !ostrel::token::is_terminal(first, TerminalToken::Decrement)
+           );
 }
 
 // An element with its comma, printed or dropped.

@@ -57,7 +57,7 @@ template <class Item, class Each> std::optional<Writer> each(Writer w, std::span
 // read as `{}` the next time.
 std::optional<Writer> empty_body_close(Writer w, const Token& close)
 {
-    for (const TokenLine& line : close.before_lines)
+    for (const TokenLine& line : close.before_lines())
     {
         if (!line.comments.empty())
         {
@@ -162,7 +162,7 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
         {
             return std::nullopt;
         }
-        return closing_comment_lines(std::move(*listed), body.close_token->before_lines);
+        return closing_comment_lines(std::move(*listed), body.close_token->before_lines());
     };
     return tuple(indented(properties), empty_line, token::token_without_before_lines(*body.close_token))(std::move(*open
     ));
@@ -311,7 +311,7 @@ std::optional<Writer> run_function_statement(
     {
         current = token(*statement.name.last_item->token)(std::move(*current));
     }
-    return function_rest(std::move(current), statement.definition, end_semicolon);
+    return function_rest(std::move(current), *statement.definition, end_semicolon);
 }
 
 std::optional<Writer> run_constructor_statement(
@@ -335,7 +335,7 @@ std::optional<Writer> run_constructor_statement(
             token(*statement.constructor_token)
         )(std::move(*current));
     }
-    return function_rest(std::move(current), statement.definition, end_semicolon);
+    return function_rest(std::move(current), *statement.definition, end_semicolon);
 }
 
 std::optional<Writer> run_type_statement(Writer w, const ast::TypeDefinitionStatement& statement)
@@ -372,7 +372,7 @@ std::optional<Writer> run_global(Writer w, const ostrel::ast::statement::GlobalS
             [&](const ast::StructDefinitionStatement& g) { return struct_definition_statement(g)(std::move(*head)); },
             [&](const ast::TypeDefinitionStatement& g) { return type_definition_statement(g)(std::move(*head)); },
         },
-        statement.definition
+        *statement.definition
     );
 }
 

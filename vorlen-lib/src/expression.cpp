@@ -129,10 +129,14 @@ Result run_expression(Writer w, const ast::Expression& value)
     // kept one is laid out with them.
     Token outermost = *outer.front()->open_token;
     Token kept = *parens->open_token;
-    kept.before_lines.insert(kept.before_lines.begin(), outermost.before_lines.begin(), outermost.before_lines.end());
-    kept.comments.insert(kept.comments.begin(), outermost.comments.begin(), outermost.comments.end());
-    outermost.before_lines.clear();
-    outermost.comments.clear();
+    ostrel::thin_vector::ThinVector<ostrel::token::TokenLine> lines = outermost.before_lines();
+    lines.insert(lines.end(), kept.before_lines().begin(), kept.before_lines().end());
+    ostrel::thin_vector::ThinVector<ostrel::token::Comment> comments = outermost.comments();
+    comments.insert(comments.end(), kept.comments().begin(), kept.comments().end());
+    kept.set_before_lines(std::move(lines));
+    kept.set_comments(std::move(comments));
+    outermost.set_before_lines({});
+    outermost.set_comments({});
     Result out = token::discard_token(outermost)(std::move(w));
     for (std::size_t i = 1; i < outer.size() && out; ++i)
     {
@@ -312,10 +316,10 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
             indented(tuple(
                 empty_line,
                 expression(*e.x),
-                token::token(*e.first_comma_token),
+                token::token(*e.commas->first),
                 empty_line,
                 expression(*e.y),
-                token::token(*e.second_comma_token),
+                token::token(*e.commas->second),
                 empty_line,
                 expression(*e.z)
             )),
@@ -333,10 +337,10 @@ Result run_vector_single_line(Writer w, const ast::VectorExpression& e)
             tuple(
                 space,
                 expression(*e.x),
-                token::token(*e.first_comma_token),
+                token::token(*e.commas->first),
                 space,
                 expression(*e.y),
-                token::token(*e.second_comma_token),
+                token::token(*e.commas->second),
                 space,
                 expression(*e.z),
                 space
@@ -351,7 +355,7 @@ Result run_expect(Writer w, const ast::ExpectExpression& e)
     return tuple(
         token::token(*e.expect_token),
         space,
-        type_format::type_format(e.type_),
+        type_format::type_format(*e.type_),
         token::token(*e.open_token),
         bracket_space(),
         expression(*e.value),
@@ -427,7 +431,7 @@ struct Layout
 
     Result operator()(const ast::ClassExpression& e) const
     {
-        return tuple(token::token(*e.class_token), space, definition::class_definition(e.definition))(std::move(w));
+        return tuple(token::token(*e.class_token), space, definition::class_definition(*e.definition))(std::move(w));
     }
 
     Result operator()(const ast::ArrayExpression& e) const

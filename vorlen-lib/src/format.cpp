@@ -44,7 +44,7 @@ bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
     for (const ostrel::lexer::TokenItem& item : tokens)
     {
         const ostrel::token::Token& t = item.token;
-        for (const ostrel::token::TokenLine& line : t.before_lines)
+        for (const ostrel::token::TokenLine& line : t.before_lines())
         {
             for (const ostrel::token::Comment& comment : line.comments)
             {
@@ -54,16 +54,16 @@ bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
                 }
             }
         }
-        for (const ostrel::token::Comment& comment : t.comments)
+        for (const ostrel::token::Comment& comment : t.comments())
         {
             if (is_marker_like(comment))
             {
                 return false;
             }
         }
-        if (t.new_line)
+        if (t.new_line())
         {
-            for (const ostrel::token::Comment& comment : t.new_line->comments)
+            for (const ostrel::token::Comment& comment : t.new_line()->comments)
             {
                 if (is_marker_like(comment))
                 {
@@ -73,6 +73,40 @@ bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
         }
     }
     return true;
+}
+
+// The layout of a text, with what joining it into the output still needs to know.
+struct LaidOut
+{
+    writer::Writer written;
+    bool has_disabled_regions = false;
+    // Read of the tokens only when the text has disabled regions.
+    bool markers_are_own_lines = false;
+};
+
+// Lexes, parses and lays out `input`. The tokens and the tree are dropped on return: joining the lines into the
+// output needs neither, and so never holds them at the same time as the output.
+std::expected<LaidOut, std::string> lay_out(std::string_view input, config::Format format)
+{
+    auto tokens = ostrel::lexer::tokenize(input, ostrel::Dialect::Extended);
+    if (!tokens)
+    {
+        return std::unexpected(ostrel::lexer::error::render_report(tokens.error(), input, "Lexer error"));
+    }
+    auto program = ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
+    if (!program)
+    {
+        return std::unexpected(ostrel::parser::error::render_report({program.error(), input, *tokens, "Parse error"}));
+    }
+
+    std::optional<writer::Writer> written = statement::statement_list(program->statements
+    )(writer::Writer(std::make_shared<const config::Format>(std::move(format)), input));
+    if (!written)
+    {
+        return std::unexpected(std::string(could_not_fit));
+    }
+    const bool has_disabled_regions = !disabled::format_disabled_regions(input).empty();
+    return LaidOut{std::move(*written), has_disabled_regions, has_disabled_regions && markers_are_own_lines(*tokens)};
 }
 
 } // namespace
@@ -90,33 +124,21 @@ std::expected<std::string, std::string> format_source(std::string_view source, c
         input = ended;
     }
 
-    auto tokens = ostrel::lexer::tokenize(input, ostrel::Dialect::Extended);
-    if (!tokens)
+    std::expected<LaidOut, std::string> laid_out = lay_out(input, std::move(format));
+    if (!laid_out)
     {
-        return std::unexpected(ostrel::lexer::error::render_report(tokens.error(), input, "Lexer error"));
+        return std::unexpected(std::move(laid_out.error()));
     }
-    auto program = ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
-    if (!program)
-    {
-        return std::unexpected(ostrel::parser::error::render_report({program.error(), input, *tokens, "Parse error"}));
-    }
-
-    const std::optional<writer::Writer> written = statement::statement_list(program->statements
-    )(writer::Writer(std::make_shared<const config::Format>(std::move(format)), input));
-    if (!written)
-    {
-        return std::unexpected(std::string(could_not_fit));
-    }
-    std::string output = written->text();
+    std::string output = laid_out->written.text();
     if (output.empty() || output.back() != '\n')
     {
         output.push_back('\n');
     }
-    if (disabled::format_disabled_regions(input).empty())
+    if (!laid_out->has_disabled_regions)
     {
         return output;
     }
-    return disabled::restore_disabled_regions(input, std::move(output), markers_are_own_lines(*tokens));
+    return disabled::restore_disabled_regions(input, std::move(output), laid_out->markers_are_own_lines);
 }
 
 std::expected<std::string, std::string> format_source_default(std::string_view source)

@@ -147,7 +147,7 @@ Result run_lambda(Writer w, const ostrel::ast::expression::LambdaExpression& lam
     Result out = token::token(*lambda.at_token)(std::move(w));
     if (out)
     {
-        out = run_parenthesized_params(std::move(*out), *lambda.open_token, lambda.params, *lambda.close_token);
+        out = run_parenthesized_params(std::move(*out), *lambda.open_token, *lambda.params, *lambda.close_token);
     }
     if (!out)
     {

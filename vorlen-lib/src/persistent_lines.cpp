@@ -57,6 +57,11 @@ void PersistentLines::push_back(std::string_view line)
     ++size_;
     if (!last_ || last_.use_count() != 1 || last_->ends.size() == chunk_capacity)
     {
+        // A full chunk of this vector alone takes no more lines: it gives back the room its text did not use.
+        if (last_ && last_.use_count() == 1)
+        {
+            last_->text.shrink_to_fit();
+        }
         last_ = std::make_shared<Chunk>(std::move(last_), std::string_view(), std::span<const std::size_t>());
     }
     last_->text += line;

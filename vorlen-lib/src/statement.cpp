@@ -156,7 +156,7 @@ std::optional<Writer> run_statement(Writer w, const ast::Statement& statement)
 
 std::optional<Writer> run_block(Writer w, const ast::BlockStatement& block)
 {
-    const std::span<const ostrel::token::TokenLine> closing_lines = block.close_token->before_lines;
+    const std::span<const ostrel::token::TokenLine> closing_lines = block.close_token->before_lines();
     if (!block.statements.empty())
     {
         const auto closing_comments = [closing_lines](Writer inner) -> std::optional<Writer>
@@ -308,7 +308,7 @@ const Token* separator_semicolon(std::span<const ast::Statement> statements, std
 // closing token's do, without blank lines, since that token takes them when the output is read again.
 std::optional<Writer> discard_before_closing(Writer w, const Token& semicolon)
 {
-    for (const ostrel::token::TokenLine& line : semicolon.before_lines)
+    for (const ostrel::token::TokenLine& line : semicolon.before_lines())
     {
         if (line.comments.empty())
         {
@@ -322,7 +322,7 @@ std::optional<Writer> discard_before_closing(Writer w, const Token& semicolon)
         w = std::move(*next);
     }
     Token rest = semicolon;
-    rest.before_lines.clear();
+    rest.set_before_lines({});
     return discard_token(rest)(std::move(w));
 }
 
@@ -350,7 +350,7 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
             if (statement.semicolon_token != moved_semicolon)
             {
                 current = cond_or(
-                    statement.semicolon_token->before_lines.empty(),
+                    statement.semicolon_token->before_lines().empty(),
                     discard_token(*statement.semicolon_token),
                     tuple(empty_line, discard_token(*statement.semicolon_token))
                 )(std::move(*current));
@@ -397,7 +397,7 @@ std::optional<Writer> EmptyBodyEndRule::operator()(Writer w) const
     // The end of the input stands for the body after an unclosed comment or at the end of a file; a `;` takes the
     // body's place.
     std::optional<Writer> out = indented(tuple(empty_line, token(*end)))(std::move(w));
-    if (out && std::holds_alternative<ostrel::token::EmptyToken>(end->ty) && !out->write(";"))
+    if (out && end->kind() == ostrel::token::TokenKind::Empty && !out->write(";"))
     {
         return std::nullopt;
     }

@@ -32,7 +32,7 @@ using Result = std::optional<Writer>;
 
 bool has_comment_lines(const ostrel::token::Token& t)
 {
-    for (const ostrel::token::TokenLine& line : t.before_lines)
+    for (const ostrel::token::TokenLine& line : t.before_lines())
     {
         if (!line.comments.empty())
         {

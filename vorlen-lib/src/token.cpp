@@ -14,22 +14,21 @@ namespace
 {
 
 using ostrel::token::Comment;
-using ostrel::token::OptionalTokenLine;
 using ostrel::token::Token;
 using ostrel::token::TokenLine;
 using writer::Modes;
 using writer::Writer;
 
-bool has_comments(const OptionalTokenLine& line)
+bool has_comments(const TokenLine* line)
 {
-    return line && !line->comments.empty();
+    return line != nullptr && !line->comments.empty();
 }
 
 // The line break after the token with its comments: those of the dropped token after it, if it carries them.
-const OptionalTokenLine& new_line_of(const Writer& w, const Token& t)
+const TokenLine* new_line_of(const Writer& w, const Token& t)
 {
     const writer::LastToken* last = w.modes.last;
-    return last != nullptr && &t == last->token && last->dropped != nullptr ? last->dropped->new_line : t.new_line;
+    return last != nullptr && &t == last->token && last->dropped != nullptr ? last->dropped->new_line() : t.new_line();
 }
 
 bool any_comments(std::span<const TokenLine> lines)
@@ -215,11 +214,11 @@ std::optional<Writer> run_before_lines_only(Writer w, std::span<const TokenLine>
 std::optional<std::string_view> written_text(const Writer& w, const Token& t)
 {
     const std::string_view source = w.source();
-    if (t.range.start > t.range.end || t.range.end > source.size())
+    if (t.range().start > t.range().end || t.range().end > source.size())
     {
         return std::nullopt;
     }
-    return source.substr(t.range.start, t.range.end - t.range.start);
+    return source.substr(t.range().start, t.range().end - t.range().start);
 }
 
 // A float literal keeps its written text when its value is not finite: no canonical spelling reads back as it. One
@@ -298,15 +297,15 @@ bool write_string(Writer& w, const ostrel::token::StringToken& string)
 // tokens by far, are written at once; literals are worked out out of line.
 bool write_token_type(Writer& w, const Token& t)
 {
-    if (const auto* terminal = std::get_if<ostrel::token::TerminalToken>(&t.ty))
+    if (const auto terminal = t.terminal())
     {
         return w.write(ostrel::token::as_str(*terminal));
     }
-    if (const auto* identifier = std::get_if<ostrel::token::IdentifierToken>(&t.ty))
+    if (const auto identifier = t.identifier())
     {
         return w.write(identifier->text);
     }
-    if (const auto* literal = std::get_if<ostrel::token::LiteralToken>(&t.ty))
+    if (const auto literal = t.literal())
     {
         return write_literal(w, t, *literal);
     }
@@ -326,21 +325,21 @@ std::optional<Writer> run_token_type(Writer w, const Token& t)
 // their own.
 std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
 {
-    if (t.comments.empty())
+    if (t.comments().empty())
     {
         return run_token_type(std::move(w), t);
     }
     // The end of the input has no text: its comments end the output, where they read as a comment line.
-    if (std::holds_alternative<ostrel::token::EmptyToken>(t.ty))
+    if ((t.kind() == ostrel::token::TokenKind::Empty))
     {
-        return run_comment_line(std::move(w), t.comments);
+        return run_comment_line(std::move(w), t.comments());
     }
     std::optional<Writer> inline_form = w.attempt(
         [&t](Writer shared) -> std::optional<Writer>
         {
             const Modes saved = shared.modes;
             shared.modes.single_line = true;
-            std::optional<Writer> comments = run_single_line_list(std::move(shared), t.comments);
+            std::optional<Writer> comments = run_single_line_list(std::move(shared), t.comments());
             if (!comments)
             {
                 return std::nullopt;
@@ -354,7 +353,7 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
     }
     // Too long for the line or spanning lines, the comments still stay between the tokens they stood between: a
     // line break there could end the statement before this token (`return`, a type before `function`).
-    for (const Comment& item : t.comments)
+    for (const Comment& item : t.comments())
     {
         w.write_space();
         std::optional<Writer> next = comment::comment_on_line(item)(std::move(w));
@@ -372,7 +371,7 @@ std::optional<Writer> run_comments_and_text(Writer w, const Token& t)
 // written right after a comment line takes that line as its own the next time, so it fails the same way.
 bool refuses_single_line(const Writer& w, const Token& t)
 {
-    return w.modes.single_line && (any_comments(t.before_lines) || w.is_after_comment_line());
+    return w.modes.single_line && (any_comments(t.before_lines()) || w.is_after_comment_line());
 }
 
 std::optional<Writer> run_without_trailing(Writer w, const Token& t)
@@ -382,14 +381,14 @@ std::optional<Writer> run_without_trailing(Writer w, const Token& t)
         return std::nullopt;
     }
     // Most tokens follow the one before them on its line.
-    if (t.before_lines.empty())
+    if (t.before_lines().empty())
     {
         return run_comments_and_text(std::move(w), t);
     }
     const Modes saved = w.modes;
     w.modes.single_line = false;
     std::optional<Writer> before =
-        Writer::restored(run_before_lines(std::move(w), t.before_lines, saved.single_line), saved);
+        Writer::restored(run_before_lines(std::move(w), t.before_lines(), saved.single_line), saved);
     if (!before)
     {
         return std::nullopt;
@@ -399,7 +398,7 @@ std::optional<Writer> run_without_trailing(Writer w, const Token& t)
 
 std::optional<Writer> run_trailing(Writer w, const Token& t)
 {
-    const OptionalTokenLine& new_line = new_line_of(w, t);
+    const TokenLine* new_line = new_line_of(w, t);
     if (!has_comments(new_line))
     {
         return w;
@@ -442,7 +441,7 @@ std::optional<Writer> run_ignoring_blank_lines(Writer w, const Token& t)
 {
     const Modes saved = w.modes;
     w.modes.single_line = false;
-    for (const TokenLine& line : t.before_lines)
+    for (const TokenLine& line : t.before_lines())
     {
         if (line.comments.empty())
         {
@@ -492,12 +491,12 @@ std::optional<Writer> run_same_line_comments(Writer w, std::span<const Comment> 
 
 std::optional<Writer> run_discard(Writer w, const Token& t)
 {
-    const OptionalTokenLine& new_line = new_line_of(w, t);
+    const TokenLine* new_line = new_line_of(w, t);
     if (w.modes.single_line && has_comments(new_line))
     {
         return std::nullopt;
     }
-    std::optional<Writer> before = run_before_lines(std::move(w), t.before_lines, false);
+    std::optional<Writer> before = run_before_lines(std::move(w), t.before_lines(), false);
     if (!before)
     {
         return std::nullopt;
@@ -505,17 +504,17 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     // With nothing before them on the line, all the comments read as one comment line the next time.
     if (has_comments(new_line) && unicode::trim(before->current_line()).empty())
     {
-        std::vector<Comment> line = t.comments;
+        std::vector<Comment> line = t.comments();
         line.insert(line.end(), new_line->comments.begin(), new_line->comments.end());
         return run_comment_line(std::move(*before), line);
     }
     // Same-line comments keep a blank after the text before them, as they read as its trailing comments the next
     // time; on an empty line they stand at the current level, as comment lines do.
-    if (!t.comments.empty() && !separate_from_line(*before))
+    if (!t.comments().empty() && !separate_from_line(*before))
     {
         return std::nullopt;
     }
-    std::optional<Writer> same_line = run_same_line_comments(std::move(*before), t.comments);
+    std::optional<Writer> same_line = run_same_line_comments(std::move(*before), t.comments());
     if (!same_line || !has_comments(new_line))
     {
         return same_line;
@@ -540,7 +539,8 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
 std::optional<Writer> write_token(Writer w, const Token& t)
 {
     // Most tokens carry no comment and stand on the line of the one before them.
-    if (t.before_lines.empty() && t.comments.empty() && !has_comments(new_line_of(w, t)) && !refuses_single_line(w, t))
+    if (t.before_lines().empty() && t.comments().empty() && !has_comments(new_line_of(w, t)) &&
+        !refuses_single_line(w, t))
     {
         if (!write_token_type(w, t))
         {

@@ -34,14 +34,14 @@ Result run_token(Writer w, const Token* t)
 // The blank that keeps `>` from joining the `>` of a nested generic into `>>`.
 bool needs_blank_before_close(const ast::GenericType& generic)
 {
-    return generic.params.trailing_token == nullptr && generic.params.last_item != nullptr &&
-           std::holds_alternative<ast::GenericType>(*generic.params.last_item);
+    return generic.params->trailing_token == nullptr && generic.params->last_item != nullptr &&
+           std::holds_alternative<ast::GenericType>(*generic.params->last_item);
 }
 
 Result run_generic(Writer w, const ast::GenericType& generic)
 {
     Result out = tuple(type_format(*generic.base), token::token(*generic.open_token))(std::move(w));
-    for (const auto& [param, separator] : generic.params.items)
+    for (const auto& [param, separator] : generic.params->items)
     {
         if (!out)
         {
@@ -53,7 +53,8 @@ Result run_generic(Writer w, const ast::GenericType& generic)
     {
         return std::nullopt;
     }
-    out = tuple(type_format(*generic.params.last_item), OptionalToken{generic.params.trailing_token})(std::move(*out));
+    out =
+        tuple(type_format(*generic.params->last_item), OptionalToken{generic.params->trailing_token})(std::move(*out));
     if (!out)
     {
         return std::nullopt;
@@ -132,7 +133,7 @@ struct TypeLayout
     // The brace of an anonymous struct opens the next line, so such a type never fits a one-line layout.
     Result operator()(const ast::StructType& type) const
     {
-        return tuple(token::token(*type.struct_token), empty_line, definition::struct_definition(type.definition))(
+        return tuple(token::token(*type.struct_token), empty_line, definition::struct_definition(*type.definition))(
             std::move(w)
         );
     }

@@ -67,16 +67,16 @@ TEST(TokenRulesCorpus, TokenRulesKeepEveryComment)
         for (const auto& item : *tokens)
         {
             const auto& token = item.token;
-            for (const auto& line : token.before_lines)
+            for (const auto& line : token.before_lines())
             {
                 append_comments(comments, line.comments);
             }
-            append_comments(comments, token.comments);
-            if (token.new_line)
+            append_comments(comments, token.comments());
+            if (token.new_line())
             {
-                append_comments(comments, token.new_line->comments);
+                append_comments(comments, token.new_line()->comments);
             }
-            if (line_break || !token.before_lines.empty())
+            if (line_break || !token.before_lines().empty())
             {
                 ASSERT_TRUE(w->empty_line());
             }
@@ -86,7 +86,7 @@ TEST(TokenRulesCorpus, TokenRulesKeepEveryComment)
             }
             w = vorlen_lib::token::token(token)(std::move(*w));
             ASSERT_TRUE(w);
-            line_break = token.new_line.has_value();
+            line_break = token.new_line() != nullptr;
         }
         std::string output;
         append_non_blank(output, w->text());

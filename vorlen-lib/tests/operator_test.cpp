@@ -19,7 +19,7 @@ using vorlen_lib::writer::Writer;
 
 Token terminal(TerminalToken value)
 {
-    return Token{value, {}, {}, {}, {}};
+    return Token{value, {}};
 }
 
 std::string print(const vorlen_lib::operator_::OperatorRule& rule, bool single_line = false)
@@ -74,12 +74,12 @@ TEST(OperatorRules, CommentsRideAlong)
 {
     Token less = terminal(TerminalToken::Less);
     Token minus = terminal(TerminalToken::Subtract);
-    minus.comments = {Comment{CommentKind::MultiLine, " inner "}};
+    minus.set_comments({Comment{CommentKind::MultiLine, " inner "}});
     const BinaryOperator op{BinaryOperatorKind::NewSlot, &less, &minus, nullptr};
     EXPECT_EQ(print(vorlen_lib::operator_::binary_operator(op)), "< /* inner */ -");
 
     Token trailing = terminal(TerminalToken::Add);
-    trailing.new_line = TokenLine{{Comment{CommentKind::SingleLine, " why"}}};
+    trailing.set_new_line(TokenLine{{Comment{CommentKind::SingleLine, " why"}}});
     const BinaryOperator add{BinaryOperatorKind::Add, &trailing, nullptr, nullptr};
     EXPECT_EQ(print(vorlen_lib::operator_::binary_operator(add)), "+ // why\n");
     EXPECT_EQ(print(vorlen_lib::operator_::binary_operator(add), true), "<failed>");

@@ -43,7 +43,7 @@ std::string print_tokens(std::string_view source, std::size_t column_limit = 160
     bool line_break = false;
     for (const auto& item : *tokens)
     {
-        if (line_break || !item.token.before_lines.empty())
+        if (line_break || !item.token.before_lines().empty())
         {
             if (!w->empty_line())
             {
@@ -59,7 +59,7 @@ std::string print_tokens(std::string_view source, std::size_t column_limit = 160
         {
             return "<failed>";
         }
-        line_break = item.token.new_line.has_value();
+        line_break = item.token.new_line() != nullptr;
     }
     return w->text();
 }
@@ -295,11 +295,7 @@ TEST(TokenRules, CanonicalWrittenFloatsPrintAsTheirValues)
 TEST(TokenRules, NonFiniteFloatOutsideTheSourceFails)
 {
     Token inf{
-        ostrel::token::LiteralToken{ostrel::token::FloatLiteral{std::numeric_limits<double>::infinity()}},
-        {0, 7},
-        {},
-        {},
-        {}};
+        ostrel::token::LiteralToken{ostrel::token::FloatLiteral{std::numeric_limits<double>::infinity()}}, {0, 7}};
     EXPECT_FALSE(rules::token_type(inf)(make_writer()));
     const auto w = rules::token_type(inf)(make_writer(160, "1.0e999"));
     ASSERT_TRUE(w);
@@ -308,7 +304,7 @@ TEST(TokenRules, NonFiniteFloatOutsideTheSourceFails)
 
 Token identifier(std::string_view text)
 {
-    return Token{ostrel::token::IdentifierToken{text}, {}, {}, {}, {}};
+    return Token{ostrel::token::IdentifierToken{text}, {}};
 }
 
 TEST(TokenRules, SingleLineMode)
@@ -317,13 +313,13 @@ TEST(TokenRules, SingleLineMode)
     const Comment block_comment{CommentKind::MultiLine, " c "};
 
     Token blank_before = identifier("x");
-    blank_before.before_lines = {TokenLine{}};
+    blank_before.set_before_lines({TokenLine{}});
     Token comment_before = identifier("x");
-    comment_before.before_lines = {TokenLine{{line_comment}}};
+    comment_before.set_before_lines({TokenLine{{line_comment}}});
     Token trailing_line = identifier("x");
-    trailing_line.new_line = TokenLine{{line_comment}};
+    trailing_line.set_new_line(TokenLine{{line_comment}});
     Token same_line_block = identifier("x");
-    same_line_block.comments = {block_comment};
+    same_line_block.set_comments({block_comment});
 
     Writer fresh = make_writer();
     fresh.modes.single_line = true;
@@ -367,20 +363,20 @@ TEST(TokenRules, SingleLineMode)
 
     // A trailing block comment in single-line mode without allow_trailing fails.
     Token trailing_block = identifier("x");
-    trailing_block.new_line = TokenLine{{block_comment}};
+    trailing_block.set_new_line(TokenLine{{block_comment}});
     EXPECT_FALSE(rules::token(trailing_block)(after_text));
 }
 
 TEST(TokenRules, DiscardToken)
 {
-    Token semicolon{ostrel::token::TerminalToken::Semicolon, {}, {}, {}, {}};
+    Token semicolon{ostrel::token::TerminalToken::Semicolon, {}};
     Writer w = make_writer();
     ASSERT_TRUE(w.write("a"));
     const auto plain = rules::discard_token(semicolon)(w);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->text(), "a");
 
-    semicolon.new_line = TokenLine{{Comment{CommentKind::SingleLine, " note"}}};
+    semicolon.set_new_line(TokenLine{{Comment{CommentKind::SingleLine, " note"}}});
     const auto commented = rules::discard_token(semicolon)(w);
     ASSERT_TRUE(commented);
     EXPECT_EQ(commented->text(), "a // note\n");
@@ -391,8 +387,8 @@ TEST(TokenRules, DiscardToken)
 
 TEST(TokenRules, IgnoringBlankLinesAndLinesOnly)
 {
-    Token brace{ostrel::token::TerminalToken::CloseBrace, {}, {}, {}, {}};
-    brace.before_lines = {TokenLine{}, TokenLine{{Comment{CommentKind::SingleLine, " inner"}}}, TokenLine{}};
+    Token brace{ostrel::token::TerminalToken::CloseBrace, {}};
+    brace.set_before_lines({TokenLine{}, TokenLine{{Comment{CommentKind::SingleLine, " inner"}}}, TokenLine{}});
     Writer w = make_writer();
     ASSERT_TRUE(w.write("x"));
     ASSERT_TRUE(w.write_new_line());
@@ -406,7 +402,7 @@ TEST(TokenRules, IgnoringBlankLinesAndLinesOnly)
 
     Writer block = make_writer();
     ASSERT_TRUE(block.write("{"));
-    auto only = vorlen_lib::combinators::writer::indented(rules::token_before_lines_only(brace.before_lines))(block);
+    auto only = vorlen_lib::combinators::writer::indented(rules::token_before_lines_only(brace.before_lines()))(block);
     ASSERT_TRUE(only);
     ASSERT_TRUE(only->empty_line());
     EXPECT_EQ(only->text(), "{\n\t// inner\n");

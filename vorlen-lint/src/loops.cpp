@@ -74,7 +74,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
             {
                 if (expression_truth(*loop.condition) == Truth::True)
                 {
-                    record_loop(loop.while_token->range, *loop.body, function, analysis);
+                    record_loop(loop.while_token->range(), *loop.body, function, analysis);
                     find_bad_loops(*loop.body, function, analysis);
                 }
             },
@@ -82,7 +82,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
             {
                 if (expression_truth(*loop.condition) == Truth::True)
                 {
-                    record_loop(loop.do_token->range, loop.body->ty, function, analysis);
+                    record_loop(loop.do_token->range(), loop.body->ty, function, analysis);
                     find_bad_loops(loop.body->ty, function, analysis);
                 }
             },
@@ -90,7 +90,7 @@ void find_bad_loops(const stmt::StatementType& body, std::string_view function, 
             {
                 if (is_endless(loop.condition.get()))
                 {
-                    record_loop(loop.for_token->range, *loop.body, function, analysis);
+                    record_loop(loop.for_token->range(), *loop.body, function, analysis);
                     find_bad_loops(*loop.body, function, analysis);
                 }
             },
@@ -139,19 +139,19 @@ void visit_statement_type(const stmt::StatementType& statement, Analysis& analys
             [&](const stmt::ForeachStatement& loop) { visit_statement_type(*loop.body, analysis); },
             [&](const stmt::FunctionDefinitionStatement& definition)
             {
-                find_bad_loops(*definition.definition.body, syntax::own_name(definition), analysis);
-                visit_statement_type(*definition.definition.body, analysis);
+                find_bad_loops(*definition.definition->body, syntax::own_name(definition), analysis);
+                visit_statement_type(*definition.definition->body, analysis);
             },
             [&](const stmt::ClassDefinitionStatement& definition) { visit_class(definition.definition, analysis); },
             [&](const stmt::GlobalStatement& global)
             {
-                if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(&global.definition))
+                if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(global.definition.get()))
                 {
                     visit_class(definition->definition, analysis);
                 }
             },
             [&](const stmt::ConstructorDefinitionStatement& definition)
-            { visit_statement_type(*definition.definition.body, analysis); },
+            { visit_statement_type(*definition.definition->body, analysis); },
             [&](const stmt::ThreadStatement& start) { record_thread_start(*start.value, analysis); },
             [&](const stmt::DelayThreadStatement& start) { record_thread_start(*start.value, analysis); },
             [](const OneOf<

@@ -161,14 +161,14 @@ std::vector<Suppression> lint_suppressions(std::string_view text, std::span<cons
     std::vector<Suppression> found;
     for (const auto* token : tokens)
     {
-        for (const auto& line : token->before_lines)
+        for (const auto& line : token->before_lines())
         {
             read_comments(text, line.comments, found);
         }
-        read_comments(text, token->comments, found);
-        if (token->new_line)
+        read_comments(text, token->comments(), found);
+        if (token->new_line())
         {
-            read_comments(text, token->new_line->comments, found);
+            read_comments(text, token->new_line()->comments, found);
         }
     }
     return found;

@@ -19,7 +19,7 @@ std::vector<std::string_view> trusted_starts(std::string_view text)
         {
             if (tarnwick_lsp::is_trusted(region, statement))
             {
-                const auto range = region.tokens[statement.token_range.start].token.range;
+                const auto range = region.tokens[statement.token_range.start].token.range();
                 starts.push_back(text.substr(range.start, range.end - range.start));
             }
         }

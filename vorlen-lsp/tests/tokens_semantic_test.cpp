@@ -151,9 +151,9 @@ TEST(LexicalTokens, ClassifiesEachKindOfToken)
 
 TEST(LexicalTokens, EmptyTokensGiveNothing)
 {
-    ostrel::token::Token end_of_input{ostrel::token::EmptyToken{}, {4, 4}, {}, {}, std::nullopt};
+    ostrel::token::Token end_of_input{ostrel::token::EmptyToken{}, {4, 4}};
     EXPECT_FALSE(tokens::lexical_token(end_of_input).has_value());
-    ostrel::token::Token empty_identifier{ostrel::token::IdentifierToken{""}, {2, 2}, {}, {}, std::nullopt};
+    ostrel::token::Token empty_identifier{ostrel::token::IdentifierToken{""}, {2, 2}};
     EXPECT_FALSE(tokens::lexical_token(empty_identifier).has_value());
 }
 

@@ -216,7 +216,7 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
     return std::visit(Visit{entry, mode, streams, tally}, outcome.kind);
 }
 
-// Formatting takes about 45 to 60 bytes of memory per byte of source. Formatting at most this much source at once
+// Formatting takes about 16 to 25 bytes of memory per byte of source. Formatting at most this much source at once
 // (a larger file alone) keeps a run under about 100 MB whatever the number of workers.
 constexpr std::uintmax_t source_bytes_at_once = std::uintmax_t{900} << 10;
 
@@ -225,11 +225,25 @@ constexpr std::uintmax_t source_bytes_at_once = std::uintmax_t{900} << 10;
 // back to the system. The exit frees the rest.
 constexpr std::size_t held_free_bytes = std::size_t{64} << 20;
 
+// Blocks up to this size come from the allocator's heap rather than from mappings of their own, which would go
+// back to the system when freed and be faulted in again for the next file.
+constexpr int mapped_block_bytes = 32 << 20;
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A sanitizer's allocator serves the memory: the C library's has nothing to count or give back, and is not to be
 // woken on worker threads.
+void keep_freed_memory() {}
+
 void bound_free_memory() {}
 #else
+// Before the workers start: what a file frees stays with the allocator, up to `held_free_bytes` at the top of its
+// heap, for the next files.
+void keep_freed_memory()
+{
+    ::mallopt(M_MMAP_THRESHOLD, mapped_block_bytes);
+    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(held_free_bytes));
+}
+
 void bound_free_memory()
 {
     if (::mallinfo2().fordblks > held_free_bytes)
@@ -320,6 +334,7 @@ int run_files(
     };
     const std::vector<std::uintmax_t> sizes = source_sizes(list.entries);
 
+    keep_freed_memory();
     Tally tally{.failed = list.failed};
     bool output_failed = false;
     pool::run_ordered(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -13,8 +14,8 @@ namespace ostrel::thin_vector
 {
 
 // A vector of one pointer: the size, the capacity and the elements share one heap block, and an empty list holds
-// none. Tokens carry three lists that are almost always empty, so a token stays small and costs nothing to make
-// or drop when it has no comments. Reads like a `std::vector`; converts to and from one.
+// none. Comment lists are mostly empty and syntax nodes hold many short lists (arguments, entries): each costs one
+// pointer, and one block when it has items. Reads like a `std::vector`; converts to and from one.
 template <class T> class ThinVector
 {
     static_assert(std::is_nothrow_move_constructible_v<T>);
@@ -42,6 +43,13 @@ public:
     ThinVector(const std::vector<T>& items)
     {
         append(items.begin(), items.end());
+    }
+
+    // Takes the elements of `items`, in a block of exactly their number.
+    ThinVector(std::vector<T>&& items)
+    {
+        reserve(items.size());
+        append(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     }
 
     // Given `count` default-constructed elements.

@@ -4,7 +4,9 @@
 #include "ostrel/range.hpp"
 #include "ostrel/thin_vector.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,131 +215,179 @@ struct TokenLine
     friend bool operator==(const TokenLine&, const TokenLine&) = default;
 };
 
-// Reads like a `std::optional<TokenLine>` in the room of one pointer: most tokens end no line, and most lines they
-// end hold no comments, which all share one empty line; a line with comments is held on its own.
-class OptionalTokenLine
+// What a token carries besides itself; held apart, as most tokens carry nothing.
+struct TokenTrivia
 {
-public:
-    OptionalTokenLine() = default;
-
-    OptionalTokenLine(std::nullopt_t) noexcept {}
-
-    // Implicit, as the optional it stands for converts.
-    OptionalTokenLine(TokenLine line)
-    {
-        emplace(std::move(line));
-    }
-
-    OptionalTokenLine(const OptionalTokenLine& other)
-    {
-        if (other)
-        {
-            emplace(*other);
-        }
-    }
-
-    OptionalTokenLine(OptionalTokenLine&& other) noexcept
-        : line_(std::exchange(other.line_, nullptr))
-    {
-    }
-
-    OptionalTokenLine& operator=(const OptionalTokenLine& other)
-    {
-        OptionalTokenLine copy(other);
-        std::swap(line_, copy.line_);
-        return *this;
-    }
-
-    OptionalTokenLine& operator=(OptionalTokenLine&& other) noexcept
-    {
-        OptionalTokenLine taken(std::move(other));
-        std::swap(line_, taken.line_);
-        return *this;
-    }
-
-    ~OptionalTokenLine()
-    {
-        reset();
-    }
-
-    bool has_value() const noexcept
-    {
-        return line_ != nullptr;
-    }
-
-    explicit operator bool() const noexcept
-    {
-        return has_value();
-    }
-
-    const TokenLine& operator*() const
-    {
-        return *line_;
-    }
-
-    const TokenLine* operator->() const
-    {
-        return line_;
-    }
-
-    // Present, without comments.
-    const TokenLine& emplace() noexcept
-    {
-        reset();
-        line_ = &no_comments;
-        return *line_;
-    }
-
-    const TokenLine& emplace(TokenLine line)
-    {
-        reset();
-        line_ = line.comments.empty() ? &no_comments : new TokenLine(std::move(line));
-        return *line_;
-    }
-
-    void reset() noexcept
-    {
-        if (line_ != &no_comments)
-        {
-            delete line_;
-        }
-        line_ = nullptr;
-    }
-
-    friend bool operator==(const OptionalTokenLine& left, const OptionalTokenLine& right)
-    {
-        return left.has_value() == right.has_value() && (!left || *left == *right);
-    }
-
-    friend bool operator==(const OptionalTokenLine& left, const TokenLine& right)
-    {
-        return left && *left == right;
-    }
-
-private:
-    static const TokenLine no_comments;
-
-    const TokenLine* line_ = nullptr;
-};
-
-inline const TokenLine OptionalTokenLine::no_comments{};
-
-struct Token
-{
-    TokenType ty;
-    Range range;
     // One entry for each line break between the end of the previous token's line and this token.
     thin_vector::ThinVector<TokenLine> before_lines;
     // Comments on this token's own line, in front of it.
     thin_vector::ThinVector<Comment> comments;
-    // Present when a line break follows this token: the comments between it and that break.
-    OptionalTokenLine new_line;
+    // When a line break follows the token: the comments between it and that break.
+    TokenLine new_line;
+
+    bool empty() const
+    {
+        return before_lines.empty() && comments.empty() && new_line.comments.empty();
+    }
 };
+
+enum class TokenKind : std::uint8_t
+{
+    Empty,
+    Terminal,
+    Integer,
+    Character,
+    Float,
+    String,
+    Identifier,
+};
+
+// The largest source a token can lie in: offsets and lengths are held in 32 bits.
+inline constexpr std::size_t max_source_size = 0xFFFF'FFFFU;
+
+// One token in 32 bytes or less: its type in a byte or two, its number or a pointer to its text in the source (which
+// must outlive it), its place as 32-bit offsets, and its comments and line breaks behind one pointer that is null
+// for most tokens.
+class Token
+{
+public:
+    Token() = default;
+
+    // For a type with a text (identifier, string, character) the range's end follows from the text.
+    Token(const TokenType& type, Range range)
+    {
+        assign(type, range);
+    }
+
+    Token(const Token& other)
+        : value_(other.value_)
+        , trivia_(other.trivia_ ? std::make_unique<TokenTrivia>(*other.trivia_) : nullptr)
+        , start_(other.start_)
+        , length_(other.length_)
+        , kind_(other.kind_)
+        , detail_(other.detail_)
+        , ends_line_(other.ends_line_)
+    {
+    }
+
+    Token(Token&&) noexcept = default;
+
+    Token& operator=(const Token& other)
+    {
+        Token copy(other);
+        *this = std::move(copy);
+        return *this;
+    }
+
+    Token& operator=(Token&&) noexcept = default;
+    ~Token() = default;
+
+    void assign(const TokenType& type, Range range);
+
+    TokenKind kind() const
+    {
+        return kind_;
+    }
+
+    // The token's type; its texts view into the source.
+    TokenType ty() const;
+
+    Range range() const
+    {
+        return {start_, start_ + extent()};
+    }
+
+    // True when the token is the terminal.
+    bool is(TerminalToken terminal) const
+    {
+        return kind_ == TokenKind::Terminal && detail_ == static_cast<std::uint8_t>(terminal);
+    }
+
+    // The terminal, when the token is one.
+    std::optional<TerminalToken> terminal() const
+    {
+        return kind_ == TokenKind::Terminal ? std::optional(static_cast<TerminalToken>(detail_)) : std::nullopt;
+    }
+
+    // The identifier, when the token is one.
+    std::optional<IdentifierToken> identifier() const
+    {
+        return kind_ == TokenKind::Identifier ? std::optional(IdentifierToken{text()}) : std::nullopt;
+    }
+
+    // The literal, when the token is one.
+    std::optional<LiteralToken> literal() const;
+
+    const thin_vector::ThinVector<TokenLine>& before_lines() const
+    {
+        return trivia().before_lines;
+    }
+
+    const thin_vector::ThinVector<Comment>& comments() const
+    {
+        return trivia().comments;
+    }
+
+    // Present when a line break follows the token.
+    const TokenLine* new_line() const
+    {
+        return ends_line_ ? &trivia().new_line : nullptr;
+    }
+
+    void set_before_lines(thin_vector::ThinVector<TokenLine> lines);
+    void set_comments(thin_vector::ThinVector<Comment> comments);
+    // Ends the token's line with the comments before the break, or leaves it on its line.
+    void set_new_line(std::optional<TokenLine> line);
+
+private:
+    static const TokenTrivia no_trivia;
+
+    union Value
+    {
+        const char* text;
+        std::int64_t integer;
+        double real;
+    };
+
+    const TokenTrivia& trivia() const
+    {
+        return trivia_ ? *trivia_ : no_trivia;
+    }
+
+    TokenTrivia& own_trivia();
+    void drop_empty_trivia();
+
+    // The identifier's, string's or character's text.
+    std::string_view text() const
+    {
+        return {value_.text, length_};
+    }
+
+    // The source bytes the token covers.
+    std::size_t extent() const;
+
+    Value value_{.text = nullptr};
+    std::unique_ptr<TokenTrivia> trivia_;
+    std::uint32_t start_ = 0;
+    // The text's length for a token with one, otherwise the bytes the token covers.
+    std::uint32_t length_ = 0;
+    TokenKind kind_ = TokenKind::Empty;
+    // The terminal, the string's kind or the integer's base.
+    std::uint8_t detail_ = 0;
+    bool ends_line_ = false;
+};
+
+inline const TokenTrivia Token::no_trivia{};
 
 inline bool is_terminal(const TokenType& type, TerminalToken terminal)
 {
     const auto* held = std::get_if<TerminalToken>(&type);
     return held != nullptr && *held == terminal;
+}
+
+inline bool is_terminal(const Token& token, TerminalToken terminal)
+{
+    return token.is(terminal);
 }
 
 } // namespace ostrel::token

@@ -37,7 +37,10 @@ void deallocate(void* block, std::size_t size) noexcept
 namespace
 {
 
-constexpr std::size_t granule = alignof(std::max_align_t);
+// Blocks are cut in steps of 8 bytes. An object of a size that is no multiple of 16 cannot need more than 8-byte
+// alignment, so only blocks of such sizes are placed at 16 bytes: a 56-byte node takes 56 bytes, not 64.
+constexpr std::size_t granule = 8;
+constexpr std::size_t wide_alignment = alignof(std::max_align_t);
 constexpr std::size_t largest_pooled = 512;
 // Slabs are aligned to their size, so a block finds its slab by masking its address.
 constexpr std::size_t slab_size = std::size_t{1} << 16U;
@@ -202,12 +205,15 @@ void* allocate(std::size_t size)
     }
     const std::size_t block_size = (size + granule - 1) & ~(granule - 1);
     ThreadPool& pool = thread_pool;
-    if (static_cast<std::size_t>(pool.end - pool.rest) < block_size)
+    // A slab's first block is at `header_size`, a multiple of every alignment.
+    const std::size_t padding =
+        block_size % wide_alignment == 0 ? static_cast<std::size_t>(pool.end - pool.rest) % wide_alignment : 0;
+    if (static_cast<std::size_t>(pool.end - pool.rest) < padding + block_size)
     {
         return allocate_slowly(pool, block_size);
     }
-    void* block = pool.rest;
-    pool.rest += block_size;
+    void* block = pool.rest + padding;
+    pool.rest += padding + block_size;
     ++pool.cut;
     return block;
 }

@@ -42,22 +42,22 @@ inline constexpr std::array<Pairing, token::terminal_count> pairings = []
 }();
 
 // The pairing of a token: nothing for a token that is no terminal.
-inline Pairing pairing_of(const token::TokenType& type)
+inline Pairing pairing_of(const token::Token& token)
 {
-    const auto* terminal = std::get_if<token::TerminalToken>(&type);
-    return terminal == nullptr ? Pairing{} : pairings[static_cast<std::size_t>(*terminal)];
+    const auto terminal = token.terminal();
+    return terminal ? pairings[static_cast<std::size_t>(*terminal)] : Pairing{};
 }
 
 // For an opening delimiter, the closer that pairs with it.
-inline std::optional<token::TerminalToken> closer_for(const token::TokenType& type)
+inline std::optional<token::TerminalToken> closer_for(const token::Token& token)
 {
-    const Pairing pairing = pairing_of(type);
+    const Pairing pairing = pairing_of(token);
     return pairing.opens ? std::optional(pairing.closer) : std::nullopt;
 }
 
-inline bool is_closer(const token::TokenType& type)
+inline bool is_closer(const token::Token& token)
 {
-    return pairing_of(type).closes;
+    return pairing_of(token).closes;
 }
 
 } // namespace ostrel::lexer::delimiter

@@ -48,6 +48,11 @@ struct Message
             to_string(error.expected)
         );
     }
+
+    std::string operator()(const SourceTooLarge&) const
+    {
+        return "the text is larger than 4 GiB";
+    }
 };
 
 struct InlineLabel
@@ -80,6 +85,11 @@ struct InlineLabel
     std::string operator()(const MismatchedDelimiter& error) const
     {
         return fmt::format("expected {}", to_string(error.expected));
+    }
+
+    std::string operator()(const SourceTooLarge&) const
+    {
+        return "too large to read";
     }
 };
 

@@ -11,6 +11,10 @@ namespace ostrel::lexer
 
 std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_view source, Dialect dialect)
 {
+    if (source.size() > token::max_source_size)
+    {
+        return std::unexpected(error::LexerError{error::SourceTooLarge{}, {}});
+    }
     TokenIter iter(source, dialect);
     std::vector<TokenItem> items;
     items.reserve(token_room::first_room(source.size()));
@@ -36,7 +40,7 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
             items.pop_back();
             break;
         }
-        const delimiter::Pairing pairing = delimiter::pairing_of(token.ty);
+        const delimiter::Pairing pairing = delimiter::pairing_of(token);
         if (pairing.opens)
         {
             layers.push_back({pairing.closer, index});
@@ -45,15 +49,15 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
         {
             if (layers.empty())
             {
-                return std::unexpected(error::LexerError{error::UnexpectedCloser{token.ty}, token.range});
+                return std::unexpected(error::LexerError{error::UnexpectedCloser{token.ty()}, token.range()});
             }
             const delimiter::Layer top = layers.back();
-            if (!token::is_terminal(token.ty, top.expected))
+            if (!token.is(top.expected))
             {
-                error::MismatchedDelimiter mismatch{items[top.open_index].token.ty, token.ty, top.expected};
-                return std::unexpected(error::LexerError{std::move(mismatch), token.range});
+                error::MismatchedDelimiter mismatch{items[top.open_index].token.ty(), token.ty(), top.expected};
+                return std::unexpected(error::LexerError{std::move(mismatch), token.range()});
             }
-            items[top.open_index].closer_index = index;
+            items[top.open_index].set_closer_index(index);
             layers.pop_back();
         }
     }
@@ -61,7 +65,7 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
     {
         const delimiter::Layer top = layers.back();
         const token::Token& opener = items[top.open_index].token;
-        return std::unexpected(error::LexerError{error::UnclosedDelimiter{opener.ty, top.expected}, opener.range});
+        return std::unexpected(error::LexerError{error::UnclosedDelimiter{opener.ty(), top.expected}, opener.range()});
     }
     return items;
 }

@@ -74,9 +74,9 @@ public:
             drop_slot();
             return;
         }
-        if (skip_line_ && token.before_lines.empty())
+        if (skip_line_ && token.before_lines().empty())
         {
-            if (token.new_line || token::is_terminal(token.ty, token::TerminalToken::Semicolon))
+            if (token.new_line() != nullptr || token.is(token::TerminalToken::Semicolon))
             {
                 skip_line_ = false;
             }
@@ -84,7 +84,7 @@ public:
             return;
         }
         skip_line_ = false;
-        const delimiter::Pairing pairing = delimiter::pairing_of(token.ty);
+        const delimiter::Pairing pairing = delimiter::pairing_of(token);
         if (pairing.opens)
         {
             layers_.push_back({pairing.closer, current_.size() - 1});
@@ -102,7 +102,7 @@ public:
             for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer)
             {
                 const token::Token& opener = current_[layer->open_index].token;
-                record({error::UnclosedDelimiter{opener.ty, layer->expected}, opener.range});
+                record({error::UnclosedDelimiter{opener.ty(), layer->expected}, opener.range()});
             }
             cut_at_outermost_opener();
             close_region();
@@ -167,13 +167,13 @@ private:
 
     void recover_over(const token::Token& token)
     {
-        if (const auto closer = delimiter::closer_for(token.ty))
+        if (const auto closer = delimiter::closer_for(token))
         {
             recovery_.push_back(*closer);
         }
-        else if (delimiter::is_closer(token.ty))
+        else if (delimiter::is_closer(token))
         {
-            if (const auto found = find_from_top(recovery_, token.ty))
+            if (const auto found = find_from_top(recovery_, token.ty()))
             {
                 recovery_.resize(*found);
             }
@@ -185,8 +185,8 @@ private:
     void pair_closer()
     {
         const std::size_t index = current_.size() - 1;
-        const token::TokenType type = current_[index].token.ty;
-        const Range range = current_[index].token.range;
+        const token::TokenType type = current_[index].token.ty();
+        const Range range = current_[index].token.range();
         if (layers_.empty())
         {
             drop_slot();
@@ -197,12 +197,12 @@ private:
         const delimiter::Layer top = layers_.back();
         if (token::is_terminal(type, top.expected))
         {
-            current_[top.open_index].closer_index = index;
+            current_[top.open_index].set_closer_index(index);
             layers_.pop_back();
             return;
         }
         drop_slot();
-        record({error::MismatchedDelimiter{current_[top.open_index].token.ty, type, top.expected}, range});
+        record({error::MismatchedDelimiter{current_[top.open_index].token.ty(), type, top.expected}, range});
         cut_at_outermost_opener();
         close_region();
         std::vector<token::TerminalToken> closers = take_expected_closers();
@@ -231,6 +231,10 @@ private:
 
 PartialTokenization tokenize_partial_with_error_limit(std::string_view source, Dialect dialect, std::size_t limit)
 {
+    if (source.size() > token::max_source_size)
+    {
+        return {{}, {error::LexerError{error::SourceTooLarge{}, {}}}};
+    }
     TokenIter iter(source, dialect);
     PartialTokenizer tokenizer(limit, source.size());
     for (;;)

@@ -45,10 +45,9 @@ Step TokenIter::end_of_input(token::Token& token)
     {
         return Step::End;
     }
-    token.ty = token::EmptyToken{};
-    token.range = {source_.size(), source_.size()};
-    token.before_lines = std::exchange(lines_, {});
-    token.comments = std::exchange(line_comments_, {});
+    token.assign(token::EmptyToken{}, {source_.size(), source_.size()});
+    token.set_before_lines(std::exchange(lines_, {}));
+    token.set_comments(std::exchange(line_comments_, {}));
     return Step::Token;
 }
 

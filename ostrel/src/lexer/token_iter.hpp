@@ -79,14 +79,7 @@ inline void TokenIter::finish_line(std::size_t pos, token::Token& token)
         }
         if (source_[pos] == '\n')
         {
-            if (line_comments_.empty())
-            {
-                token.new_line.emplace();
-            }
-            else
-            {
-                token.new_line.emplace(token::TokenLine{std::exchange(line_comments_, {})});
-            }
+            token.set_new_line(token::TokenLine{std::exchange(line_comments_, {})});
             pos_ = pos + 1;
             return;
         }
@@ -110,18 +103,18 @@ inline Step TokenIter::next(token::Token& token)
     }
     at_token_ = false;
     const std::size_t pos = pos_;
-    const auto scanned = scanner::scan_token(source_, pos, dialect_, token.ty);
+    token::TokenType ty;
+    const auto scanned = scanner::scan_token(source_, pos, dialect_, ty);
     if (!scanned)
     {
         return recover_error(scanned.error());
     }
-    token.range = {pos, *scanned};
-    // Most tokens have no comments or lines before them; the slot's lists are empty, so taking the collected ones
-    // is an exchange of pointers.
+    token.assign(ty, {pos, *scanned});
+    // Most tokens have no comments or lines before them.
     if (!lines_.empty() || !line_comments_.empty())
     {
-        token.before_lines.swap(lines_);
-        token.comments.swap(line_comments_);
+        token.set_before_lines(std::exchange(lines_, {}));
+        token.set_comments(std::exchange(line_comments_, {}));
     }
     finish_line(*scanned, token);
     return Step::Token;

@@ -9,11 +9,11 @@
 namespace ostrel::lexer::token_room
 {
 
-// Real scripts hold one token for every four to eight bytes. Reserving for the dense end avoids moving the list of
-// most texts; pages never written are never touched.
+// Real scripts hold one token for every four to eight bytes. Reserving for one in six moves the list of a dense
+// text once, to the room its tokens so far project, and keeps a sparse one from holding room it never uses.
 inline std::size_t first_room(std::size_t source_size)
 {
-    return source_size / 4 + 1;
+    return source_size / 6 + 1;
 }
 
 // Grows a full list read from `source_size` bytes, whose tokens were read from `start` up to `read`, to what its

@@ -22,12 +22,12 @@ error::ParseError expected_closer(
 std::optional<std::size_t> closer_of_previous(const token_list::TokenList& after_open)
 {
     const auto* opener = after_open.previous();
-    if (opener == nullptr || !opener->closer_index || *opener->closer_index >= after_open.tokens.size() ||
-        *opener->closer_index < after_open.index)
+    if (opener == nullptr || !opener->closer_index() || *opener->closer_index() >= after_open.tokens.size() ||
+        *opener->closer_index() < after_open.index)
     {
         return std::nullopt;
     }
-    return opener->closer_index;
+    return opener->closer_index();
 }
 
 } // namespace ostrel::parser::combinator::detail

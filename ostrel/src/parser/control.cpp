@@ -3,6 +3,7 @@
 #include "governed.hpp"
 #include "optional_token.hpp"
 #include "ostrel/ast/ast.hpp"
+#include "ostrel/ast/box.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/expression.hpp"
 #include "ostrel/parser/identifier.hpp"
@@ -256,7 +257,7 @@ ParseResult<ast_statement::ForStatement> for_statement(const TokenList& list)
                 ast_statement::ForStatement{
                     for_token,
                     header->value.open,
-                    std::move(parts.initializer),
+                    ast::box::box(std::move(parts.initializer)),
                     parts.first_semicolon_token,
                     std::move(parts.condition),
                     parts.second_semicolon_token,
@@ -297,8 +298,8 @@ ParseResult<ast_statement::ForeachStatement> foreach_statement(const TokenList& 
                 ast_statement::ForeachStatement{
                     foreach_token,
                     header->value.open,
-                    std::move(parts.index),
-                    std::move(parts.value.type_),
+                    ast::box::box(std::move(parts.index)),
+                    ast::box::box(std::move(parts.value.type_)),
                     parts.value.name,
                     parts.value.in_token,
                     std::move(parts.iterable),

@@ -1,4 +1,5 @@
 #include "ostrel/ast/ast.hpp"
+#include "ostrel/ast/box.hpp"
 #include "ostrel/parser/class.hpp"
 #include "ostrel/parser/combinator.hpp"
 #include "ostrel/parser/enum.hpp"
@@ -50,7 +51,7 @@ ParseResult<ast_statement::ConstDefinitionStatement> const_rest(
         value->rest,
         ast_statement::ConstDefinitionStatement{
             const_token,
-            std::move(type),
+            ast::box::box(std::move(type)),
             name->value,
             ast::variable::VarInitializer{assign->value, std::move(value->value)},
         }
@@ -265,10 +266,10 @@ ParseResult<ast_statement::FunctionDefinitionStatement> typed_function_definitio
     return result::success(
         definition->rest,
         ast_statement::FunctionDefinitionStatement{
-            std::move(return_type),
+            ast::box::box(std::move(return_type)),
             function_token->value,
             std::move(name->value),
-            std::move(definition->value),
+            ast::box::box(std::move(definition->value)),
         }
     );
 }
@@ -306,13 +307,13 @@ ParseResult<ast_statement::StatementType> void_function_definition_statement(con
             return result::success(
                 definition->rest,
                 ast_statement::StatementType(ast_statement::FunctionDefinitionStatement{
-                    std::nullopt,
+                    nullptr,
                     function_token->value,
                     ast::list::SeparatedList1<ast::identifier::Identifier>{
                         std::move(name.items),
                         std::move(name.last_item),
                     },
-                    std::move(definition->value),
+                    ast::box::box(std::move(definition->value)),
                 })
             );
         }
@@ -334,7 +335,7 @@ ParseResult<ast_statement::StatementType> void_function_definition_statement(con
                 std::move(*name.last_item),
                 name.trailing_token,
                 constructor->value,
-                std::move(definition->value),
+                ast::box::box(std::move(definition->value)),
             })
         );
     };
@@ -350,7 +351,7 @@ ParseResult<ast_statement::GlobalStatement> global_statement(const TokenList& li
             return result::map_val(
                 global::global_definition(rest),
                 [global_token](auto definition) {
-                    return ast_statement::GlobalStatement{global_token, std::move(definition)};
+                    return ast_statement::GlobalStatement{global_token, ast::box::box(std::move(definition))};
                 }
             );
         }

@@ -21,7 +21,7 @@ std::string found_clause(const Display& display)
     {
         return ", found the end of input";
     }
-    const auto& type = display.tokens[index].token.ty;
+    const auto& type = display.tokens[index].token.ty();
     if (const auto* literal = std::get_if<token::LiteralToken>(&type))
     {
         // The literal's description carries its own article.
@@ -37,7 +37,7 @@ Range end_of_tokens(std::span<const lexer::TokenItem> tokens)
     {
         return {};
     }
-    const std::size_t end = tokens.back().token.range.end;
+    const std::size_t end = tokens.back().token.range().end;
     return {end, end};
 }
 
@@ -51,13 +51,13 @@ Range error_span(const Display& display)
     }
     if (display.error.at_token)
     {
-        return index < tokens.size() ? tokens[index].token.range : end_of_tokens(tokens);
+        return index < tokens.size() ? tokens[index].token.range() : end_of_tokens(tokens);
     }
     if (index == 0)
     {
         return {};
     }
-    const std::size_t end = tokens[std::min(index, tokens.size()) - 1].token.range.end;
+    const std::size_t end = tokens[std::min(index, tokens.size()) - 1].token.range().end;
     return {end, end};
 }
 
@@ -72,13 +72,13 @@ Range context_span(const Display& display, const ParseErrorContext& context)
     }
     const std::size_t last = tokens.size() - 1;
     const auto [first, end] = context.token_range;
-    const std::size_t start = first <= last ? tokens[first].token.range.start : tokens[last].token.range.end;
+    const std::size_t start = first <= last ? tokens[first].token.range().start : tokens[last].token.range().end;
     const std::size_t back = context.is_delimited ? 1 : 2;
     if (end < first + back)
     {
         return {start, start};
     }
-    const std::size_t stop = tokens[std::min(end - back, last)].token.range.end;
+    const std::size_t stop = tokens[std::min(end - back, last)].token.range().end;
     return {start, std::max(start, stop)};
 }
 

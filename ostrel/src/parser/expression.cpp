@@ -1,5 +1,6 @@
 #include "ostrel/parser/expression.hpp"
 
+#include "ostrel/ast/box.hpp"
 #include "ostrel/ast/statement.hpp"
 #include "ostrel/ast/struct_property.hpp"
 #include "ostrel/parser/class.hpp"
@@ -110,7 +111,7 @@ constexpr auto continues_name_before_function = terminal_set(
 // function literal, so the type need not be read.
 bool may_precede_function(const TokenList& list)
 {
-    const auto& first = list.next()->token.ty;
+    const auto& first = list.next()->token.ty();
     if (const auto* symbol = std::get_if<TerminalToken>(&first))
     {
         return begins_type[static_cast<std::size_t>(*symbol)];
@@ -120,8 +121,8 @@ bool may_precede_function(const TokenList& list)
         return false;
     }
     const auto* second = list.advanced(1).next();
-    const auto* symbol = second == nullptr ? nullptr : std::get_if<TerminalToken>(&second->token.ty);
-    return symbol != nullptr && continues_name_before_function[static_cast<std::size_t>(*symbol)];
+    const auto symbol = second == nullptr ? std::nullopt : second->token.terminal();
+    return symbol && continues_name_before_function[static_cast<std::size_t>(*symbol)];
 }
 
 // The optional return type of a function literal: a type that does not end its line and is followed by
@@ -169,7 +170,7 @@ result::ParseResult<std::optional<ast::type_::Type>> return_type_before_function
                 [&](ast::function::FunctionDefinition&& definition)
                 {
                     return ast_expression::FunctionExpression{
-                        std::move(return_type->value),
+                        ast::box::box(std::move(return_type->value)),
                         function_token,
                         std::make_unique<ast::function::FunctionDefinition>(std::move(definition))};
                 }
@@ -222,8 +223,10 @@ ParseResult<ast_expression::ClassExpression> class_literal(const TokenList& list
         {
             return result::map_val(
                 class_::class_definition(rest),
-                [&](ast::class_::ClassDefinition&& definition) {
-                    return ast_expression::ClassExpression{class_token, std::move(definition)};
+                [&](ast::class_::ClassDefinition&& definition)
+                {
+                    return ast_expression::ClassExpression{
+                        class_token, std::make_unique<ast::class_::ClassDefinition>(std::move(definition))};
                 }
             );
         }
@@ -280,10 +283,10 @@ ParseResult<ast_expression::VectorExpression> vector(const TokenList& list)
                 ast_expression::VectorExpression{
                     open_token,
                     std::move(x->value.value),
-                    x->value.terminal,
                     std::move(y->value.value),
-                    y->value.terminal,
                     std::move(z->value.value),
+                    std::make_unique<ast_expression::VectorCommas>(ast_expression::VectorCommas{
+                        {}, x->value.terminal, y->value.terminal}),
                     z->value.terminal}
             );
         }
@@ -355,7 +358,11 @@ ParseResult<ast_expression::ExpectExpression> expect(const TokenList& list)
                 [&](combinator::Delimited<ExpressionPtr>&& read)
                 {
                     return ast_expression::ExpectExpression{
-                        expect_token, std::move(type->value), read.open, std::move(read.value), read.close};
+                        expect_token,
+                        std::make_unique<ast::type_::Type>(std::move(type->value)),
+                        read.open,
+                        std::move(read.value),
+                        read.close};
                 }
             );
         }
@@ -386,7 +393,7 @@ ParseResult<ast_expression::LambdaExpression> lambda(const TokenList& list)
                     return ast_expression::LambdaExpression{
                         at_token,
                         params->value.open,
-                        std::move(params->value.value),
+                        std::make_unique<ast::function::FunctionParams>(std::move(params->value.value)),
                         params->value.close,
                         std::move(body)};
                 }
@@ -428,18 +435,18 @@ constexpr auto value_by_terminal = by_first(value_alternatives);
 // The alternative that the first token selects; every other alternative fails at that token.
 ParseResult<ExpressionPtr> value_after_function_literal(const TokenList& list, const token::Token& first)
 {
-    if (const auto* literal = std::get_if<token::LiteralToken>(&first.ty))
+    if (const auto literal = first.literal())
     {
         return result::success(list.advanced(1), boxed(ast_expression::LiteralExpression{*literal, &first}));
     }
-    if (std::holds_alternative<token::IdentifierToken>(first.ty))
+    if (first.kind() == token::TokenKind::Identifier)
     {
         return result::map_val(
             identifier::identifier(list),
             [](ast::identifier::Identifier&& name) { return boxed(ast_expression::VarExpression{name}); }
         );
     }
-    if (const auto* symbol = std::get_if<TerminalToken>(&first.ty))
+    if (const auto symbol = first.terminal())
     {
         if (const auto* alternative = value_by_terminal[static_cast<std::size_t>(*symbol)])
         {
@@ -470,7 +477,7 @@ ParseResult<ExpressionPtr> value(const TokenList& list)
     {
         return result::failure(terminal::error(list, ParseErrorKind::ExpectedValue));
     }
-    if (token::is_terminal(first->token.ty, TerminalToken::Function) || may_precede_function(list))
+    if (token::is_terminal(first->token, TerminalToken::Function) || may_precede_function(list))
     {
         auto literal = boxed(function_literal(list));
         if (literal || literal.error().is_fatal)
@@ -601,7 +608,7 @@ ParseResult<ExpressionPtr> call(const TokenList& list, ExpressionRef& left)
     {
         return result::failure(std::move(arguments.error()));
     }
-    std::optional<ast_expression::TableExpression> post_table;
+    std::unique_ptr<ast_expression::TableExpression> post_table;
     auto after = arguments->rest;
     if (!token_list::previous_ends_line(after) && token_list::next_is(after, TerminalToken::OpenBrace))
     {
@@ -611,7 +618,7 @@ ParseResult<ExpressionPtr> call(const TokenList& list, ExpressionRef& left)
             return result::failure(std::move(read.error()));
         }
         after = read->rest;
-        post_table = std::move(read->value);
+        post_table = std::make_unique<ast_expression::TableExpression>(std::move(read->value));
     }
     return result::success(
         after,
@@ -689,8 +696,8 @@ constexpr auto operator_by_terminal = by_first(operator_alternatives);
 OperatorParse operator_at(const TokenList& list, std::uint8_t min)
 {
     const auto* next = list.next();
-    const auto* symbol = next == nullptr ? nullptr : std::get_if<TerminalToken>(&next->token.ty);
-    if (symbol == nullptr)
+    const auto symbol = next == nullptr ? std::nullopt : next->token.terminal();
+    if (!symbol)
     {
         return nullptr;
     }

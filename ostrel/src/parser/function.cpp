@@ -137,7 +137,7 @@ ParseResult<std::unique_ptr<ast::expression::Expression>> typed_function_argumen
     return result::success(
         definition->rest,
         std::make_unique<ast::expression::Expression>(ast::expression::FunctionExpression{
-            ast::type_::Type(ast::type_::PlainType{var->name}),
+            std::make_unique<ast::type_::Type>(ast::type_::PlainType{var->name}),
             function_token,
             std::make_unique<ast::function::FunctionDefinition>(std::move(definition->value)),
         })

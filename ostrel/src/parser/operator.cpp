@@ -62,8 +62,7 @@ constexpr std::array<std::pair<TerminalToken, ast::operator_::PostfixOperatorKin
 std::optional<TerminalToken> next_terminal(const TokenList& list)
 {
     const auto* item = list.next();
-    const auto* terminal = item == nullptr ? nullptr : std::get_if<TerminalToken>(&item->token.ty);
-    return terminal == nullptr ? std::nullopt : std::optional(*terminal);
+    return item == nullptr ? std::nullopt : item->token.terminal();
 }
 
 // One of the tables above, indexed by terminal.

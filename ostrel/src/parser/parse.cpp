@@ -21,14 +21,14 @@ using Tokens = std::span<const lexer::TokenItem>;
 
 bool ends_statement(const token::Token& token)
 {
-    return token.new_line || token::is_terminal(token.ty, token::TerminalToken::CloseBrace) ||
-           token::is_terminal(token.ty, token::TerminalToken::Semicolon);
+    return token.new_line() || token::is_terminal(token, token::TerminalToken::CloseBrace) ||
+           token::is_terminal(token, token::TerminalToken::Semicolon);
 }
 
 // The index just past the visited token at `index`: an opener is visited as its closer.
 std::size_t visited(Tokens tokens, std::size_t index)
 {
-    const auto& closer = tokens[index].closer_index;
+    const auto& closer = tokens[index].closer_index();
     return closer && *closer > index && *closer < tokens.size() ? *closer : index;
 }
 
@@ -36,7 +36,7 @@ std::size_t visited(Tokens tokens, std::size_t index)
 // `start` is still open at it.
 std::optional<std::size_t> resume_at_line_start(Tokens tokens, std::size_t start, std::size_t error_index)
 {
-    if (start >= error_index || error_index > tokens.size() || !tokens[error_index - 1].token.new_line)
+    if (start >= error_index || error_index > tokens.size() || !tokens[error_index - 1].token.new_line())
     {
         return std::nullopt;
     }

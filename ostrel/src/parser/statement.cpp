@@ -37,12 +37,12 @@ bool stands_alone(const TokenList& after)
     if (after.index > 0)
     {
         const auto& last = after.tokens[after.index - 1].token;
-        if (last.new_line || token::is_terminal(last.ty, TerminalToken::CloseBrace))
+        if (last.new_line() || token::is_terminal(last, TerminalToken::CloseBrace))
         {
             return true;
         }
     }
-    return std::holds_alternative<token::EmptyToken>(after.next()->token.ty);
+    return (after.next()->token.kind() == ostrel::token::TokenKind::Empty);
 }
 
 // The statement kind is built in place: it is large, and every statement passes here.
@@ -116,8 +116,8 @@ constexpr auto form_by_terminal = []
 ParseResult<StatementType> keyword_statement(const TokenList& start)
 {
     const auto* next = start.next();
-    const auto* terminal = next != nullptr ? std::get_if<TerminalToken>(&next->token.ty) : nullptr;
-    const auto form = terminal != nullptr ? form_by_terminal[static_cast<std::size_t>(*terminal)] : nullptr;
+    const auto terminal = next != nullptr ? next->token.terminal() : std::nullopt;
+    const auto form = terminal ? form_by_terminal[static_cast<std::size_t>(*terminal)] : nullptr;
     auto read = form != nullptr ? form(start) : statement_form<expression_statement>(start);
     if (form != nullptr && !read && !read.error().is_fatal)
     {
@@ -166,7 +166,7 @@ bool may_begin_typed_definition(const TokenList& start)
     {
         return false;
     }
-    const auto& first = start.next()->token.ty;
+    const auto& first = start.next()->token.ty();
     if (token::is_terminal(first, TerminalToken::FunctionRef) || token::is_terminal(first, TerminalToken::Struct))
     {
         return true;
@@ -180,7 +180,7 @@ bool may_begin_typed_definition(const TokenList& start)
     {
         return false;
     }
-    const auto& second = after.next()->token.ty;
+    const auto& second = after.next()->token.ty();
     return std::holds_alternative<token::IdentifierToken>(second) ||
            token::is_terminal(second, TerminalToken::Function) ||
            token::is_terminal(second, TerminalToken::OpenSquare) || token::is_terminal(second, TerminalToken::Less) ||

@@ -54,12 +54,12 @@ ParseResult<TableContent> table_content(const token_list::TokenList& list)
 }
 
 // A plain string literal, the only kind that names a JSON entry.
-const token::StringToken* plain_string(const token_list::TokenList& list)
+std::optional<token::StringToken> plain_string(const token_list::TokenList& list)
 {
     const auto* item = list.next();
-    const auto* literal = item == nullptr ? nullptr : std::get_if<token::LiteralToken>(&item->token.ty);
-    const auto* string = literal == nullptr ? nullptr : std::get_if<token::StringToken>(literal);
-    return string != nullptr && string->kind == token::StringKind::Plain ? string : nullptr;
+    const auto literal = item == nullptr ? std::nullopt : item->token.literal();
+    const auto* string = literal ? std::get_if<token::StringToken>(&*literal) : nullptr;
+    return string != nullptr && string->kind == token::StringKind::Plain ? std::optional(*string) : std::nullopt;
 }
 
 } // namespace
@@ -91,8 +91,8 @@ namespace table
 
 ParseResult<ast::table::TableSlotType> json_property_slot(const TokenList& list)
 {
-    const auto* name = plain_string(list);
-    if (name == nullptr)
+    const auto name = plain_string(list);
+    if (!name)
     {
         return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedStringLiteral));
     }

@@ -10,7 +10,7 @@ namespace
 TokenPtr terminal_ahead(const token_list::TokenList& list, std::size_t offset, token::TerminalToken t)
 {
     const std::size_t index = list.index + offset;
-    if (index >= list.tokens.size() || !token::is_terminal(list.tokens[index].token.ty, t))
+    if (index >= list.tokens.size() || !token::is_terminal(list.tokens[index].token, t))
     {
         return nullptr;
     }
@@ -19,7 +19,7 @@ TokenPtr terminal_ahead(const token_list::TokenList& list, std::size_t offset, t
 
 bool touches(TokenPtr first, TokenPtr second)
 {
-    return first->range.end == second->range.start;
+    return first->range().end == second->range().start;
 }
 
 } // namespace
@@ -79,7 +79,7 @@ TokenPtr touching_ahead(const token_list::TokenList& list, std::size_t offset, t
 std::optional<result::Parsed<TokenPtr>> empty(const token_list::TokenList& list)
 {
     const auto* item = list.next();
-    if (item == nullptr || !std::holds_alternative<token::EmptyToken>(item->token.ty))
+    if (item == nullptr || !(item->token.kind() == ostrel::token::TokenKind::Empty))
     {
         return std::nullopt;
     }

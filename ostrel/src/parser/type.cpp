@@ -1,5 +1,6 @@
 #include "ostrel/parser/type.hpp"
 
+#include "ostrel/ast/box.hpp"
 #include "ostrel/ast/expression.hpp"
 #include "ostrel/ast/function.hpp"
 #include "ostrel/ast/statement.hpp"
@@ -101,7 +102,7 @@ ParseResult<Type> function_ref(const TokenList& list, ReturnType return_type)
                     return_type == nullptr ? nullptr : return_type->take(),
                     functionref_token,
                     group->value.open,
-                    std::move(group->value.value),
+                    ast::box::box(std::move(group->value.value)),
                     group->value.close})
             );
         }
@@ -122,7 +123,7 @@ ParseResult<Type> struct_(const TokenList& list)
             return result::map_val(
                 struct_::struct_definition(rest),
                 [&](ast::struct_::StructDefinition&& definition) {
-                    return Type(ast_type::StructType{struct_token, std::move(definition)});
+                    return Type(ast_type::StructType{struct_token, ast::box::box(std::move(definition))});
                 }
             );
         }
@@ -198,7 +199,8 @@ ParseResult<Type> generic(const TokenList& list, TypeRef& slot)
             }
             return result::success(
                 close->rest,
-                Type(ast_type::GenericType{slot.take(), open_token, std::move(params->value), close->value})
+                Type(ast_type::GenericType{
+                    slot.take(), open_token, ast::box::box(std::move(params->value)), close->value})
             );
         }
     );

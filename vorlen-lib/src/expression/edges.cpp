@@ -196,7 +196,7 @@ struct LastToken
 
     const Token* operator()(const ast::ClassExpression& e) const
     {
-        return e.definition.close_token;
+        return e.definition->close_token;
     }
 
     const Token* operator()(const ast::ArrayExpression& e) const
@@ -256,21 +256,21 @@ const Token* last_token(const ast::Expression& value)
 bool starts_with_minus(const Token& t)
 {
     using ostrel::token::TerminalToken;
-    if (ostrel::token::is_terminal(t.ty, TerminalToken::Subtract) ||
-        ostrel::token::is_terminal(t.ty, TerminalToken::Decrement))
+    if (ostrel::token::is_terminal(t, TerminalToken::Subtract) ||
+        ostrel::token::is_terminal(t, TerminalToken::Decrement))
     {
         return true;
     }
-    const auto* literal = std::get_if<ostrel::token::LiteralToken>(&t.ty);
-    if (literal == nullptr)
+    const auto literal = t.literal();
+    if (!literal)
     {
         return false;
     }
-    if (const auto* integer = std::get_if<ostrel::token::IntLiteral>(literal))
+    if (const auto* integer = std::get_if<ostrel::token::IntLiteral>(&*literal))
     {
         return integer->base == ostrel::token::LiteralBase::Decimal && integer->value < 0;
     }
-    if (const auto* real = std::get_if<ostrel::token::FloatLiteral>(literal))
+    if (const auto* real = std::get_if<ostrel::token::FloatLiteral>(&*literal))
     {
         return std::signbit(real->value) && !std::isnan(real->value);
     }
@@ -279,7 +279,7 @@ bool starts_with_minus(const Token& t)
 
 bool has_trailing_comments(const Token& t)
 {
-    return t.new_line && !t.new_line->comments.empty();
+    return t.new_line() && !t.new_line()->comments.empty();
 }
 
 } // namespace vorlen_lib::expression::edges

@@ -108,7 +108,7 @@ std::optional<Writer> switch_case(Writer w, const ast::SwitchStatement& statemen
     const Token& label = label_token(item);
     std::optional<Writer> current = empty_line(std::move(w));
     if (current && index > 0 &&
-        (prints_statements(statement.cases[index - 1].body) || has_comment_line(label.before_lines)))
+        (prints_statements(statement.cases[index - 1].body) || has_comment_line(label.before_lines())))
     {
         current = combinators::writer::new_line(std::move(*current));
     }
@@ -131,7 +131,7 @@ std::optional<Writer> switch_case(Writer w, const ast::SwitchStatement& statemen
     }
     const Token& next_label =
         index + 1 < statement.cases.size() ? label_token(statement.cases[index + 1]) : *statement.close_brace_token;
-    const std::span<const TokenLine> trailing_lines = next_label.before_lines;
+    const std::span<const TokenLine> trailing_lines = next_label.before_lines();
     return tuple(
         token(*item.colon_token),
         indented(tuple(
@@ -339,7 +339,7 @@ std::optional<Writer> switch_statement(Writer w, const ast::SwitchStatement& sta
     {
         if (statement.cases.empty())
         {
-            return comment_lines(std::move(inner), statement.close_brace_token->before_lines);
+            return comment_lines(std::move(inner), statement.close_brace_token->before_lines());
         }
         for (std::size_t index = 0; index < statement.cases.size(); ++index)
         {

@@ -176,7 +176,7 @@ const Token* expression_first_token(const ex::Expression& value)
 
 bool is_terminal(const Token* token, TerminalToken terminal)
 {
-    return ostrel::token::is_terminal(token->ty, terminal);
+    return ostrel::token::is_terminal(token->ty(), terminal);
 }
 
 // `(`, `[`, `-` and `<` continue an expression as a call, an index, a subtraction or a comparison.
@@ -188,7 +188,7 @@ bool continues_expression(const Token* next)
 
 bool is_name(const Token* next)
 {
-    return std::holds_alternative<ostrel::token::IdentifierToken>(next->ty);
+    return next->kind() == ostrel::token::TokenKind::Identifier;
 }
 
 // What a statement ends with: the body of a control statement or function, else the value after its keyword or
@@ -235,8 +235,8 @@ FinalPart final_part(const st::StatementType& statement)
             [](const st::ForStatement& s) { return FinalPart{s.body.get()}; },
             [](const st::ForeachStatement& s) { return FinalPart{s.body.get()}; },
             [](const st::TryCatchStatement& s) { return FinalPart{s.catch_body.get()}; },
-            [](const st::FunctionDefinitionStatement& s) { return FinalPart{s.definition.body.get()}; },
-            [](const st::ConstructorDefinitionStatement& s) { return FinalPart{s.definition.body.get()}; },
+            [](const st::FunctionDefinitionStatement& s) { return FinalPart{s.definition->body.get()}; },
+            [](const st::ConstructorDefinitionStatement& s) { return FinalPart{s.definition->body.get()}; },
             [](const st::ReturnStatement& s) { return value_part(s.value, s.return_token); },
             [](const st::YieldStatement& s) { return value_part(s.value, s.yield_token); },
             [](const st::ThrowStatement& s) { return value_part(s.value, s.throw_token); },
@@ -257,7 +257,7 @@ FinalPart final_part(const st::StatementType& statement)
                         [](const st::ConstDefinitionStatement& g) { return value_part(g.initializer.value, nullptr); },
                         [](const auto&) { return FinalPart{}; },
                     },
-                    s.definition
+                    *s.definition
                 );
             },
             [](const auto&) { return FinalPart{}; },
@@ -294,8 +294,8 @@ Ending statement_ending(const st::StatementType& statement)
             [](const st::ReturnStatement& s) { return optional_value_ending(s.value); },
             [](const st::YieldStatement& s) { return optional_value_ending(s.value); },
             [](const st::VarDefinitionStatement& s) { return var_definitions_ending(s); },
-            [](const st::ConstructorDefinitionStatement& s) { return function_body_ending(s.definition); },
-            [](const st::FunctionDefinitionStatement& s) { return function_body_ending(s.definition); },
+            [](const st::ConstructorDefinitionStatement& s) { return function_body_ending(*s.definition); },
+            [](const st::FunctionDefinitionStatement& s) { return function_body_ending(*s.definition); },
             [](const st::ClassDefinitionStatement&) { return Ending::Closed; },
             [](const st::TryCatchStatement& s) { return statement_ending(*s.catch_body); },
             [](const st::ThrowStatement& s) { return expression_ending(*s.value); },
@@ -313,7 +313,7 @@ Ending statement_ending(const st::StatementType& statement)
             [](const st::WaitStatement& s) { return expression_ending(*s.value); },
             [](const st::StructDefinitionStatement&) { return Ending::Closed; },
             [](const st::TypeDefinitionStatement&) { return Ending::Type; },
-            [](const st::GlobalStatement& s) { return global_ending(s.definition); },
+            [](const st::GlobalStatement& s) { return global_ending(*s.definition); },
             [](const st::GlobalizeAllFunctionsStatement&) { return Ending::Closed; },
             [](const st::UntypedStatement&) { return Ending::Closed; },
         },

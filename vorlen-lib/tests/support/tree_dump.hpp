@@ -46,7 +46,7 @@ public:
                 [this](const ostrel::token::IdentifierToken& name) { out += name.text; },
                 [this](const ostrel::token::LiteralToken& literal) { this->literal(literal); },
             },
-            t->ty
+            t->ty()
         );
     }
 
@@ -135,7 +135,7 @@ public:
                 {
                     open("generic");
                     type(*t.base);
-                    separated(t.params, [this](const ty::Type& param) { type(param); });
+                    separated(*t.params, [this](const ty::Type& param) { type(param); });
                     close();
                 },
                 [this](const ty::FunctionRefType& t)
@@ -167,7 +167,7 @@ public:
                 [this](const ty::StructType& t)
                 {
                     open("struct-type");
-                    struct_body(t.definition);
+                    struct_body(*t.definition);
                     close();
                 },
                 [this](const ty::ReferenceType& t)
@@ -441,7 +441,7 @@ public:
                     close();
                 },
                 [this](const ex::TableExpression& e) { table(e); },
-                [this](const ex::ClassExpression& e) { class_body(e.definition); },
+                [this](const ex::ClassExpression& e) { class_body(*e.definition); },
                 [this](const ex::ArrayExpression& e)
                 {
                     open("array");
@@ -465,7 +465,7 @@ public:
                 [this](const ex::LambdaExpression& e)
                 {
                     open("lambda");
-                    params(e.params);
+                    params(*e.params);
                     expression(*e.value);
                     close();
                 },
@@ -501,7 +501,7 @@ public:
                 [this](const ex::ExpectExpression& e)
                 {
                     open("expect");
-                    type(e.type_);
+                    type(*e.type_);
                     expression(*e.value);
                     close();
                 },
@@ -736,7 +736,7 @@ public:
                         name(n);
                     }
                     name(s.last_namespace);
-                    function(s.definition);
+                    function(*s.definition);
                     close();
                 },
                 [this](const st::FunctionDefinitionStatement& s)
@@ -747,7 +747,7 @@ public:
                         type(*s.return_type);
                     }
                     separated(s.name, [this](const ast::identifier::Identifier& n) { name(n); });
-                    function(s.definition);
+                    function(*s.definition);
                     close();
                 },
                 [this](const st::ClassDefinitionStatement& s) { class_statement(s); },
@@ -804,7 +804,7 @@ public:
                             [this](const ast::definition::StructDefinitionStatement& g) { struct_statement(g); },
                             [this](const ast::definition::TypeDefinitionStatement& g) { type_statement(g); },
                         },
-                        s.definition
+                        *s.definition
                     );
                     close();
                 },
@@ -883,20 +883,20 @@ inline std::string comment_words(std::string_view text)
     };
     for (const ostrel::lexer::TokenItem& item : *tokens)
     {
-        for (const ostrel::token::TokenLine& line : item.token.before_lines)
+        for (const ostrel::token::TokenLine& line : item.token.before_lines())
         {
             for (const ostrel::token::Comment& comment : line.comments)
             {
                 add(comment);
             }
         }
-        for (const ostrel::token::Comment& comment : item.token.comments)
+        for (const ostrel::token::Comment& comment : item.token.comments())
         {
             add(comment);
         }
-        if (item.token.new_line)
+        if (item.token.new_line())
         {
-            for (const ostrel::token::Comment& comment : item.token.new_line->comments)
+            for (const ostrel::token::Comment& comment : item.token.new_line()->comments)
             {
                 add(comment);
             }

@@ -64,7 +64,7 @@ void Analyzer::expression(const expr::Expression& expression, FlowState& state)
                 );
             },
             [&](const expr::TableExpression& literal) { table(literal, state); },
-            [&](const expr::ClassExpression& literal) { class_(literal.definition); },
+            [&](const expr::ClassExpression& literal) { class_(*literal.definition); },
             [&](const expr::ArrayExpression& array)
             {
                 for (const auto& value : array.values)
@@ -156,7 +156,7 @@ void Analyzer::index(const expr::IndexExpression& access, FlowState& state)
     if (report)
     {
         diagnostic(
-            {access.open_token->range.start, access.close_token->range.end},
+            {access.open_token->range().start, access.close_token->range().end},
             find_result ? codes::find_used_as_index : codes::array_out_of_bounds
         );
     }

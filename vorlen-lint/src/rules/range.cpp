@@ -50,7 +50,7 @@ const Token* last_token(const ast::type_::Type& type)
             [](const ast::type_::ArrayType& array) { return array.close_token; },
             [](const ast::type_::GenericType& generic) { return generic.close_token; },
             [](const ast::type_::FunctionRefType& reference) { return reference.close_token; },
-            [](const ast::type_::StructType& structure) { return structure.definition.close_token; },
+            [](const ast::type_::StructType& structure) { return structure.definition->close_token; },
             [](const ast::type_::ReferenceType& reference) { return reference.reference_token; },
             [](const ast::type_::NullableType& nullable) { return nullable.ornull_token; },
         },
@@ -117,8 +117,8 @@ const Token* last_token(const stmt::StatementType& statement)
             [](const stmt::ReturnStatement& exit) { return exit.value ? last_token(*exit.value) : exit.return_token; },
             [](const stmt::YieldStatement& exit) { return exit.value ? last_token(*exit.value) : exit.yield_token; },
             [](const stmt::VarDefinitionStatement& definition) { return last_token(definition); },
-            [](const stmt::ConstructorDefinitionStatement& definition) { return last_token(definition.definition); },
-            [](const stmt::FunctionDefinitionStatement& definition) { return last_token(definition.definition); },
+            [](const stmt::ConstructorDefinitionStatement& definition) { return last_token(*definition.definition); },
+            [](const stmt::FunctionDefinitionStatement& definition) { return last_token(*definition.definition); },
             [](const stmt::ClassDefinitionStatement& definition) { return definition.definition.close_token; },
             [](const stmt::TryCatchStatement& attempt) { return last_token(*attempt.catch_body); },
             [](const stmt::ThrowStatement& exit) { return last_token(*exit.value); },
@@ -132,7 +132,7 @@ const Token* last_token(const stmt::StatementType& statement)
             [](const stmt::WaitStatement& wait) { return last_token(*wait.value); },
             [](const stmt::StructDefinitionStatement& structure) { return structure.definition.close_token; },
             [](const stmt::TypeDefinitionStatement& definition) { return last_token(definition.type_); },
-            [](const stmt::GlobalStatement& global) { return last_token(global.definition); },
+            [](const stmt::GlobalStatement& global) { return last_token(*global.definition); },
             [](const stmt::GlobalizeAllFunctionsStatement& keyword) { return keyword.globalize_all_functions_token; },
             [](const stmt::UntypedStatement& keyword) { return keyword.untyped_token; },
         },
@@ -199,7 +199,7 @@ const Token* last_token(const expr::Expression& expression)
             [](const expr::PostfixExpression& postfix) { return postfix.operator_.token; },
             [](const expr::CommaExpression& comma) { return last_token(*comma.values.last_item); },
             [](const expr::TableExpression& table) { return table.close_token; },
-            [](const expr::ClassExpression& class_expression) { return class_expression.definition.close_token; },
+            [](const expr::ClassExpression& class_expression) { return class_expression.definition->close_token; },
             [](const expr::ArrayExpression& array) { return array.close_token; },
             [](const expr::FunctionExpression& function) { return last_token(*function.definition); },
             [](const expr::LambdaExpression& lambda) { return last_token(*lambda.value); },
@@ -223,9 +223,9 @@ Range expression_range(const expr::Expression& expression)
     {
         // Only a function literal whose body is a lone `;` lacks a last token: end with its first one.
         const Token* known = first != nullptr ? first : last;
-        return known != nullptr ? known->range : Range{};
+        return known != nullptr ? known->range() : Range{};
     }
-    return {first->range.start, last->range.end};
+    return {first->range().start, last->range().end};
 }
 
 } // namespace vorlen_lint::rules

@@ -292,12 +292,12 @@ bool Analyzer::statement_type(const stmt::StatementType& statement, FlowState& s
             },
             [&](const stmt::FunctionDefinitionStatement& definition)
             {
-                function(syntax::own_name(definition), definition.definition);
+                function(syntax::own_name(definition), *definition.definition);
                 return true;
             },
             [&](const stmt::ConstructorDefinitionStatement& definition)
             {
-                function_body(definition.definition);
+                function_body(*definition.definition);
                 return true;
             },
             [&](const stmt::ClassDefinitionStatement& definition)
@@ -307,7 +307,7 @@ bool Analyzer::statement_type(const stmt::StatementType& statement, FlowState& s
             },
             [&](const stmt::GlobalStatement& global)
             {
-                if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(&global.definition))
+                if (const auto* definition = std::get_if<stmt::ClassDefinitionStatement>(global.definition.get()))
                 {
                     class_(definition->definition);
                 }

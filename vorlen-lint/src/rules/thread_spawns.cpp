@@ -22,8 +22,8 @@ void collect(const stmt::StatementType& statement, std::vector<Range>& starts)
         Overloaded{
             [&](const syntax::Compound auto& compound)
             { syntax::for_each_nested(compound, [&](const stmt::StatementType& nested) { collect(nested, starts); }); },
-            [&](const stmt::ThreadStatement& start) { starts.push_back(start.thread_token->range); },
-            [&](const stmt::DelayThreadStatement& start) { starts.push_back(start.delaythread_token->range); },
+            [&](const stmt::ThreadStatement& start) { starts.push_back(start.thread_token->range()); },
+            [&](const stmt::DelayThreadStatement& start) { starts.push_back(start.delaythread_token->range()); },
             [](const OneOf<
                 stmt::EmptyStatement,
                 stmt::WhileStatement,

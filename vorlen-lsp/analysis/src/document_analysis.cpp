@@ -39,7 +39,7 @@ void append_recoveries(
             continue;
         }
         const ostrel::Range range =
-            index < count ? region.tokens[index].token.range : ostrel::Range{text.size(), text.size()};
+            index < count ? region.tokens[index].token.range() : ostrel::Range{text.size(), text.size()};
         errors.push_back({range, ostrel::parser::error::message(recovery.error.ty)});
     }
 }

@@ -31,8 +31,8 @@ bool is_trusted(const ostrel::lexer::TokenRegion& region, const ostrel::parser::
         return true;
     }
     const ostrel::token::Token& last = region.tokens.back().token;
-    return last.new_line.has_value() || ostrel::token::is_terminal(last.ty, ostrel::token::TerminalToken::CloseBrace) ||
-           ostrel::token::is_terminal(last.ty, ostrel::token::TerminalToken::Semicolon);
+    return last.new_line() != nullptr || ostrel::token::is_terminal(last, ostrel::token::TerminalToken::CloseBrace) ||
+           ostrel::token::is_terminal(last, ostrel::token::TerminalToken::Semicolon);
 }
 
 std::vector<const ostrel::ast::statement::Statement*> trusted_statements(const ParsedRegions& parsed)

@@ -83,8 +83,8 @@ bool is_valid_identifier(std::string_view name)
         return false;
     }
     const ostrel::token::Token& token = tokens->front().token;
-    return std::holds_alternative<ostrel::token::IdentifierToken>(token.ty) && token.range.start == 0 &&
-           token.range.end == name.size();
+    return (token.kind() == ostrel::token::TokenKind::Identifier) && token.range().start == 0 &&
+           token.range().end == name.size();
 }
 
 } // namespace tarnwick_lsp

@@ -316,7 +316,7 @@ TokenType token_type_of(DeclarationKind kind)
 
 std::optional<LexicalToken> lexical_token(const ostrel::token::Token& token)
 {
-    if (token.range.end <= token.range.start)
+    if (token.range().end <= token.range().start)
     {
         return std::nullopt;
     }
@@ -346,7 +346,7 @@ std::optional<LexicalToken> lexical_token(const ostrel::token::Token& token)
         }
     };
 
-    return std::visit(Visit{token.range}, token.ty);
+    return std::visit(Visit{token.range()}, token.ty());
 }
 
 std::vector<ostrel::Range> inactive_ranges(

@@ -29,7 +29,8 @@ namespace ostrel::ast::definition
 struct ConstDefinitionStatement
 {
     const token::Token* const_token = nullptr;
-    std::optional<type_::Type> type_;
+    // Null when none was written.
+    std::unique_ptr<type_::Type> type_;
     identifier::Identifier name;
     variable::VarInitializer initializer;
 };
@@ -69,12 +70,14 @@ struct TypeDefinitionStatement
 };
 
 // `Type function A::B::f(...) body`; the last name is the function's own.
+// The larger parts of the statements are boxed: every statement has the size of the largest kind.
 struct FunctionDefinitionStatement
 {
-    std::optional<type_::Type> return_type;
+    // Null when none was written.
+    std::unique_ptr<type_::Type> return_type;
     const token::Token* function_token = nullptr;
     list::SeparatedList1<identifier::Identifier> name;
-    function::FunctionDefinition definition;
+    std::unique_ptr<function::FunctionDefinition> definition;
 };
 
 // `function A::B::constructor(...) body`
@@ -86,7 +89,7 @@ struct ConstructorDefinitionStatement
     identifier::Identifier last_namespace;
     const token::Token* last_separator_token = nullptr;
     const token::Token* constructor_token = nullptr;
-    function::FunctionDefinition definition;
+    std::unique_ptr<function::FunctionDefinition> definition;
 };
 
 } // namespace ostrel::ast::definition

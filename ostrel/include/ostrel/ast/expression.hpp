@@ -8,6 +8,7 @@
 #include "ostrel/ast/operator.hpp"
 #include "ostrel/ast/table.hpp"
 #include "ostrel/ast/type.hpp"
+#include "ostrel/thin_vector.hpp"
 #include "ostrel/token.hpp"
 
 #include <memory>
@@ -107,7 +108,7 @@ struct CommaExpression
 struct TableExpression
 {
     const token::Token* open_token = nullptr;
-    std::vector<table::TableSlot> slots;
+    thin_vector::ThinVector<table::TableSlot> slots;
     const token::Token* ellipsis_token = nullptr;
     const token::Token* close_token = nullptr;
 };
@@ -116,14 +117,15 @@ struct TableExpression
 struct ClassExpression
 {
     const token::Token* class_token = nullptr;
-    class_::ClassDefinition definition;
+    // Boxed, as the larger parts of the rarer expressions below: every expression node has the size of the largest.
+    std::unique_ptr<class_::ClassDefinition> definition;
 };
 
 // `[ values ]`
 struct ArrayExpression
 {
     const token::Token* open_token = nullptr;
-    std::vector<table::ArrayValue> values;
+    thin_vector::ThinVector<table::ArrayValue> values;
     const token::Token* ellipsis_token = nullptr;
     const token::Token* close_token = nullptr;
 };
@@ -131,9 +133,9 @@ struct ArrayExpression
 // `return_type function (params) body`
 struct FunctionExpression
 {
-    std::optional<type_::Type> return_type;
+    // Null when none was written.
+    std::unique_ptr<type_::Type> return_type;
     const token::Token* function_token = nullptr;
-    // Boxed: a definition is larger than any other expression, and every expression node would carry its size.
     std::unique_ptr<function::FunctionDefinition> definition;
 };
 
@@ -142,7 +144,7 @@ struct LambdaExpression
 {
     const token::Token* at_token = nullptr;
     const token::Token* open_token = nullptr;
-    function::FunctionParams params;
+    std::unique_ptr<function::FunctionParams> params;
     const token::Token* close_token = nullptr;
     std::unique_ptr<Expression> value;
 };
@@ -152,9 +154,10 @@ struct CallExpression
 {
     std::unique_ptr<Expression> function;
     const token::Token* open_token = nullptr;
-    std::vector<function::CallArgument> arguments;
+    thin_vector::ThinVector<function::CallArgument> arguments;
     const token::Token* close_token = nullptr;
-    std::optional<TableExpression> post_table;
+    // Null when none follows.
+    std::unique_ptr<TableExpression> post_table;
 };
 
 // `delegate parent : value`
@@ -166,15 +169,21 @@ struct DelegateExpression
     std::unique_ptr<Expression> value;
 };
 
-// `<x, y, z>`
+// The two commas of a vector.
+struct VectorCommas : node_pool::Pooled
+{
+    const token::Token* first = nullptr;
+    const token::Token* second = nullptr;
+};
+
+// `<x, y, z>`; its commas are held apart, so that a vector is no larger than a binary expression.
 struct VectorExpression
 {
     const token::Token* open_token = nullptr;
     std::unique_ptr<Expression> x;
-    const token::Token* first_comma_token = nullptr;
     std::unique_ptr<Expression> y;
-    const token::Token* second_comma_token = nullptr;
     std::unique_ptr<Expression> z;
+    std::unique_ptr<VectorCommas> commas;
     const token::Token* close_token = nullptr;
 };
 
@@ -182,7 +191,7 @@ struct VectorExpression
 struct ExpectExpression
 {
     const token::Token* expect_token = nullptr;
-    type_::Type type_;
+    std::unique_ptr<type_::Type> type_;
     const token::Token* open_token = nullptr;
     std::unique_ptr<Expression> value;
     const token::Token* close_token = nullptr;

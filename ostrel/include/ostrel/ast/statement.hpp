@@ -89,7 +89,8 @@ struct ForStatement
 {
     const token::Token* for_token = nullptr;
     const token::Token* open_token = nullptr;
-    std::optional<control::ForDefinition> initializer;
+    // Null when none was written.
+    std::unique_ptr<control::ForDefinition> initializer;
     const token::Token* first_semicolon_token = nullptr;
     std::unique_ptr<expression::Expression> condition;
     const token::Token* second_semicolon_token = nullptr;
@@ -102,8 +103,9 @@ struct ForeachStatement
 {
     const token::Token* foreach_token = nullptr;
     const token::Token* open_token = nullptr;
-    std::optional<control::ForeachIndex> index;
-    std::optional<type_::Type> value_type;
+    // Null when not written.
+    std::unique_ptr<control::ForeachIndex> index;
+    std::unique_ptr<type_::Type> value_type;
     identifier::Identifier value_name;
     const token::Token* in_token = nullptr;
     std::unique_ptr<expression::Expression> iterable;
@@ -193,7 +195,7 @@ struct WaitStatement
 struct GlobalStatement
 {
     const token::Token* global_token = nullptr;
-    global::GlobalDefinition definition;
+    std::unique_ptr<global::GlobalDefinition> definition;
 };
 
 struct GlobalizeAllFunctionsStatement

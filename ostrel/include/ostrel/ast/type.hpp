@@ -57,7 +57,8 @@ struct GenericType
 {
     std::unique_ptr<Type> base;
     const token::Token* open_token = nullptr;
-    list::SeparatedListTrailing1<Type> params;
+    // Boxed, as the larger parts of the other types: every type has the size of the largest kind.
+    std::unique_ptr<list::SeparatedListTrailing1<Type>> params;
     const token::Token* close_token = nullptr;
 };
 
@@ -68,8 +69,8 @@ struct FunctionRefType
     std::unique_ptr<Type> return_type;
     const token::Token* functionref_token = nullptr;
     const token::Token* open_token = nullptr;
-    // Absent when nothing stands between the brackets.
-    std::optional<list::SeparatedListTrailing1<function::FunctionRefParam>> params;
+    // Null when nothing stands between the brackets.
+    std::unique_ptr<list::SeparatedListTrailing1<function::FunctionRefParam>> params;
     const token::Token* close_token = nullptr;
 };
 
@@ -77,7 +78,7 @@ struct FunctionRefType
 struct StructType
 {
     const token::Token* struct_token = nullptr;
-    struct_::StructDefinition definition;
+    std::unique_ptr<struct_::StructDefinition> definition;
 };
 
 // `base&`

@@ -51,13 +51,20 @@ struct MismatchedDelimiter
     friend bool operator==(const MismatchedDelimiter&, const MismatchedDelimiter&) = default;
 };
 
+// The source is larger than `token::max_source_size`.
+struct SourceTooLarge
+{
+    friend bool operator==(const SourceTooLarge&, const SourceTooLarge&) = default;
+};
+
 using LexerErrorType = std::variant<
     EndOfInputInsideString,
     StringSpansLines,
     UnrecognizedToken,
     UnclosedDelimiter,
     UnexpectedCloser,
-    MismatchedDelimiter>;
+    MismatchedDelimiter,
+    SourceTooLarge>;
 
 struct LexerError
 {

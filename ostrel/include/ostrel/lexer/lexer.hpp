@@ -5,6 +5,7 @@
 #include "ostrel/token.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string_view>
@@ -15,10 +16,27 @@ namespace ostrel::lexer
 
 struct TokenItem
 {
-    token::Token token;
+    // The item's last bytes are the token's padding: an item is 32 bytes.
+    [[no_unique_address]] token::Token token;
+
     // For an opening delimiter (`{`, `[`, `(`, `</`): the index of its closer in the same list.
-    std::optional<std::size_t> closer_index;
+    std::optional<std::size_t> closer_index() const
+    {
+        return closer_ == no_closer ? std::nullopt : std::optional<std::size_t>(closer_);
+    }
+
+    void set_closer_index(std::size_t index)
+    {
+        closer_ = static_cast<std::uint32_t>(index);
+    }
+
+private:
+    static constexpr std::uint32_t no_closer = 0xFFFF'FFFFU;
+
+    std::uint32_t closer_ = no_closer;
 };
+
+static_assert(sizeof(TokenItem) == 32);
 
 // A run of tokens that lexed and paired cleanly.
 struct TokenRegion

@@ -53,7 +53,7 @@ auto opens(
     const auto& after_open = opened->rest;
     const std::size_t open_index = after_open.index - 1;
     const auto closer = detail::closer_of_previous(after_open);
-    if (!closer || !token::is_terminal(after_open.tokens[*closer].token.ty, close))
+    if (!closer || !token::is_terminal(after_open.tokens[*closer].token, close))
     {
         const std::size_t at = closer ? *closer : after_open.tokens.size();
         return result::failure(detail::expected_closer(after_open, at, close, type, open_index, at));

@@ -16,8 +16,8 @@ error::ParseError expected_identifier(const token_list::TokenList& list);
 inline result::ParseResult<ast::identifier::Identifier> identifier(const token_list::TokenList& list)
 {
     const auto* item = list.next();
-    const auto* name = item == nullptr ? nullptr : std::get_if<token::IdentifierToken>(&item->token.ty);
-    if (name == nullptr)
+    const auto name = item == nullptr ? std::nullopt : item->token.identifier();
+    if (!name)
     {
         return result::failure(expected_identifier(list));
     }

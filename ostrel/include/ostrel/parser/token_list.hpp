@@ -71,14 +71,14 @@ std::pair<TokenList, TokenList> split_at(const TokenList& list, std::size_t inde
 inline bool next_is(const TokenList& list, token::TerminalToken terminal)
 {
     const auto* item = list.next();
-    return item != nullptr && token::is_terminal(item->token.ty, terminal);
+    return item != nullptr && token::is_terminal(item->token, terminal);
 }
 
 // True when the token just consumed ends its line.
 inline bool previous_ends_line(const TokenList& list)
 {
     const auto* item = list.previous();
-    return item != nullptr && item->token.new_line.has_value();
+    return item != nullptr && item->token.new_line() != nullptr;
 }
 
 } // namespace ostrel::parser::token_list

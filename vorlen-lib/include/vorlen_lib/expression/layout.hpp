@@ -76,8 +76,8 @@ template <combinators::formatter::Formatter F> auto bracketed_single_line(F inne
 // `dropped` holds nothing but end-of-line comments and stands right after `last`, on its line.
 inline bool carries_comments(const Token* last, const Token& dropped)
 {
-    return last != nullptr && !last->new_line && dropped.before_lines.empty() && dropped.comments.empty() &&
-           dropped.new_line && !dropped.new_line->comments.empty();
+    return last != nullptr && !last->new_line() && dropped.before_lines().empty() && dropped.comments().empty() &&
+           dropped.new_line() && !dropped.new_line()->comments.empty();
 }
 
 // f with `last` printing the end-of-line comments of `dropped` (null: none), the token dropped right after it, as

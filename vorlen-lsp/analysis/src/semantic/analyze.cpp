@@ -142,7 +142,7 @@ SemanticDocument analyze_statements(std::string_view text, std::span<const ast::
         {
             std::visit(
                 GlobalNames{analyzer.globals},
-                static_cast<const ast::global::GlobalDefinition::variant&>(global->definition)
+                static_cast<const ast::global::GlobalDefinition::variant&>(*global->definition)
             );
         }
         else if (std::holds_alternative<ast::statement::GlobalizeAllFunctionsStatement>(statement->ty))

@@ -71,7 +71,7 @@ struct TypeDisplay
     std::string operator()(const ast::type_::GenericType& type) const
     {
         return display_type(*type.base) + "<" +
-               joined(type.params, [](const ast::type_::Type& param) { return display_type(param); }) + ">";
+               joined(*type.params, [](const ast::type_::Type& param) { return display_type(param); }) + ">";
     }
 
     std::string operator()(const ast::type_::FunctionRefType& type) const
@@ -142,7 +142,7 @@ struct IdentityOf
 
     std::optional<TypeIdentity> operator()(const ast::type_::StructType& type) const
     {
-        return structural({type.struct_token->range.start, type.definition.close_token->range.end});
+        return structural({type.struct_token->range().start, type.definition->close_token->range().end});
     }
 
     std::optional<TypeIdentity> operator()(const ast::type_::ReferenceType& type) const

@@ -229,7 +229,7 @@ struct ExpressionWalk
 
     ValueSource operator()(const ast::expression::ClassExpression& e) const
     {
-        analyzer.class_definition(e.definition, std::nullopt);
+        analyzer.class_definition(*e.definition, std::nullopt);
         return unknown();
     }
 
@@ -264,13 +264,13 @@ struct ExpressionWalk
         analyzer.flow.insertions.clear();
         const bool unconditional = std::exchange(analyzer.unconditional, true);
         analyzer.push_scope({token_range(e.open_token).start, expression_end(*e.value)});
-        declare_params(analyzer, e.params);
+        declare_params(analyzer, *e.params);
         analyzer.expression(*e.value);
         analyzer.pop_scope();
         analyzer.flow = std::move(before);
         analyzer.unconditional = unconditional;
         const ostrel::Range key = token_range(e.at_token);
-        analyzer.document.function_signatures.insert_or_assign(key, anonymous_signature(nullptr, e.params));
+        analyzer.document.function_signatures.insert_or_assign(key, anonymous_signature(nullptr, *e.params));
         return {ValueSource::Function{key}};
     }
 
@@ -299,7 +299,7 @@ struct ExpressionWalk
         {
             if (argument.comma_token != nullptr)
             {
-                call.argument_ranges.push_back(argument.comma_token->range);
+                call.argument_ranges.push_back(argument.comma_token->range());
             }
         }
         call.open_paren = token_range(e.open_token);
@@ -331,9 +331,9 @@ struct ExpressionWalk
 
     ValueSource operator()(const ast::expression::ExpectExpression& e) const
     {
-        analyzer.type_(e.type_);
+        analyzer.type_(*e.type_);
         analyzer.expression(*e.value);
-        std::optional<TypeIdentity> identity = type_identity(e.type_);
+        std::optional<TypeIdentity> identity = type_identity(*e.type_);
         if (identity)
         {
             return {ValueSource::Instance{std::move(*identity)}};

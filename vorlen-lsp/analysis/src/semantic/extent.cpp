@@ -12,9 +12,9 @@ namespace
 namespace ast = ostrel::ast;
 using ostrel::token::Token;
 
-std::size_t function_start(const std::optional<ast::type_::Type>& return_type, const Token* keyword)
+std::size_t function_start(const ast::type_::Type* return_type, const Token* keyword)
 {
-    return return_type ? type_start(*return_type) : begin_of(keyword);
+    return return_type != nullptr ? type_start(*return_type) : begin_of(keyword);
 }
 
 struct ExpressionStart
@@ -91,7 +91,7 @@ struct ExpressionStart
 
     std::size_t operator()(const ast::expression::FunctionExpression& e) const
     {
-        return function_start(e.return_type, e.function_token);
+        return function_start(e.return_type.get(), e.function_token);
     }
 
     std::size_t operator()(const ast::expression::LambdaExpression& e) const
@@ -188,7 +188,7 @@ struct ExpressionEnd
 
     std::size_t operator()(const ast::expression::ClassExpression& e) const
     {
-        return end_of(e.definition.close_token);
+        return end_of(e.definition->close_token);
     }
 
     std::size_t operator()(const ast::expression::ArrayExpression& e) const
@@ -309,7 +309,7 @@ struct TypeEnd
 
     std::size_t operator()(const ast::type_::StructType& t) const
     {
-        return end_of(t.definition.close_token);
+        return end_of(t.definition->close_token);
     }
 
     std::size_t operator()(const ast::type_::ReferenceType& t) const

@@ -175,7 +175,7 @@ struct Hoist
 
     void operator()(const ast::statement::ConstructorDefinitionStatement& statement) const
     {
-        const ast::function::FunctionParams& params = statement.definition.params;
+        const ast::function::FunctionParams& params = statement.definition->params;
         std::string detail = function_detail("constructor", nullptr, params);
         const std::size_t index = analyzer.declare_binding(
             statement.last_namespace.value,
@@ -194,7 +194,7 @@ struct Hoist
         const ast::identifier::Identifier& name =
             statement.name.last_item != nullptr ? *statement.name.last_item : statement.name.items.back().first;
         const ast::type_::Type* return_type = statement.return_type ? &*statement.return_type : nullptr;
-        const ast::function::FunctionParams& params = statement.definition.params;
+        const ast::function::FunctionParams& params = statement.definition->params;
         std::string detail = function_detail(name.value, return_type, params);
         const std::size_t index = analyzer.declare_binding(
             name.value,
@@ -241,7 +241,7 @@ struct Hoist
     void operator()(const ast::statement::GlobalStatement& statement) const
     {
         std::visit(
-            HoistGlobal{analyzer}, static_cast<const ast::global::GlobalDefinition::variant&>(statement.definition)
+            HoistGlobal{analyzer}, static_cast<const ast::global::GlobalDefinition::variant&>(*statement.definition)
         );
     }
 

@@ -19,7 +19,7 @@ void invariant_failed(const char* message)
 
 ostrel::Range token_range(const ostrel::token::Token* token)
 {
-    return token != nullptr ? token->range : ostrel::Range{};
+    return token != nullptr ? token->range() : ostrel::Range{};
 }
 
 const ast::expression::Expression& without_parens(const ast::expression::Expression& expression)

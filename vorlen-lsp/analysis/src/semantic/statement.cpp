@@ -17,7 +17,7 @@ namespace ast = ostrel::ast;
 // The end of a statement with its own `;`.
 std::size_t end_with_semicolon(const ast::statement::Statement& statement)
 {
-    return statement.semicolon_token != nullptr ? statement.semicolon_token->range.end
+    return statement.semicolon_token != nullptr ? statement.semicolon_token->range().end
                                                 : statement_type_end(statement.ty);
 }
 
@@ -303,7 +303,7 @@ struct Walk
 
     void operator()(const ast::statement::ConstructorDefinitionStatement& statement) const
     {
-        analyzer.function_definition(statement.definition, std::nullopt);
+        analyzer.function_definition(*statement.definition, std::nullopt);
     }
 
     void operator()(const ast::statement::FunctionDefinitionStatement& statement) const
@@ -314,7 +314,7 @@ struct Walk
         }
         const ast::identifier::Identifier& name =
             statement.name.last_item != nullptr ? *statement.name.last_item : statement.name.items.back().first;
-        analyzer.function_definition(statement.definition, token_range(name.token));
+        analyzer.function_definition(*statement.definition, token_range(name.token));
     }
 
     void operator()(const ast::statement::ClassDefinitionStatement& statement) const
@@ -406,7 +406,7 @@ struct Walk
     void operator()(const ast::statement::GlobalStatement& statement) const
     {
         std::visit(
-            GlobalWalk{analyzer}, static_cast<const ast::global::GlobalDefinition::variant&>(statement.definition)
+            GlobalWalk{analyzer}, static_cast<const ast::global::GlobalDefinition::variant&>(*statement.definition)
         );
     }
 
@@ -461,7 +461,7 @@ struct TypeWalk
     void operator()(const ast::type_::GenericType& type) const
     {
         analyzer.type_(*type.base);
-        for_each_item(type.params, [&](const ast::type_::Type& param) { analyzer.type_(param); });
+        for_each_item(*type.params, [&](const ast::type_::Type& param) { analyzer.type_(param); });
     }
 
     void operator()(const ast::type_::FunctionRefType& type) const
@@ -480,7 +480,7 @@ struct TypeWalk
 
     void operator()(const ast::type_::StructType& type) const
     {
-        analyzer.struct_definition(type.definition, type_identity(whole));
+        analyzer.struct_definition(*type.definition, type_identity(whole));
     }
 
     void operator()(const ast::type_::ReferenceType& type) const
@@ -550,8 +550,8 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, const as
     else if (lambda != nullptr)
     {
         signature = OwnedSignature{
-            .label = concat({"function ", name, "(", display_function_params(lambda->params), ")"}),
-            .parameters = function_parameters(lambda->params),
+            .label = concat({"function ", name, "(", display_function_params(*lambda->params), ")"}),
+            .parameters = function_parameters(*lambda->params),
         };
     }
     else

@@ -291,12 +291,12 @@ struct StatementEnd
 
     std::size_t operator()(const ast::statement::ConstructorDefinitionStatement& s) const
     {
-        return statement_type_end(*s.definition.body);
+        return statement_type_end(*s.definition->body);
     }
 
     std::size_t operator()(const ast::statement::FunctionDefinitionStatement& s) const
     {
-        return statement_type_end(*s.definition.body);
+        return statement_type_end(*s.definition->body);
     }
 
     std::size_t operator()(const ast::statement::ClassDefinitionStatement& s) const
@@ -367,7 +367,7 @@ struct StatementEnd
     std::size_t operator()(const ast::statement::GlobalStatement& s) const
     {
         return std::visit(
-            GlobalStatementEnd{}, static_cast<const ast::global::GlobalDefinition::variant&>(s.definition)
+            GlobalStatementEnd{}, static_cast<const ast::global::GlobalDefinition::variant&>(*s.definition)
         );
     }
 

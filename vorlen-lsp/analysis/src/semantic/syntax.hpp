@@ -10,12 +10,12 @@ namespace tarnwick_lsp::semantic
 // Readers of small syntax-tree parts. The start and end of a token, 0 for an absent one.
 inline std::size_t begin_of(const ostrel::token::Token* token)
 {
-    return token != nullptr ? token->range.start : 0;
+    return token != nullptr ? token->range().start : 0;
 }
 
 inline std::size_t end_of(const ostrel::token::Token* token)
 {
-    return token != nullptr ? token->range.end : 0;
+    return token != nullptr ? token->range().end : 0;
 }
 
 // The first and last item of a separated list.

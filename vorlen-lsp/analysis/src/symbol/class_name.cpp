@@ -211,21 +211,21 @@ ostrel::Range expression_selection(const ast::expression::Expression& name)
 {
     if (const auto* var = std::get_if<ast::expression::VarExpression>(&name))
     {
-        return var->name.token->range;
+        return var->name.token->range();
     }
     if (const auto* root = std::get_if<ast::expression::RootVarExpression>(&name))
     {
-        return root->name.token->range;
+        return root->name.token->range();
     }
     if (const auto* property = std::get_if<ast::expression::PropertyExpression>(&name))
     {
-        return property_token(property->property).range;
+        return property_token(property->property).range();
     }
     if (const auto* parens = std::get_if<ast::expression::ParensExpression>(&name))
     {
         return expression_selection(*parens->value);
     }
-    return FirstToken{}(name)->range;
+    return FirstToken{}(name)->range();
 }
 
 } // namespace tarnwick_lsp::symbol

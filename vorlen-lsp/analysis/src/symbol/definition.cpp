@@ -18,7 +18,7 @@ using ostrel::token::Token;
 
 ostrel::Range token_span(const Token& first, const Token& last)
 {
-    return {first.range.start, last.range.end};
+    return {first.range().start, last.range().end};
 }
 
 // A function-like symbol: its range runs from `first` to the body's `}`, or to `name_token` when the body is not a
@@ -31,7 +31,7 @@ OwnedDocumentSymbol body_symbol(
     const ast::function::FunctionDefinition& definition
 )
 {
-    OwnedDocumentSymbol symbol{std::move(name), {}, token_span(first, name_token), name_token.range, kind};
+    OwnedDocumentSymbol symbol{std::move(name), {}, token_span(first, name_token), name_token.range(), kind};
     const auto* block = definition.body ? std::get_if<ast::statement::BlockStatement>(definition.body.get()) : nullptr;
     if (block != nullptr)
     {
@@ -67,7 +67,7 @@ OwnedDocumentSymbol member_symbol(const ast::slot::Slot& slot)
                 "[computed]",
                 {},
                 token_span(*computed.open_token, *computed.close_token),
-                computed.open_token->range,
+                computed.open_token->range(),
                 SymbolKind::Field,
             };
         }
@@ -97,7 +97,7 @@ OwnedDocumentSymbol member_symbol(const ast::slot::Slot& slot)
 
 OwnedDocumentSymbol name_symbol(const ast::identifier::Identifier& name, SymbolKind kind)
 {
-    return {std::string(name.value), {}, name.token->range, name.token->range, kind};
+    return {std::string(name.value), {}, name.token->range(), name.token->range(), kind};
 }
 
 std::vector<OwnedDocumentSymbol> var_symbols(const ast::variable::VarDefinitionStatement& statement)
@@ -120,7 +120,7 @@ OwnedDocumentSymbol function_symbol(const ast::definition::FunctionDefinitionSta
         SymbolKind::Function,
         *statement.function_token,
         *statement.name.last_item->token,
-        statement.definition
+        *statement.definition
     );
 }
 
@@ -132,7 +132,7 @@ OwnedDocumentSymbol constructor_symbol(const ast::definition::ConstructorDefinit
         SymbolKind::Constructor,
         *statement.function_token,
         *last_namespace.token,
-        statement.definition
+        *statement.definition
     );
 }
 
@@ -165,7 +165,7 @@ OwnedDocumentSymbol enum_symbol(const ast::definition::EnumDefinitionStatement& 
         std::string(statement.name.value),
         {},
         token_span(*statement.enum_token, *statement.close_token),
-        statement.name.token->range,
+        statement.name.token->range(),
         SymbolKind::Enum,
     };
     symbol.children.reserve(statement.entries.size());
@@ -183,7 +183,7 @@ OwnedDocumentSymbol struct_symbol(const ast::definition::StructDefinitionStateme
         std::string(statement.name.value),
         {},
         token_span(*statement.struct_token, *definition.close_token),
-        statement.name.token->range,
+        statement.name.token->range(),
         SymbolKind::Struct,
     };
     symbol.children.reserve(definition.properties.size());

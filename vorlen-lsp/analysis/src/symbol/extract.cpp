@@ -248,7 +248,7 @@ struct StatementSymbols
 
     Symbols operator()(const ast::statement::GlobalStatement& global) const
     {
-        return global_symbols(global.definition);
+        return global_symbols(*global.definition);
     }
 
     Symbols operator()(const ast::statement::GlobalizeAllFunctionsStatement&) const
