@@ -67,6 +67,36 @@ TEST(ServerPublish, OpenDocumentGroupsAreOrderedAndCapped)
     EXPECT_TRUE(closed[1].version.is_null());
 }
 
+// Every pass sends every publication again, also one that did not change since the last pass; a publication that
+// differs only in its version or in one finding is sent as it now is.
+TEST(ServerPublish, EveryPassSendsWhatItShowsNow)
+{
+    TempWorkspace workspace("publish_repeat");
+    workspace.write("closed.nut", with_finding);
+    const auto closed = workspace.uri("closed.nut");
+    const auto open = workspace.uri("open.nut");
+    const std::string_view twice = "function F() { wait 0\nwait 0 }";
+    auto served = serve_steps(session(
+        initialize_params(json::array({workspace.folder()})),
+        {did_open(open, 1, with_finding),
+         did_change(open, 2, json::array({{{"text", with_finding}}})),
+         did_change(open, 2, json::array({{{"text", twice}}})),
+         did_change(open, 3, json::array({{{"text", twice}}}))}
+    ));
+    const Shown closed_shown{closed, {wait_zero.data()}, nullptr};
+    const std::vector<std::vector<Shown>> expected{
+        {closed_shown, {open, {wait_zero.data()}, 1}},
+        {closed_shown, {open, {wait_zero.data()}, 2}},
+        {closed_shown, {open, {wait_zero.data(), wait_zero.data()}, 2}},
+        {closed_shown, {open, {wait_zero.data(), wait_zero.data()}, 3}},
+    };
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(publications_in(handled(served.messages, pass + 2)), expected[static_cast<std::size_t>(pass)]);
+    }
+}
+
 TEST(ServerPublish, ApiFiles)
 {
     TempWorkspace workspace("publish_api_folder");

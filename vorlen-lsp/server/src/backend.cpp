@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
 
+#include <optional>
 #include <utility>
 
 namespace tarnwick_lsp
@@ -28,7 +29,7 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
     return files;
 }
 
-void Backend::index_open_document(
+std::optional<workspace::IndexedFile> Backend::index_open_document(
     std::string_view uri,
     std::string_view text,
     std::vector<symbol::OwnedDocumentSymbol> symbols,
@@ -39,7 +40,13 @@ void Backend::index_open_document(
     workspace::IndexedFile file{
         std::string(text), std::move(symbols), std::move(semantic), std::move(lint), LineIndex(text)};
     auto index = workspace.write();
+    auto replaced = index->files.extract(uri::canonical(uri));
     index->insert(uri, std::move(file));
+    if (replaced.empty())
+    {
+        return std::nullopt;
+    }
+    return std::move(replaced.mapped());
 }
 
 void Backend::reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8)

@@ -82,6 +82,29 @@ PublishingPass collect_publications(
     return pass;
 }
 
+// The frames of the publications, in order. A publication equal to the last one sent to its URI reuses its frame.
+std::vector<std::string> encode_publications(Backend& backend, std::vector<Publication> publications)
+{
+    std::vector<std::string> frames;
+    frames.reserve(publications.size());
+    auto sent = backend.sent_publications.write();
+    std::unordered_map<std::string, SentPublication> kept;
+    for (auto& [uri, diagnostics, version] : publications)
+    {
+        auto last = sent->find(uri);
+        if (last != sent->end() && last->second.version == version && last->second.diagnostics == diagnostics)
+        {
+            frames.push_back(last->second.frame);
+            kept.insert(sent->extract(last));
+            continue;
+        }
+        frames.push_back(protocol::Client::publication_frame(uri, nlohmann::json(diagnostics), version));
+        kept.insert_or_assign(std::move(uri), SentPublication{version, std::move(diagnostics), frames.back()});
+    }
+    *sent = std::move(kept);
+    return frames;
+}
+
 } // namespace
 
 std::vector<diagnostics::Diagnostic> Backend::diagnostics(
@@ -105,6 +128,9 @@ std::vector<diagnostics::Diagnostic> Backend::diagnostics(
 
 asio::awaitable<void> Backend::publish_all_diagnostics()
 {
+    // Every change is made by now: requests waiting in the input are answered before the pass is computed.
+    guard_rules::check_none_held_before_wait();
+    client.start_waiting_requests();
     PublishingPass pass;
     {
         auto open = documents.read();
@@ -129,12 +155,11 @@ asio::awaitable<void> Backend::publish_all_diagnostics()
         pass.publications.end(),
         [](const Publication& left, const Publication& right) { return left.uri < right.uri; }
     );
+    std::vector<std::string> frames = encode_publications(*this, std::move(pass.publications));
     guard_rules::check_none_held_before_wait();
-    for (auto& publication : pass.publications)
+    for (auto& frame : frames)
     {
-        co_await client.publish_diagnostics(
-            std::move(publication.uri), nlohmann::json(publication.diagnostics), publication.version
-        );
+        co_await client.send_frame(std::move(frame));
     }
 }
 

@@ -50,28 +50,40 @@ std::optional<std::int32_t> version_member(const json& value)
     return static_cast<std::int32_t>(number);
 }
 
+// What storing a document replaced. Freeing a large model takes time, so it is kept until the publishing pass
+// that follows has been sent.
+struct Replaced
+{
+    Document document;
+    std::optional<workspace::IndexedFile> file;
+};
+
 // Analyses the text with no guard held, stores the document and indexes it.
-void store_open_document(Backend& backend, std::string uri, std::int32_t version, std::string text)
+Replaced store_open_document(Backend& backend, std::string uri, std::int32_t version, std::string text)
 {
     auto analysis = analyze_document(text);
     auto own_diagnostics = analysis.diagnostics(uri, text);
-    Document document{
-        uri,
-        text,
-        analysis.symbols,
-        analysis.semantic,
-        analysis.lint,
-        std::move(analysis.lexical_tokens),
-        std::move(own_diagnostics),
-        version,
+    Replaced replaced{
+        Document{
+            uri,
+            text,
+            analysis.symbols,
+            analysis.semantic,
+            analysis.lint,
+            std::move(analysis.lexical_tokens),
+            std::move(own_diagnostics),
+            version,
+        },
+        std::nullopt,
     };
     {
         auto documents = backend.documents.write();
-        (*documents)[uri::canonical(uri)] = std::move(document);
+        std::swap((*documents)[uri::canonical(uri)], replaced.document);
     }
-    backend.index_open_document(
+    replaced.file = backend.index_open_document(
         uri, text, std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
     );
+    return replaced;
 }
 
 // The path part of a URI as written: after the scheme and the authority, before a query or fragment.
@@ -136,7 +148,7 @@ asio::awaitable<void> did_open(Backend& backend, json params)
     {
         co_return;
     }
-    store_open_document(backend, std::move(*uri), *version, std::move(*text));
+    auto replaced = store_open_document(backend, std::move(*uri), *version, std::move(*text));
     co_await backend.publish_all_diagnostics();
 }
 
@@ -166,7 +178,8 @@ asio::awaitable<void> did_change(Backend& backend, json params)
     {
         co_return;
     }
-    store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
+    auto replaced =
+        store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
     co_await backend.publish_all_diagnostics();
 }
 

@@ -42,6 +42,14 @@ struct Document
     std::int32_t version = 0;
 };
 
+// The last publication sent to a URI with its frame.
+struct SentPublication
+{
+    std::optional<std::int32_t> version;
+    std::vector<diagnostics::Diagnostic> diagnostics;
+    std::string frame;
+};
+
 // The open documents, keyed by `uri::canonical` of their URI so that any spelling of a file's URI finds the same
 // document, as the workspace index does.
 using DocumentMap = std::unordered_map<std::string, Document>;
@@ -62,6 +70,9 @@ public:
     Guarded<workspace::WorkspaceIndex> workspace{"workspace lock poisoned"};
     // The URIs, as published, that received lint findings in the previous publishing pass.
     Guarded<std::unordered_set<std::string>> published_lint_uris{"published lint lock poisoned"};
+    // What each URI was last sent by a publishing pass, so that a publication that did not change is not encoded
+    // again. Taken alone.
+    Guarded<std::unordered_map<std::string, SentPublication>> sent_publications{"sent publications lock poisoned"};
     // The `configFile` option, as given.
     Guarded<std::optional<std::filesystem::path>> config_path{"config lock poisoned"};
     // Written once by `initialize`, read afterwards.
@@ -72,8 +83,9 @@ public:
     // A copy of each open document as the index stores it, under its URI; taken under the documents read guard.
     std::vector<std::pair<std::string, workspace::IndexedFile>> open_document_files() const;
 
-    // Stores an open document's analysis in the index under the workspace write guard.
-    void index_open_document(
+    // Stores an open document's analysis in the index under the workspace write guard; returns the file it
+    // replaced.
+    std::optional<workspace::IndexedFile> index_open_document(
         std::string_view uri,
         std::string_view text,
         std::vector<symbol::OwnedDocumentSymbol> symbols,
