@@ -97,6 +97,32 @@ TEST(ServerPublish, EveryPassSendsWhatItShowsNow)
     }
 }
 
+// The cross-file checks of an open document follow every change of another file, also when nothing changed in
+// the pass before.
+TEST(ServerPublish, ChecksFollowOtherFiles)
+{
+    TempWorkspace workspace("publish_checks");
+    workspace.write("b.nut", "global function Two\nfunction Two(a, b) {}\n");
+    const auto a = workspace.uri("a.nut");
+    const auto b = workspace.uri("b.nut");
+    const std::string arity = "`function Two(var a, var b)` takes 2 arguments, but 1 argument is given";
+    auto served = serve_steps(
+        session(
+            initialize_params(json::array({workspace.folder()})),
+            {did_open(a, 1, "Two(1)\n"), watched(a, 2), watched(b, 2), watched(b, 2)}
+        ),
+        {{4, [&] { workspace.write("b.nut", "global function Two\nfunction Two(a) {}\n"); }}}
+    );
+    const std::vector<std::vector<std::string>> expected{{arity}, {arity}, {arity}, {}};
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const auto shown = publications_in(handled(served.messages, pass + 2));
+        ASSERT_EQ(shown.size(), 1U);
+        EXPECT_EQ(shown[0], (Shown{a, expected[static_cast<std::size_t>(pass)], 1}));
+    }
+}
+
 TEST(ServerPublish, ApiFiles)
 {
     TempWorkspace workspace("publish_api_folder");

@@ -46,11 +46,82 @@ void append_capped(std::vector<diagnostics::Diagnostic>& list, std::span<const d
     );
 }
 
+// An open document's full list from its own diagnostics, its cross-file checks and its lint findings.
+std::vector<diagnostics::Diagnostic> compose(
+    std::span<const diagnostics::Diagnostic> own,
+    const workspace::CheckGroups& checks,
+    std::span<const diagnostics::Diagnostic> lint
+)
+{
+    std::vector<diagnostics::Diagnostic> list(own.begin(), own.end());
+    append_capped(list, checks.invalid_members);
+    append_capped(list, checks.call_arity);
+    append_capped(list, checks.call_argument_types);
+    append_capped(list, checks.type_mismatches);
+    append_capped(list, lint);
+    return list;
+}
+
+// Keeps the cached checks only while every indexed file and every listed script is as when they were found.
+void keep_checks_of_same_inputs(CheckCache& cache, const workspace::WorkspaceIndex& index)
+{
+    bool same = cache.files.size() == index.files.size() && cache.scripts == index.scripts;
+    auto cached = cache.files.begin();
+    for (auto file = index.files.begin(); same && file != index.files.end(); ++file, ++cached)
+    {
+        same = cached->first == file->first && cached->second == file->second.stamp;
+    }
+    if (same)
+    {
+        return;
+    }
+    cache.documents.clear();
+    cache.files.clear();
+    for (const auto& [key, file] : index.files)
+    {
+        cache.files.emplace_back(key, file.stamp);
+    }
+    if (cache.scripts != index.scripts)
+    {
+        cache.scripts = index.scripts;
+    }
+}
+
+// An open document's list with the checks found before while nothing they read changed, else found anew. They are
+// kept for the next pass when the index holds the document's text, so that its stamp stands for the document.
+std::vector<diagnostics::Diagnostic> open_document_diagnostics(
+    CheckCache& cache,
+    const workspace::WorkspaceIndex& index,
+    const std::string& key,
+    const Document& document,
+    std::span<const diagnostics::Diagnostic> lint
+)
+{
+    const auto* stored = index.file(key);
+    const bool keepable = stored != nullptr && stored->text == document.text;
+    if (auto found = cache.documents.find(key); found != cache.documents.end())
+    {
+        if (keepable)
+        {
+            return compose(document.diagnostics, found->second, lint);
+        }
+        cache.documents.erase(found);
+    }
+    auto checks = workspace::check_diagnostics(index, key, document.text, document.semantic);
+    auto list = compose(document.diagnostics, checks, lint);
+    if (keepable)
+    {
+        cache.documents.insert_or_assign(key, std::move(checks));
+    }
+    return list;
+}
+
 PublishingPass collect_publications(
-    const DocumentMap& documents, const workspace::WorkspaceIndex& index, bool advisory_lints
+    const DocumentMap& documents, const workspace::WorkspaceIndex& index, bool advisory_lints, CheckCache& checks
 )
 {
     PublishingPass pass;
+    keep_checks_of_same_inputs(checks, index);
     std::map<std::string, std::vector<diagnostics::Diagnostic>, std::less<>> lint;
     for (auto& publication : index.lint_diagnostic_publications(advisory_lints))
     {
@@ -69,7 +140,7 @@ PublishingPass collect_publications(
         std::vector<diagnostics::Diagnostic> list;
         if (!index.is_api_file(key))
         {
-            list = Backend::diagnostics(index, key, document.text, document.semantic, document.diagnostics, findings);
+            list = open_document_diagnostics(checks, index, key, document, findings);
         }
         pass.publications.push_back({document.uri, std::move(list), document.version});
     }
@@ -116,14 +187,7 @@ std::vector<diagnostics::Diagnostic> Backend::diagnostics(
     std::span<const diagnostics::Diagnostic> lint
 )
 {
-    std::vector<diagnostics::Diagnostic> list(own.begin(), own.end());
-    const workspace::CheckGroups checks = workspace::check_diagnostics(index, uri, text, semantic);
-    append_capped(list, checks.invalid_members);
-    append_capped(list, checks.call_arity);
-    append_capped(list, checks.call_argument_types);
-    append_capped(list, checks.type_mismatches);
-    append_capped(list, lint);
-    return list;
+    return compose(own, workspace::check_diagnostics(index, uri, text, semantic), lint);
 }
 
 asio::awaitable<void> Backend::publish_all_diagnostics()
@@ -132,11 +196,13 @@ asio::awaitable<void> Backend::publish_all_diagnostics()
     guard_rules::check_none_held_before_wait();
     client.start_waiting_requests();
     PublishingPass pass;
+    CheckCache checks = std::move(*check_cache.write());
     {
         auto open = documents.read();
         auto index = workspace.read();
-        pass = collect_publications(*open, *index, advisory_lints.load(std::memory_order_relaxed));
+        pass = collect_publications(*open, *index, advisory_lints.load(std::memory_order_relaxed), checks);
     }
+    *check_cache.write() = std::move(checks);
     {
         auto published = published_lint_uris.write();
         for (const auto& previous : *published)

@@ -7,6 +7,7 @@
 #include "tarnwick_lsp/server/guarded.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "tarnwick_lsp/tokens.hpp"
+#include "tarnwick_lsp/workspace/checks.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
 #include "vorlen_lint/analysis.hpp"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -50,6 +52,15 @@ struct SentPublication
     std::string frame;
 };
 
+// The cross-file checks of open documents as the last pass found them, by canonical URI, with what they were found
+// from besides the document: the stamp of every indexed file, in key order, and the scripts the manifests list.
+struct CheckCache
+{
+    std::vector<std::pair<std::string, std::uint64_t>> files;
+    std::map<std::string, manifest::ScriptEntry, std::less<>> scripts;
+    std::unordered_map<std::string, workspace::CheckGroups> documents;
+};
+
 // The open documents, keyed by `uri::canonical` of their URI so that any spelling of a file's URI finds the same
 // document, as the workspace index does.
 using DocumentMap = std::unordered_map<std::string, Document>;
@@ -73,6 +84,8 @@ public:
     // What each URI was last sent by a publishing pass, so that a publication that did not change is not encoded
     // again. Taken alone.
     Guarded<std::unordered_map<std::string, SentPublication>> sent_publications{"sent publications lock poisoned"};
+    // Taken alone, before and after the pass's nested guards.
+    Guarded<CheckCache> check_cache{"check cache lock poisoned"};
     // The `configFile` option, as given.
     Guarded<std::optional<std::filesystem::path>> config_path{"config lock poisoned"};
     // Written once by `initialize`, read afterwards.
