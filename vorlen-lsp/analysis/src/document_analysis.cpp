@@ -113,7 +113,11 @@ void append_syntax_diagnostics(
 
 std::vector<diagnostics::Diagnostic> DocumentAnalysis::diagnostics(std::string_view uri, std::string_view text) const
 {
-    const LineIndex lines(text);
+    return diagnostics(uri, LineIndex(text));
+}
+
+std::vector<diagnostics::Diagnostic> DocumentAnalysis::diagnostics(std::string_view uri, const LineIndex& lines) const
+{
     const std::size_t duplicates = std::min(semantic.duplicates.size(), duplicate_warning_limit);
     std::vector<diagnostics::Diagnostic> out;
     out.reserve(syntax_errors.size() + duplicates);

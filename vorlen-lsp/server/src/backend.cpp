@@ -34,11 +34,12 @@ std::optional<workspace::IndexedFile> Backend::index_open_document(
     std::string_view text,
     std::vector<symbol::OwnedDocumentSymbol> symbols,
     semantic::SemanticDocument semantic,
-    vorlen_lint::Analysis lint
+    vorlen_lint::Analysis lint,
+    LineIndex lines
 )
 {
     workspace::IndexedFile file{
-        std::string(text), std::move(symbols), std::move(semantic), std::move(lint), LineIndex(text)};
+        std::string(text), std::move(symbols), std::move(semantic), std::move(lint), std::move(lines)};
     auto index = workspace.write();
     auto replaced = index->files.extract(uri::canonical(uri));
     index->insert(uri, std::move(file));

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/server/sync.hpp"
 
 #include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/folder.hpp"
@@ -50,8 +51,8 @@ std::optional<std::int32_t> version_member(const json& value)
     return static_cast<std::int32_t>(number);
 }
 
-// What storing a document replaced. Freeing a large model takes time, so it is kept until the publishing pass
-// that follows has been sent.
+// What storing a document replaced. Freeing a large model takes time, which a change need not spend before its
+// diagnostics are sent.
 struct Replaced
 {
     Document document;
@@ -62,7 +63,8 @@ struct Replaced
 Replaced store_open_document(Backend& backend, std::string uri, std::int32_t version, std::string text)
 {
     auto analysis = analyze_document(text);
-    auto own_diagnostics = analysis.diagnostics(uri, text);
+    LineIndex lines(text);
+    auto own_diagnostics = analysis.diagnostics(uri, lines);
     Replaced replaced{
         Document{
             uri,
@@ -81,7 +83,7 @@ Replaced store_open_document(Backend& backend, std::string uri, std::int32_t ver
         std::swap((*documents)[uri::canonical(uri)], replaced.document);
     }
     replaced.file = backend.index_open_document(
-        uri, text, std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
+        uri, text, std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint), std::move(lines)
     );
     return replaced;
 }
@@ -148,7 +150,7 @@ asio::awaitable<void> did_open(Backend& backend, json params)
     {
         co_return;
     }
-    auto replaced = store_open_document(backend, std::move(*uri), *version, std::move(*text));
+    store_open_document(backend, std::move(*uri), *version, std::move(*text));
     co_await backend.publish_all_diagnostics();
 }
 
@@ -178,6 +180,7 @@ asio::awaitable<void> did_change(Backend& backend, json params)
     {
         co_return;
     }
+    // While typing, the version replaced is freed once this one's diagnostics are out.
     auto replaced =
         store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
     co_await backend.publish_all_diagnostics();

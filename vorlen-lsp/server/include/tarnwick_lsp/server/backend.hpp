@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarnwick_lsp/diagnostics.hpp"
+#include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/protocol/client.hpp"
 #include "tarnwick_lsp/protocol/message.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
@@ -96,14 +97,15 @@ public:
     // A copy of each open document as the index stores it, under its URI; taken under the documents read guard.
     std::vector<std::pair<std::string, workspace::IndexedFile>> open_document_files() const;
 
-    // Stores an open document's analysis in the index under the workspace write guard; returns the file it
-    // replaced.
+    // Stores an open document's analysis, with the lines of its text, in the index under the workspace write guard;
+    // returns the file it replaced.
     std::optional<workspace::IndexedFile> index_open_document(
         std::string_view uri,
         std::string_view text,
         std::vector<symbol::OwnedDocumentSymbol> symbols,
         semantic::SemanticDocument semantic,
-        vorlen_lint::Analysis lint
+        vorlen_lint::Analysis lint,
+        LineIndex lines
     );
 
     // Reads and analyses the URI's file with no guard held, then stores it in the index, or drops the URI from
