@@ -44,4 +44,18 @@ TEST(LexerCorpus, EveryFileTokenizesOrReports)
     std::cout << lexed << " of " << scripts.size() << " corpus files tokenize\n";
 }
 
+// Cut anywhere, real code leaves open exactly the delimiters that the partial token list reports unclosed.
+TEST(LexerCorpus, UnclosedDelimitersOfPrefixes)
+{
+    for (const auto& [path, source] : tarnwick_testing::corpus())
+    {
+        SCOPED_TRACE(path.string());
+        for (const std::size_t cut : {source.size() / 3, source.size() / 2, source.size() * 5 / 6})
+        {
+            const std::string_view prefix = std::string_view(source).substr(0, cut);
+            ASSERT_EQ(lexer::unclosed_delimiters(prefix, ostrel::Dialect::Extended), reported_unclosed(prefix));
+        }
+    }
+}
+
 } // namespace

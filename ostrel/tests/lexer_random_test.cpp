@@ -80,4 +80,15 @@ TEST(LexerRandom, NoInputBreaksTheLexer)
     }
 }
 
+TEST(LexerRandom, UnclosedDelimitersAreThoseThePartialListReports)
+{
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 20000; ++round)
+    {
+        const std::string text = random_text(random);
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ASSERT_EQ(lexer::unclosed_delimiters(text, ostrel::Dialect::Extended), reported_unclosed(text));
+    }
+}
+
 } // namespace

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ostrel/lexer/error.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/token.hpp"
 
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace lexer_test
 {
@@ -110,6 +113,20 @@ inline void expect_round_trip(std::string_view source, const std::vector<ostrel:
     }
     take({source.size(), source.size()});
     EXPECT_EQ(recorded_breaks, gap_breaks);
+}
+
+// The closers the partial token list reports unclosed, outermost first.
+inline std::vector<TerminalToken> reported_unclosed(std::string_view text)
+{
+    std::vector<TerminalToken> closers;
+    for (const auto& error : ostrel::lexer::tokenize_partial(text, ostrel::Dialect::Extended).errors)
+    {
+        if (const auto* unclosed = std::get_if<ostrel::lexer::error::UnclosedDelimiter>(&error.ty))
+        {
+            closers.insert(closers.begin(), std::get<TerminalToken>(unclosed->expected));
+        }
+    }
+    return closers;
 }
 
 } // namespace lexer_test

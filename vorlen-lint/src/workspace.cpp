@@ -19,6 +19,10 @@ void add(Workspace& workspace, const Analysis& analysis)
     workspace.signatures.insert(
         workspace.signatures.end(), analysis.function_signatures.begin(), analysis.function_signatures.end()
     );
+    for (const auto& signature : analysis.function_signatures)
+    {
+        workspace.function_names.insert(signature.name);
+    }
     workspace.threaded_functions.insert(analysis.threaded_functions.begin(), analysis.threaded_functions.end());
     workspace.registered_signals.insert(analysis.registered_signals.begin(), analysis.registered_signals.end());
     workspace.remote_functions.insert(analysis.remote_functions.begin(), analysis.remote_functions.end());
@@ -165,14 +169,9 @@ std::vector<Diagnostic> Workspace::manifest_diagnostics(std::string_view text) c
     {
         return found;
     }
-    NameSet functions;
-    for (const auto& signature : signatures)
-    {
-        functions.insert(signature.name);
-    }
     for (const auto& callback : manifest_callbacks(text))
     {
-        if (!functions.contains(callback.name))
+        if (!function_names.contains(callback.name))
         {
             found.push_back(finding(codes::unresolved_manifest_callback, callback.range, callback.name));
         }

@@ -67,6 +67,62 @@ TEST(ServerPublish, OpenDocumentGroupsAreOrderedAndCapped)
     EXPECT_TRUE(closed[1].version.is_null());
 }
 
+// Every pass sends every publication again, also one that did not change since the last pass; a publication that
+// differs only in its version or in one finding is sent as it now is.
+TEST(ServerPublish, EveryPassSendsWhatItShowsNow)
+{
+    TempWorkspace workspace("publish_repeat");
+    workspace.write("closed.nut", with_finding);
+    const auto closed = workspace.uri("closed.nut");
+    const auto open = workspace.uri("open.nut");
+    const std::string_view twice = "function F() { wait 0\nwait 0 }";
+    auto served = serve_steps(session(
+        initialize_params(json::array({workspace.folder()})),
+        {did_open(open, 1, with_finding),
+         did_change(open, 2, json::array({{{"text", with_finding}}})),
+         did_change(open, 2, json::array({{{"text", twice}}})),
+         did_change(open, 3, json::array({{{"text", twice}}}))}
+    ));
+    const Shown closed_shown{closed, {wait_zero.data()}, nullptr};
+    const std::vector<std::vector<Shown>> expected{
+        {closed_shown, {open, {wait_zero.data()}, 1}},
+        {closed_shown, {open, {wait_zero.data()}, 2}},
+        {closed_shown, {open, {wait_zero.data(), wait_zero.data()}, 2}},
+        {closed_shown, {open, {wait_zero.data(), wait_zero.data()}, 3}},
+    };
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(publications_in(handled(served.messages, pass + 2)), expected[static_cast<std::size_t>(pass)]);
+    }
+}
+
+// The cross-file checks of an open document follow every change of another file, also when nothing changed in
+// the pass before.
+TEST(ServerPublish, ChecksFollowOtherFiles)
+{
+    TempWorkspace workspace("publish_checks");
+    workspace.write("b.nut", "global function Two\nfunction Two(a, b) {}\n");
+    const auto a = workspace.uri("a.nut");
+    const auto b = workspace.uri("b.nut");
+    const std::string arity = "`function Two(var a, var b)` takes 2 arguments, but 1 argument is given";
+    auto served = serve_steps(
+        session(
+            initialize_params(json::array({workspace.folder()})),
+            {did_open(a, 1, "Two(1)\n"), watched(a, 2), watched(b, 2), watched(b, 2)}
+        ),
+        {{4, [&] { workspace.write("b.nut", "global function Two\nfunction Two(a) {}\n"); }}}
+    );
+    const std::vector<std::vector<std::string>> expected{{arity}, {arity}, {arity}, {}};
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const auto shown = publications_in(handled(served.messages, pass + 2));
+        ASSERT_EQ(shown.size(), 1U);
+        EXPECT_EQ(shown[0], (Shown{a, expected[static_cast<std::size_t>(pass)], 1}));
+    }
+}
+
 TEST(ServerPublish, ApiFiles)
 {
     TempWorkspace workspace("publish_api_folder");

@@ -109,6 +109,44 @@ TEST(ServerQueue, ARequestWaitsOnlyForTheChangesBeforeIt)
     EXPECT_TRUE(formatted.starts_with("function D()")) << formatted;
 }
 
+// A request behind a change sees the change and is answered before the change's publishing pass; the change behind
+// the request does not start before that pass is built, so the pass shows its own version's findings.
+TEST(ServerQueue, ARequestIsAnsweredBeforeThePassOfTheChangeBeforeIt)
+{
+    TempWorkspace workspace("queue_answer_first");
+    const auto uri = workspace.uri("a.nut");
+    const json document = {{"textDocument", {{"uri", uri}}}};
+    auto steps = session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, "")});
+    steps.push_back(send_together(
+        {
+            full_change(uri, 2, "function B() { wait 0 }"),
+            request(7, "textDocument/documentSymbol", document),
+            full_change(uri, 3, "function C() {}"),
+        },
+        done_marker(2)
+    ));
+    auto served = serve_steps(steps);
+
+    auto answer =
+        std::ranges::find_if(served.messages, [](const json& message) { return message.value("id", 0) == 7; });
+    auto pass = std::ranges::find_if(
+        served.messages,
+        [](const json& message)
+        {
+            return message.value("method", "") == "textDocument/publishDiagnostics" &&
+                   message["params"].value("version", 0) == 2;
+        }
+    );
+    ASSERT_NE(answer, served.messages.end());
+    ASSERT_NE(pass, served.messages.end());
+    EXPECT_LT(answer, pass);
+    ASSERT_EQ((*answer)["result"].size(), 1U);
+    EXPECT_EQ((*answer)["result"][0]["name"], "B");
+    EXPECT_EQ(
+        publications_in(served.messages), (std::vector<Shown>{{uri, {}, 1}, {uri, {wait_zero.data()}, 2}, {uri, {}, 3}})
+    );
+}
+
 // Only a change of the same document supersedes one; changes of other documents between them do not keep it.
 TEST(ServerQueue, OnlyAChangeOfTheSameDocumentSupersedes)
 {

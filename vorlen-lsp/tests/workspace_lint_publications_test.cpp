@@ -2,7 +2,9 @@
 #include "workspace_index_files.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,7 +190,8 @@ TEST(WorkspaceLintReuse, LaterPublicationsEqualThoseOfAFreshIndex)
     {
         std::string_view name;
         std::string_view uri;
-        std::string_view text;
+        // Absent: the file is removed.
+        std::optional<std::string_view> text;
         bool opt_in;
     };
 
@@ -197,15 +200,28 @@ TEST(WorkspaceLintReuse, LaterPublicationsEqualThoseOfAFreshIndex)
         {"the changed file itself", "file:///w/b.nut", "function B() {}\n", false},
         {"the opt-in switch", "file:///w/c.nut", "function C() {}\n", true},
         {"the thread start gone", "file:///w/start.nut", "function Start() {}\n", true},
+        {"the thread start back", "file:///w/start.nut", "function Start() { thread Patrol() }\n", true},
+        {"an edit that keeps what the file adds",
+         "file:///w/start.nut",
+         "function Start() { thread Patrol(); }\n",
+         true},
+        {"the file with the thread start removed", "file:///w/start.nut", std::nullopt, true},
     };
     std::vector<std::pair<std::string, std::string>> texts{
         {"file:///w/patrol.nut", patrol}, {"file:///w/b.nut", "wait 0\n"}};
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.name);
-        index.insert(step.uri, IndexedFile::from_analysis(std::string(step.text), analyze_document(step.text)));
         std::erase_if(texts, [&](const auto& entry) { return entry.first == step.uri; });
-        texts.emplace_back(step.uri, step.text);
+        if (step.text)
+        {
+            index.insert(step.uri, IndexedFile::from_analysis(std::string(*step.text), analyze_document(*step.text)));
+            texts.emplace_back(step.uri, *step.text);
+        }
+        else
+        {
+            index.remove(step.uri);
+        }
         WorkspaceIndex fresh;
         for (const auto& [uri, text] : texts)
         {
@@ -215,6 +231,55 @@ TEST(WorkspaceLintReuse, LaterPublicationsEqualThoseOfAFreshIndex)
     }
     EXPECT_EQ(uris(index.lint_diagnostic_publications(false)), (std::vector<std::string>{}))
         << "the loop of a function no longer started as a thread is not reported";
+}
+
+// Two analyses write the same contribution exactly when they add the same to the linter's cross-file view.
+TEST(WorkspaceLintReuse, ContributionsDifferExactlyWhenTheViewWould)
+{
+    using vorlen_lint::Analysis;
+    Analysis base;
+    base.function_signatures = {{"Ab", 1, 2}};
+    base.threaded_functions = {"T"};
+    base.signal_uses = {{"S", {0, 1}, true}};
+
+    struct Case
+    {
+        std::string_view name;
+        std::function<void(Analysis&)> change;
+        bool same;
+    };
+
+    const Case cases[] = {
+        {"findings and ranges only",
+         [](Analysis& a)
+         {
+             a.diagnostics.push_back({"m", "wait-zero", {0, 1}});
+             a.signal_uses[0].range = {5, 6};
+         },
+         true},
+        {"a name split elsewhere",
+         [](Analysis& a) {
+             a.function_signatures = {{"A", 1, 2}, {"b", 1, 2}};
+         },
+         false},
+        {"a parameter count", [](Analysis& a) { a.function_signatures[0].max_params.reset(); }, false},
+        {"a name moved to another set",
+         [](Analysis& a)
+         {
+             a.threaded_functions.clear();
+             a.remote_functions = {"T"};
+         },
+         false},
+        {"a registered signal", [](Analysis& a) { a.registered_signals = {"S"}; }, false},
+        {"a raise instead of a wait", [](Analysis& a) { a.signal_uses[0].listens = false; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Analysis changed = base;
+        c.change(changed);
+        EXPECT_EQ(view_contribution(changed) == view_contribution(base), c.same);
+    }
 }
 
 TEST(WorkspaceSymbolQuery, RanksThenLowerCasedNamesThenUris)

@@ -13,8 +13,9 @@ namespace
 {
 
 // Tokenizes through errors. Three modes: normal; skipping the rest of an error's line; and recovering, which
-// drops tokens until the delimiters that were open at the error are all closed.
-class PartialTokenizer
+// drops tokens until the delimiters that were open at the error are all closed. Without `KeepTokens` it only
+// follows the delimiters: each token is dropped once seen, and no region or error is kept.
+template <bool KeepTokens> class PartialTokenizer
 {
 public:
     PartialTokenizer(std::size_t limit, std::size_t source_size)
@@ -22,7 +23,7 @@ public:
         , source_size_(source_size)
     {
         // As for a whole token list: most texts are one clean region.
-        current_.reserve(token_room::first_room(source_size));
+        current_.reserve(KeepTokens ? token_room::first_room(source_size) : 1);
     }
 
     void on_error(error::LexerError error)
@@ -47,6 +48,11 @@ public:
     // current list.
     token::Token& next_slot(std::size_t read)
     {
+        if constexpr (!KeepTokens)
+        {
+            current_.clear();
+            return current_.emplace_back().token;
+        }
         if (current_.empty())
         {
             region_start_ = read;
@@ -95,6 +101,12 @@ public:
         }
     }
 
+    // The closers the delimiters still open at the end expect, outermost first; none while recovering.
+    std::vector<token::TerminalToken> unclosed() &&
+    {
+        return recovery_.empty() ? take_expected_closers() : std::vector<token::TerminalToken>{};
+    }
+
     PartialTokenization finish() &&
     {
         if (recovery_.empty() && !layers_.empty())
@@ -117,7 +129,7 @@ public:
 private:
     void record(error::LexerError error)
     {
-        if (result_.errors.size() < limit_)
+        if (KeepTokens && result_.errors.size() < limit_)
         {
             result_.errors.push_back(std::move(error));
         }
@@ -125,6 +137,11 @@ private:
 
     void close_region()
     {
+        if constexpr (!KeepTokens)
+        {
+            current_.clear();
+            return;
+        }
         if (!current_.empty())
         {
             result_.regions.push_back({std::exchange(current_, {}), true});
@@ -133,6 +150,11 @@ private:
 
     void cut_at_outermost_opener()
     {
+        if constexpr (!KeepTokens)
+        {
+            current_.clear();
+            return;
+        }
         const auto cut = static_cast<std::ptrdiff_t>(layers_.front().open_index);
         current_.erase(current_.begin() + cut, current_.end());
     }
@@ -197,12 +219,18 @@ private:
         const delimiter::Layer top = layers_.back();
         if (token::is_terminal(type, top.expected))
         {
-            current_[top.open_index].set_closer_index(index);
+            if constexpr (KeepTokens)
+            {
+                current_[top.open_index].set_closer_index(index);
+            }
             layers_.pop_back();
             return;
         }
         drop_slot();
-        record({error::MismatchedDelimiter{current_[top.open_index].token.ty(), type, top.expected}, range});
+        if constexpr (KeepTokens)
+        {
+            record({error::MismatchedDelimiter{current_[top.open_index].token.ty(), type, top.expected}, range});
+        }
         cut_at_outermost_opener();
         close_region();
         std::vector<token::TerminalToken> closers = take_expected_closers();
@@ -227,16 +255,10 @@ private:
     bool skip_line_ = false;
 };
 
-} // namespace
-
-PartialTokenization tokenize_partial_with_error_limit(std::string_view source, Dialect dialect, std::size_t limit)
+// Feeds every token and error of the source to the tokenizer.
+template <bool KeepTokens> void run(PartialTokenizer<KeepTokens>& tokenizer, std::string_view source, Dialect dialect)
 {
-    if (source.size() > token::max_source_size)
-    {
-        return {{}, {error::LexerError{error::SourceTooLarge{}, {}}}};
-    }
     TokenIter iter(source, dialect);
-    PartialTokenizer tokenizer(limit, source.size());
     for (;;)
     {
         switch (iter.next(tokenizer.next_slot(iter.position())))
@@ -250,9 +272,33 @@ PartialTokenization tokenize_partial_with_error_limit(std::string_view source, D
             break;
         case Step::End:
             tokenizer.drop_slot();
-            return std::move(tokenizer).finish();
+            return;
         }
     }
+}
+
+} // namespace
+
+PartialTokenization tokenize_partial_with_error_limit(std::string_view source, Dialect dialect, std::size_t limit)
+{
+    if (source.size() > token::max_source_size)
+    {
+        return {{}, {error::LexerError{error::SourceTooLarge{}, {}}}};
+    }
+    PartialTokenizer<true> tokenizer(limit, source.size());
+    run(tokenizer, source, dialect);
+    return std::move(tokenizer).finish();
+}
+
+std::vector<token::TerminalToken> unclosed_delimiters(std::string_view source, Dialect dialect)
+{
+    if (source.size() > token::max_source_size)
+    {
+        return {};
+    }
+    PartialTokenizer<false> tokenizer(0, source.size());
+    run(tokenizer, source, dialect);
+    return std::move(tokenizer).unclosed();
 }
 
 } // namespace ostrel::lexer

@@ -13,6 +13,8 @@ namespace vorlen_lint
 struct Workspace
 {
     std::vector<FunctionSignature> signatures;
+    // The names of `signatures`.
+    NameSet function_names;
     NameSet threaded_functions;
     NameSet registered_signals;
     NameSet raised_signals;

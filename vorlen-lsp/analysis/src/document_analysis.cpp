@@ -113,7 +113,11 @@ void append_syntax_diagnostics(
 
 std::vector<diagnostics::Diagnostic> DocumentAnalysis::diagnostics(std::string_view uri, std::string_view text) const
 {
-    const LineIndex lines(text);
+    return diagnostics(uri, LineIndex(text));
+}
+
+std::vector<diagnostics::Diagnostic> DocumentAnalysis::diagnostics(std::string_view uri, const LineIndex& lines) const
+{
     const std::size_t duplicates = std::min(semantic.duplicates.size(), duplicate_warning_limit);
     std::vector<diagnostics::Diagnostic> out;
     out.reserve(syntax_errors.size() + duplicates);
@@ -188,19 +192,11 @@ semantic::SemanticDocument semantic_document(std::string_view text)
 
 std::size_t open_parentheses_before(std::string_view text, std::size_t offset)
 {
-    // The tokens before the offset are those of the text up to it, where the lexer reports every delimiter still
-    // open as unclosed.
-    const auto tokenization =
-        ostrel::lexer::tokenize_partial(text.substr(0, std::min(offset, text.size())), ostrel::Dialect::Extended);
-    return static_cast<std::size_t>(std::ranges::count_if(
-        tokenization.errors,
-        [](const ostrel::lexer::error::LexerError& error)
-        {
-            const auto* unclosed = std::get_if<ostrel::lexer::error::UnclosedDelimiter>(&error.ty);
-            return unclosed != nullptr &&
-                   ostrel::token::is_terminal(unclosed->open, ostrel::token::TerminalToken::OpenBracket);
-        }
-    ));
+    // The tokens before the offset are those of the text up to it, where the lexer leaves every delimiter still
+    // open unclosed.
+    const auto unclosed =
+        ostrel::lexer::unclosed_delimiters(text.substr(0, std::min(offset, text.size())), ostrel::Dialect::Extended);
+    return static_cast<std::size_t>(std::ranges::count(unclosed, ostrel::token::TerminalToken::CloseBracket));
 }
 
 std::vector<symbol::OwnedWorkspaceSymbol> workspace_symbols(

@@ -1,13 +1,23 @@
 #include "tarnwick_lsp/protocol/client.hpp"
 
 #include "tarnwick_lsp/protocol/connection.hpp"
+#include "tarnwick_lsp/protocol/framing.hpp"
 
 namespace tarnwick_lsp::protocol
 {
 
-Client::Client(std::shared_ptr<Connection> connection)
+Client::Client(std::shared_ptr<Connection> connection, std::function<void()> start_waiting_requests)
     : connection_(std::move(connection))
+    , start_waiting_requests_(std::move(start_waiting_requests))
 {
+}
+
+void Client::start_waiting_requests() const
+{
+    if (start_waiting_requests_)
+    {
+        start_waiting_requests_();
+    }
 }
 
 asio::awaitable<void> Client::send_notification(std::string method, nlohmann::json params) const
@@ -25,12 +35,23 @@ asio::awaitable<void> Client::publish_diagnostics(
     std::string uri, nlohmann::json diagnostics, std::optional<std::int32_t> version
 ) const
 {
+    co_await send_frame(publication_frame(std::move(uri), std::move(diagnostics), version));
+}
+
+std::string Client::publication_frame(std::string uri, nlohmann::json diagnostics, std::optional<std::int32_t> version)
+{
     nlohmann::json params = {{"uri", std::move(uri)}, {"diagnostics", std::move(diagnostics)}};
     if (version)
     {
         params["version"] = *version;
     }
-    co_await send_notification("textDocument/publishDiagnostics", std::move(params));
+    return framing::frame(encode(Notification{.method = "textDocument/publishDiagnostics", .params = std::move(params)})
+    );
+}
+
+asio::awaitable<void> Client::send_frame(std::string frame) const
+{
+    co_await connection_->hand_over_frame(std::move(frame));
 }
 
 asio::awaitable<void> Client::log_message(MessageType type, std::string message) const

@@ -20,7 +20,7 @@ Connection::Connection(const asio::any_io_executor& executor)
 {
 }
 
-std::uint64_t Connection::queue(const Message& message)
+std::uint64_t Connection::queue(std::string frame)
 {
     ++queued_;
     if (writer_done_)
@@ -29,19 +29,24 @@ std::uint64_t Connection::queue(const Message& message)
         ++taken_;
         return queued_;
     }
-    outbox_.push_back(framing::frame(encode(message)));
+    outbox_.push_back(std::move(frame));
     changed_.notify_all();
     return queued_;
 }
 
 void Connection::post(const Message& message)
 {
-    queue(message);
+    queue(framing::frame(encode(message)));
 }
 
 asio::awaitable<void> Connection::hand_over(const Message& message)
 {
-    auto ticket = queue(message);
+    co_await hand_over_frame(framing::frame(encode(message)));
+}
+
+asio::awaitable<void> Connection::hand_over_frame(std::string frame)
+{
+    auto ticket = queue(std::move(frame));
     while (taken_ < ticket)
     {
         co_await changed_.wait();

@@ -8,6 +8,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace tarnwick_lsp::protocol
 {
@@ -76,6 +78,7 @@ private:
     void accept(std::string body);
     void take_arrived_input();
     bool is_superseded(const Notification& notification) const;
+    void start_waiting_requests();
     asio::awaitable<void> initialize(Request request);
     void enqueue(Incoming message);
     void cancel(const nlohmann::json& params);
@@ -114,7 +117,7 @@ Session::Session(
     , transport_(transport)
     , options_(std::move(options))
     , connection_(std::make_shared<Connection>(executor))
-    , service_(make_service(Client(connection_)))
+    , service_(make_service(Client(connection_, [this] { start_waiting_requests(); })))
     , idle_changed_(executor)
 {
     if (options_.max_in_progress == 0)
@@ -287,6 +290,27 @@ bool Session::is_superseded(const Notification& notification) const
         }
     }
     return false;
+}
+
+// Called from inside a handler: starts the requests at the front of the queue, after taking in what has arrived,
+// and nothing else, so no notification can change what the handler goes on to compute.
+void Session::start_waiting_requests()
+{
+    const bool was_starting = std::exchange(starting_, true);
+    take_arrived_input();
+    while (!queue_.empty() && in_progress_ < options_.max_in_progress && std::holds_alternative<Request>(queue_.front())
+    )
+    {
+        auto request = std::get<Request>(std::move(queue_.front()));
+        queue_.pop_front();
+        start(std::move(request));
+    }
+    starting_ = was_starting;
+    if (!was_starting && !queue_.empty())
+    {
+        // What waits now starts once the handler has come to a wait.
+        asio::post(executor_, [this] { start_queued(); });
+    }
 }
 
 // Nothing else is read while initialize is being handled.

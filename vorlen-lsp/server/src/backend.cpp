@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
 
+#include <optional>
 #include <utility>
 
 namespace tarnwick_lsp
@@ -20,24 +21,35 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
     for (const auto& [key, document] : *open)
     {
         files.emplace_back(
-            key, workspace::IndexedFile::from_parts(document.text, document.symbols, document.semantic, document.lint)
+            key,
+            workspace::IndexedFile::from_parts(
+                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)
+            )
         );
     }
     return files;
 }
 
-void Backend::index_open_document(
+std::optional<workspace::IndexedFile> Backend::index_open_document(
     std::string_view uri,
     SharedText text,
     std::vector<symbol::OwnedDocumentSymbol> symbols,
     semantic::SemanticDocument semantic,
-    vorlen_lint::Analysis lint
+    vorlen_lint::Analysis lint,
+    LineIndex lines
 )
 {
-    auto file =
-        workspace::IndexedFile::from_parts(std::move(text), std::move(symbols), std::move(semantic), std::move(lint));
+    auto file = workspace::IndexedFile::from_parts(
+        std::move(text), std::move(symbols), std::move(semantic), std::move(lint), std::move(lines)
+    );
     auto index = workspace.write();
+    auto replaced = index->files.extract(uri::canonical(uri));
     index->insert(uri, std::move(file));
+    if (replaced.empty())
+    {
+        return std::nullopt;
+    }
+    return std::move(replaced.mapped());
 }
 
 void Backend::reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8)

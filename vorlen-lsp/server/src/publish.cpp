@@ -46,11 +46,82 @@ void append_capped(std::vector<diagnostics::Diagnostic>& list, std::span<const d
     );
 }
 
+// An open document's full list from its own diagnostics, its cross-file checks and its lint findings.
+std::vector<diagnostics::Diagnostic> compose(
+    std::span<const diagnostics::Diagnostic> own,
+    const workspace::CheckGroups& checks,
+    std::span<const diagnostics::Diagnostic> lint
+)
+{
+    std::vector<diagnostics::Diagnostic> list(own.begin(), own.end());
+    append_capped(list, checks.invalid_members);
+    append_capped(list, checks.call_arity);
+    append_capped(list, checks.call_argument_types);
+    append_capped(list, checks.type_mismatches);
+    append_capped(list, lint);
+    return list;
+}
+
+// Keeps the cached checks only while every indexed file and every listed script is as when they were found.
+void keep_checks_of_same_inputs(CheckCache& cache, const workspace::WorkspaceIndex& index)
+{
+    bool same = cache.files.size() == index.files.size() && cache.scripts == index.scripts;
+    auto cached = cache.files.begin();
+    for (auto file = index.files.begin(); same && file != index.files.end(); ++file, ++cached)
+    {
+        same = cached->first == file->first && cached->second == file->second.stamp;
+    }
+    if (same)
+    {
+        return;
+    }
+    cache.documents.clear();
+    cache.files.clear();
+    for (const auto& [key, file] : index.files)
+    {
+        cache.files.emplace_back(key, file.stamp);
+    }
+    if (cache.scripts != index.scripts)
+    {
+        cache.scripts = index.scripts;
+    }
+}
+
+// An open document's list with the checks found before while nothing they read changed, else found anew. They are
+// kept for the next pass when the index holds the document's text, so that its stamp stands for the document.
+std::vector<diagnostics::Diagnostic> open_document_diagnostics(
+    CheckCache& cache,
+    const workspace::WorkspaceIndex& index,
+    const std::string& key,
+    const Document& document,
+    std::span<const diagnostics::Diagnostic> lint
+)
+{
+    const auto* stored = index.file(key);
+    const bool keepable = stored != nullptr && stored->text == document.text;
+    if (auto found = cache.documents.find(key); found != cache.documents.end())
+    {
+        if (keepable)
+        {
+            return compose(document.diagnostics, found->second, lint);
+        }
+        cache.documents.erase(found);
+    }
+    auto checks = workspace::check_diagnostics(index, key, document.text, document.semantic);
+    auto list = compose(document.diagnostics, checks, lint);
+    if (keepable)
+    {
+        cache.documents.insert_or_assign(key, std::move(checks));
+    }
+    return list;
+}
+
 PublishingPass collect_publications(
-    const DocumentMap& documents, const workspace::WorkspaceIndex& index, bool advisory_lints
+    const DocumentMap& documents, const workspace::WorkspaceIndex& index, bool advisory_lints, CheckCache& checks
 )
 {
     PublishingPass pass;
+    keep_checks_of_same_inputs(checks, index);
     std::map<std::string, std::vector<diagnostics::Diagnostic>, std::less<>> lint;
     for (auto& publication : index.lint_diagnostic_publications(advisory_lints))
     {
@@ -69,7 +140,7 @@ PublishingPass collect_publications(
         std::vector<diagnostics::Diagnostic> list;
         if (!index.is_api_file(key))
         {
-            list = Backend::diagnostics(index, key, document.text, document.semantic, document.diagnostics, findings);
+            list = open_document_diagnostics(checks, index, key, document, findings);
         }
         pass.publications.push_back({document.uri, std::move(list), document.version});
     }
@@ -80,6 +151,29 @@ PublishingPass collect_publications(
         pass.publications.push_back({uri, std::move(findings), std::nullopt});
     }
     return pass;
+}
+
+// The frames of the publications, in order. A publication equal to the last one sent to its URI reuses its frame.
+std::vector<std::string> encode_publications(Backend& backend, std::vector<Publication> publications)
+{
+    std::vector<std::string> frames;
+    frames.reserve(publications.size());
+    auto sent = backend.sent_publications.write();
+    std::unordered_map<std::string, SentPublication> kept;
+    for (auto& [uri, diagnostics, version] : publications)
+    {
+        auto last = sent->find(uri);
+        if (last != sent->end() && last->second.version == version && last->second.diagnostics == diagnostics)
+        {
+            frames.push_back(last->second.frame);
+            kept.insert(sent->extract(last));
+            continue;
+        }
+        frames.push_back(protocol::Client::publication_frame(uri, nlohmann::json(diagnostics), version));
+        kept.insert_or_assign(std::move(uri), SentPublication{version, std::move(diagnostics), frames.back()});
+    }
+    *sent = std::move(kept);
+    return frames;
 }
 
 } // namespace
@@ -93,24 +187,22 @@ std::vector<diagnostics::Diagnostic> Backend::diagnostics(
     std::span<const diagnostics::Diagnostic> lint
 )
 {
-    std::vector<diagnostics::Diagnostic> list(own.begin(), own.end());
-    const workspace::CheckGroups checks = workspace::check_diagnostics(index, uri, text, semantic);
-    append_capped(list, checks.invalid_members);
-    append_capped(list, checks.call_arity);
-    append_capped(list, checks.call_argument_types);
-    append_capped(list, checks.type_mismatches);
-    append_capped(list, lint);
-    return list;
+    return compose(own, workspace::check_diagnostics(index, uri, text, semantic), lint);
 }
 
 asio::awaitable<void> Backend::publish_all_diagnostics()
 {
+    // Every change is made by now: requests waiting in the input are answered before the pass is computed.
+    guard_rules::check_none_held_before_wait();
+    client.start_waiting_requests();
     PublishingPass pass;
+    CheckCache checks = std::move(*check_cache.write());
     {
         auto open = documents.read();
         auto index = workspace.read();
-        pass = collect_publications(*open, *index, advisory_lints.load(std::memory_order_relaxed));
+        pass = collect_publications(*open, *index, advisory_lints.load(std::memory_order_relaxed), checks);
     }
+    *check_cache.write() = std::move(checks);
     {
         auto published = published_lint_uris.write();
         for (const auto& previous : *published)
@@ -129,12 +221,11 @@ asio::awaitable<void> Backend::publish_all_diagnostics()
         pass.publications.end(),
         [](const Publication& left, const Publication& right) { return left.uri < right.uri; }
     );
+    std::vector<std::string> frames = encode_publications(*this, std::move(pass.publications));
     guard_rules::check_none_held_before_wait();
-    for (auto& publication : pass.publications)
+    for (auto& frame : frames)
     {
-        co_await client.publish_diagnostics(
-            std::move(publication.uri), nlohmann::json(publication.diagnostics), publication.version
-        );
+        co_await client.send_frame(std::move(frame));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/server/sync.hpp"
 
 #include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/folder.hpp"
@@ -50,28 +51,46 @@ std::optional<std::int32_t> version_member(const json& value)
     return static_cast<std::int32_t>(number);
 }
 
+// What storing a document replaced. Freeing a large model takes time, which a change need not spend before its
+// diagnostics are sent.
+struct Replaced
+{
+    Document document;
+    std::optional<workspace::IndexedFile> file;
+};
+
 // Analyses the text with no guard held, stores the document and indexes it.
-void store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
+Replaced store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
 {
     auto analysis = analyze_document(text);
-    auto own_diagnostics = analysis.diagnostics(uri, text);
-    Document document{
-        uri,
-        text,
-        analysis.symbols,
-        analysis.semantic,
-        analysis.lint,
-        std::move(analysis.lexical_tokens),
-        std::move(own_diagnostics),
-        version,
+    LineIndex lines(text);
+    auto own_diagnostics = analysis.diagnostics(uri, lines);
+    Replaced replaced{
+        Document{
+            uri,
+            text,
+            analysis.symbols,
+            analysis.semantic,
+            analysis.lint,
+            std::move(analysis.lexical_tokens),
+            std::move(own_diagnostics),
+            version,
+        },
+        std::nullopt,
     };
     {
         auto documents = backend.documents.write();
-        (*documents)[uri::canonical(uri)] = std::move(document);
+        std::swap((*documents)[uri::canonical(uri)], replaced.document);
     }
-    backend.index_open_document(
-        uri, std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
+    replaced.file = backend.index_open_document(
+        uri,
+        std::move(text),
+        std::move(analysis.symbols),
+        std::move(analysis.semantic),
+        std::move(analysis.lint),
+        std::move(lines)
     );
+    return replaced;
 }
 
 // The path part of a URI as written: after the scheme and the authority, before a query or fragment.
@@ -166,7 +185,9 @@ asio::awaitable<void> did_change(Backend& backend, json params)
     {
         co_return;
     }
-    store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
+    // While typing, the version replaced is freed once this one's diagnostics are out.
+    auto replaced =
+        store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
     co_await backend.publish_all_diagnostics();
 }
 

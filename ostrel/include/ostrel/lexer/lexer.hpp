@@ -61,4 +61,8 @@ PartialTokenization tokenize_partial_with_error_limit(std::string_view source, D
 // As above, keeping every error.
 PartialTokenization tokenize_partial(std::string_view source, Dialect dialect);
 
+// The delimiters still open at the end of the source, outermost first, by the closer each expects: those
+// `tokenize_partial` reports as unclosed, found without keeping any token.
+std::vector<token::TerminalToken> unclosed_delimiters(std::string_view source, Dialect dialect);
+
 } // namespace ostrel::lexer

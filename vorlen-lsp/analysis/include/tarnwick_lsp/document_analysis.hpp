@@ -2,6 +2,7 @@
 
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/diagnostics.hpp"
+#include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/symbol.hpp"
 #include "tarnwick_lsp/tokens.hpp"
@@ -47,6 +48,9 @@ struct DocumentAnalysis
     // The document's own diagnostics: every syntax error as an error, then the first duplicate-declaration
     // warnings. `text` is the analysed text.
     std::vector<diagnostics::Diagnostic> diagnostics(std::string_view uri, std::string_view text) const;
+
+    // The same through the lines of the analysed text.
+    std::vector<diagnostics::Diagnostic> diagnostics(std::string_view uri, const LineIndex& lines) const;
 
     std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text) const;
 };

@@ -4,6 +4,7 @@
 #include "tarnwick_lsp/diagnostics.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +27,7 @@ public:
         : session(index, current_document(uri, checked, text))
         , model(checked)
         , uri_(session.current().uri)
-        , lines_(text)
+        , lines_(lines_of(index, uri_, text, own_lines_))
     {
     }
 
@@ -47,8 +48,23 @@ public:
     const semantic::SemanticDocument& model;
 
 private:
+    // The index's lines of the document when it stores the same text, as it does for an open document; else the
+    // text's own, kept in `own`.
+    static const LineIndex& lines_of(
+        const WorkspaceIndex& index, std::string_view key, std::string_view text, std::optional<LineIndex>& own
+    )
+    {
+        const auto stored = index.files.find(key);
+        if (stored != index.files.end() && stored->second.text == text)
+        {
+            return stored->second.lines;
+        }
+        return own.emplace(text);
+    }
+
     std::string_view uri_;
-    LineIndex lines_;
+    std::optional<LineIndex> own_lines_;
+    const LineIndex& lines_;
 };
 
 // The warnings of one check, in the order found.

@@ -59,18 +59,23 @@ IndexedFile IndexedFile::from_parts(
     SharedText text,
     std::vector<symbol::OwnedDocumentSymbol> symbols,
     semantic::SemanticDocument semantic,
-    vorlen_lint::Analysis analysis
+    vorlen_lint::Analysis analysis,
+    LineIndex lines
 )
 {
     keep_workspace_facts(semantic);
-    LineIndex lines(text);
     return {std::move(text), std::move(symbols), std::move(semantic), std::move(analysis), std::move(lines)};
 }
 
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)
 {
+    LineIndex lines(text);
     return from_parts(
-        std::move(text), std::move(analysis.symbols), std::move(analysis.semantic), std::move(analysis.lint)
+        std::move(text),
+        std::move(analysis.symbols),
+        std::move(analysis.semantic),
+        std::move(analysis.lint),
+        std::move(lines)
     );
 }
 

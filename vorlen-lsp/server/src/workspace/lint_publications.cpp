@@ -5,6 +5,8 @@
 #include "vorlen_lint/workspace.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace tarnwick_lsp::workspace
@@ -48,30 +50,103 @@ bool same_view(const vorlen_lint::Workspace& left, const vorlen_lint::Workspace&
            left.listened_signals == right.listened_signals && left.remote_functions == right.remote_functions;
 }
 
+// Appends a length-prefixed name, so that no two different lists write the same text.
+void append_name(std::string& out, std::string_view name)
+{
+    out.append(std::to_string(name.size())).append(1, ':').append(name);
+}
+
+void append_names(std::string& out, const vorlen_lint::NameSet& names)
+{
+    out.append(std::to_string(names.size())).append(1, '{');
+    for (const std::string& name : names)
+    {
+        append_name(out, name);
+    }
+}
+
 } // namespace
+
+std::string view_contribution(const vorlen_lint::Analysis& analysis)
+{
+    std::string out;
+    out.append(std::to_string(analysis.function_signatures.size())).append(1, '(');
+    for (const vorlen_lint::FunctionSignature& signature : analysis.function_signatures)
+    {
+        append_name(out, signature.name);
+        out.append(std::to_string(signature.min_params));
+        if (signature.max_params)
+        {
+            out.append(1, ',').append(std::to_string(*signature.max_params));
+        }
+        out.append(1, ';');
+    }
+    append_names(out, analysis.threaded_functions);
+    append_names(out, analysis.registered_signals);
+    append_names(out, analysis.remote_functions);
+    out.append(std::to_string(analysis.signal_uses.size())).append(1, '[');
+    for (const vorlen_lint::SignalUse& use : analysis.signal_uses)
+    {
+        append_name(out, use.name);
+        out.append(1, use.listens ? 'L' : 'R');
+    }
+    return out;
+}
 
 std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool include_opt_in) const
 {
-    std::vector<const vorlen_lint::Analysis*> analyses;
-    analyses.reserve(files.size());
-    for (const auto& entry : files)
-    {
-        analyses.push_back(&entry.second.analysis);
-    }
-    vorlen_lint::Workspace built = vorlen_lint::Workspace::build(analyses);
-
-    // A file's findings depend only on its analysis, the cross-file view and the switch: those of a file that kept
-    // its stamp are reused while the other two stay the same.
     std::lock_guard lock(lint_cache->mutex);
     LintCache& cache = *lint_cache;
-    if (!cache.view || cache.include_opt_in != include_opt_in || !same_view(*cache.view, built))
+
+    // Each file's entry is kept while its stamp stays; the cross-file view is built anew only when a file came, went
+    // or changed what it contributes to it.
+    bool view_changed = !cache.view;
+    for (const auto& [key, file] : files)
     {
-        cache.view = std::move(built);
-        cache.include_opt_in = include_opt_in;
-        cache.files.clear();
+        auto [cached, added] = cache.files.try_emplace(key);
+        LintCache::Entry& entry = cached->second;
+        if (!added && entry.stamp == file.stamp)
+        {
+            continue;
+        }
+        std::string contribution = view_contribution(file.analysis);
+        view_changed = view_changed || added || contribution != entry.contribution;
+        entry = {file.stamp, std::move(contribution), std::nullopt};
     }
+    if (cache.files.size() > files.size())
+    {
+        std::erase_if(cache.files, [this](const auto& entry) { return !files.contains(entry.first); });
+        view_changed = true;
+    }
+    if (view_changed)
+    {
+        std::vector<const vorlen_lint::Analysis*> analyses;
+        analyses.reserve(files.size());
+        for (const auto& entry : files)
+        {
+            analyses.push_back(&entry.second.analysis);
+        }
+        vorlen_lint::Workspace built = vorlen_lint::Workspace::build(analyses);
+        // A file's findings depend only on its analysis, the cross-file view and the switch.
+        if (!cache.view || !same_view(*cache.view, built))
+        {
+            for (auto& entry : cache.files)
+            {
+                entry.second.diagnostics.reset();
+            }
+        }
+        cache.view = std::move(built);
+    }
+    if (cache.include_opt_in != include_opt_in)
+    {
+        for (auto& entry : cache.files)
+        {
+            entry.second.diagnostics.reset();
+        }
+        cache.include_opt_in = include_opt_in;
+    }
+
     const vorlen_lint::Workspace& view = *cache.view;
-    std::map<std::string, LintCache::Entry, std::less<>> computed;
     std::vector<LintPublication> publications;
     for (const auto& [key, file] : files)
     {
@@ -79,24 +154,17 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         {
             continue;
         }
-        auto cached = cache.files.find(key);
-        LintCache::Entry entry;
-        if (cached != cache.files.end() && cached->second.stamp == file.stamp)
+        LintCache::Entry& entry = cache.files.find(key)->second;
+        if (!entry.diagnostics)
         {
-            entry = std::move(cached->second);
+            entry.diagnostics =
+                lint_diagnostics(file.lines, view.diagnostics_with_options(file.analysis, include_opt_in));
         }
-        else
+        if (!entry.diagnostics->empty())
         {
-            entry = {
-                file.stamp, lint_diagnostics(file.lines, view.diagnostics_with_options(file.analysis, include_opt_in))};
+            publications.push_back({key, *entry.diagnostics});
         }
-        if (!entry.diagnostics.empty())
-        {
-            publications.push_back({key, entry.diagnostics});
-        }
-        computed.emplace(key, std::move(entry));
     }
-    cache.files = std::move(computed);
     for (const auto& [key, text] : manifests)
     {
         if (api_manifests.contains(key))

@@ -6,6 +6,7 @@
 #include <asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,7 +30,12 @@ enum class MessageType : std::int32_t
 class Client
 {
 public:
-    explicit Client(std::shared_ptr<Connection> connection);
+    explicit Client(std::shared_ptr<Connection> connection, std::function<void()> start_waiting_requests = {});
+
+    // Starts the requests that have arrived and wait before the next notification in the input. A handler calls it
+    // once its changes are made, so that those requests need not wait for the rest of its work; no guard may be
+    // held. Nothing else starts meanwhile.
+    void start_waiting_requests() const;
 
     asio::awaitable<void> send_notification(std::string method, nlohmann::json params) const;
 
@@ -42,6 +48,14 @@ public:
         std::string uri, nlohmann::json diagnostics, std::optional<std::int32_t> version
     ) const;
 
+    // The framed `textDocument/publishDiagnostics` message, to send with `send_frame`; the same bytes every time.
+    static std::string publication_frame(
+        std::string uri, nlohmann::json diagnostics, std::optional<std::int32_t> version
+    );
+
+    // Sends a framed message.
+    asio::awaitable<void> send_frame(std::string frame) const;
+
     // `window/logMessage`.
     asio::awaitable<void> log_message(MessageType type, std::string message) const;
 
@@ -50,6 +64,7 @@ public:
 
 private:
     std::shared_ptr<Connection> connection_;
+    std::function<void()> start_waiting_requests_;
 };
 
 } // namespace tarnwick_lsp::protocol

@@ -28,6 +28,9 @@ public:
     // Queues a message and waits until the writer has taken it.
     asio::awaitable<void> hand_over(const Message& message);
 
+    // The same for a message already framed.
+    asio::awaitable<void> hand_over_frame(std::string frame);
+
     // Sends a request with the next id and waits for the client's reply.
     asio::awaitable<Outcome> request(std::string method, nlohmann::json params);
 
@@ -50,7 +53,7 @@ public:
     asio::awaitable<void> wait_for_change();
 
 private:
-    std::uint64_t queue(const Message& message);
+    std::uint64_t queue(std::string frame);
 
     Wakeup changed_;
     std::deque<std::string> outbox_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarnwick_lsp/diagnostics.hpp"
+#include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/protocol/client.hpp"
 #include "tarnwick_lsp/protocol/message.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
@@ -8,6 +9,7 @@
 #include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "tarnwick_lsp/tokens.hpp"
+#include "tarnwick_lsp/workspace/checks.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
 #include "vorlen_lint/analysis.hpp"
 
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -44,6 +47,23 @@ struct Document
     std::int32_t version = 0;
 };
 
+// The last publication sent to a URI with its frame.
+struct SentPublication
+{
+    std::optional<std::int32_t> version;
+    std::vector<diagnostics::Diagnostic> diagnostics;
+    std::string frame;
+};
+
+// The cross-file checks of open documents as the last pass found them, by canonical URI, with what they were found
+// from besides the document: the stamp of every indexed file, in key order, and the scripts the manifests list.
+struct CheckCache
+{
+    std::vector<std::pair<std::string, std::uint64_t>> files;
+    std::map<std::string, manifest::ScriptEntry, std::less<>> scripts;
+    std::unordered_map<std::string, workspace::CheckGroups> documents;
+};
+
 // The open documents, keyed by `uri::canonical` of their URI so that any spelling of a file's URI finds the same
 // document, as the workspace index does.
 using DocumentMap = std::unordered_map<std::string, Document>;
@@ -64,6 +84,11 @@ public:
     Guarded<workspace::WorkspaceIndex> workspace{"workspace lock poisoned"};
     // The URIs, as published, that received lint findings in the previous publishing pass.
     Guarded<std::unordered_set<std::string>> published_lint_uris{"published lint lock poisoned"};
+    // What each URI was last sent by a publishing pass, so that a publication that did not change is not encoded
+    // again. Taken alone.
+    Guarded<std::unordered_map<std::string, SentPublication>> sent_publications{"sent publications lock poisoned"};
+    // Taken alone, before and after the pass's nested guards.
+    Guarded<CheckCache> check_cache{"check cache lock poisoned"};
     // The `configFile` option, as given.
     Guarded<std::optional<std::filesystem::path>> config_path{"config lock poisoned"};
     // Written once by `initialize`, read afterwards.
@@ -74,13 +99,15 @@ public:
     // A copy of each open document as the index stores it, under its URI; taken under the documents read guard.
     std::vector<std::pair<std::string, workspace::IndexedFile>> open_document_files() const;
 
-    // Stores an open document's analysis in the index under the workspace write guard.
-    void index_open_document(
+    // Stores an open document's analysis, with the lines of its text, in the index under the workspace write guard;
+    // returns the file it replaced.
+    std::optional<workspace::IndexedFile> index_open_document(
         std::string_view uri,
         SharedText text,
         std::vector<symbol::OwnedDocumentSymbol> symbols,
         semantic::SemanticDocument semantic,
-        vorlen_lint::Analysis lint
+        vorlen_lint::Analysis lint,
+        LineIndex lines
     );
 
     // Reads and analyses the URI's file with no guard held, then stores it in the index, or drops the URI from

@@ -44,13 +44,15 @@ struct IndexedFile
     // Tells analyses apart: a file made anew gets a new stamp, a copy keeps its original's.
     std::uint64_t stamp = new_stamp();
 
-    // Keeps what the workspace reads of a file: the requests about a document and the checks of its calls read the
-    // open document's own model, so the index keeps no calls and only the uses of globals and members.
+    // Keeps what the workspace reads of a file (`lines` are those of `text`): the requests about a document and the
+    // checks of its calls read the open document's own model, so the index keeps no calls and only the uses of globals
+    // and members.
     static IndexedFile from_parts(
         SharedText text,
         std::vector<symbol::OwnedDocumentSymbol> symbols,
         semantic::SemanticDocument semantic,
-        vorlen_lint::Analysis analysis
+        vorlen_lint::Analysis analysis,
+        LineIndex lines
     );
 
     // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped.

@@ -27,14 +27,18 @@ struct LintPublication
     friend bool operator==(const LintPublication&, const LintPublication&) = default;
 };
 
-// The converted lint findings of each file as the last publications made them, with the file's stamp; valid while
-// the linter's cross-file view and the opt-in switch stay the same.
+// What the last lint publications computed for each indexed file, by the file's stamp: what it contributes to the
+// linter's cross-file view and its converted findings, which stay valid while the view and the opt-in switch stay
+// the same.
 struct LintCache
 {
     struct Entry
     {
         std::uint64_t stamp = 0;
-        std::vector<diagnostics::Diagnostic> diagnostics;
+        // `view_contribution` of its analysis.
+        std::string contribution;
+        // Absent until computed, and for API files.
+        std::optional<std::vector<diagnostics::Diagnostic>> diagnostics;
     };
 
     std::mutex mutex;
@@ -42,6 +46,10 @@ struct LintCache
     bool include_opt_in = false;
     std::map<std::string, Entry, std::less<>> files;
 };
+
+// What an analysis adds to the linter's cross-file view, written out as one text: two analyses add the same exactly
+// when their texts are equal.
+std::string view_contribution(const vorlen_lint::Analysis& analysis);
 
 // Each finding as a warning over its byte range of `text`, with its rule code as the diagnostic's code.
 std::vector<diagnostics::Diagnostic> lint_diagnostics(
