@@ -233,7 +233,11 @@ TEST(SemanticQuery, CorpusModelsAreConsistent)
             ASSERT_EQ(text.substr(reference.range.start, reference.name.size()), reference.name);
             if (reference.target)
             {
-                ASSERT_NE(document.declaration_for_range(*reference.target), nullptr);
+                // The first declaration recorded with the range, as a scan in recording order finds it.
+                const auto first =
+                    std::ranges::find(document.declarations, *reference.target, &OwnedDeclaration::range);
+                ASSERT_NE(first, document.declarations.end());
+                ASSERT_EQ(document.declaration_for_range(*reference.target), &*first);
             }
         }
         for (const OwnedDeclaration& declaration : document.declarations)

@@ -5,6 +5,7 @@
 #include "tarnwick_lsp/parsed_regions.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace tarnwick_lsp::semantic
@@ -103,6 +104,17 @@ void build_indices(SemanticDocument& document)
             document.members_by_owner[*declaration.owner].push_back(index);
         }
     }
+    document.declarations_by_range.resize(document.declarations.size());
+    std::iota(document.declarations_by_range.begin(), document.declarations_by_range.end(), std::size_t{0});
+    std::ranges::stable_sort(
+        document.declarations_by_range,
+        {},
+        [&](std::size_t index)
+        {
+            const ostrel::Range& range = document.declarations[index].range;
+            return std::pair{range.start, range.end};
+        }
+    );
 }
 
 // The model is kept for as long as its file is indexed: give back what the lists reserved while growing.

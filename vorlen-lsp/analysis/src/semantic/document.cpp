@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/semantic/document.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnwick_lsp::semantic
 {
@@ -62,12 +63,14 @@ const OwnedDeclaration* SemanticDocument::declaration_at(std::size_t offset) con
 
 const OwnedDeclaration* SemanticDocument::declaration_for_range(const ostrel::Range& range) const
 {
-    const auto found = std::find_if(
-        declarations.begin(),
-        declarations.end(),
-        [&](const OwnedDeclaration& declaration) { return declaration.range == range; }
-    );
-    return found != declarations.end() ? &*found : nullptr;
+    const auto key = [&](std::size_t index)
+    {
+        const ostrel::Range& found = declarations[index].range;
+        return std::pair{found.start, found.end};
+    };
+    const auto found = std::ranges::lower_bound(declarations_by_range, std::pair{range.start, range.end}, {}, key);
+    return found != declarations_by_range.end() && declarations[*found].range == range ? &declarations[*found]
+                                                                                       : nullptr;
 }
 
 std::vector<ostrel::Range> SemanticDocument::local_references(const ostrel::Range& declaration) const

@@ -154,6 +154,8 @@ struct SemanticDocument
     std::unordered_map<ostrel::Range, OwnedSignature, RangeHash> function_signatures;
     std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> declarations_by_name;
     std::unordered_map<TypeIdentity, std::vector<std::size_t>, TypeIdentityHash> members_by_owner;
+    // Indices of `declarations` sorted by range; equal ranges keep their recording order.
+    std::vector<std::size_t> declarations_by_range;
 
     std::vector<const OwnedDeclaration*> declarations_named(std::string_view name) const;
 
