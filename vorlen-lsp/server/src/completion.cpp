@@ -5,6 +5,7 @@
 #include "tarnwick_lsp/server/cursor.hpp"
 #include "tarnwick_lsp/server/markdown.hpp"
 #include "tarnwick_lsp/server/symbol_at.hpp"
+#include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 #include "tarnwick_lsp/workspace/resolve.hpp"
 
@@ -227,7 +228,7 @@ json completion_result(Backend& backend, const json& params)
     {
         return nullptr;
     }
-    std::string text;
+    SharedText text;
     {
         auto documents = backend.documents.read();
         const auto* document = find_open_document(*documents, cursor->uri);

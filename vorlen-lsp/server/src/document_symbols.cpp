@@ -5,6 +5,7 @@
 #include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
+#include "tarnwick_lsp/shared_text.hpp"
 
 #include <string>
 #include <utility>
@@ -45,7 +46,7 @@ asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::
         co_return nullptr;
     }
     std::vector<symbol::OwnedDocumentSymbol> symbols;
-    std::string text;
+    SharedText text;
     {
         auto documents = backend.documents.read();
         const Document* document = find_open_document(*documents, *uri);

@@ -5,6 +5,7 @@
 #include "tarnwick_lsp/server/cursor.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/probe_name.hpp"
+#include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ json signature_help_result(Backend& backend, const json& params)
         return nullptr;
     }
     // The document's own call is resolved against its stored model without copying it; only a probe needs the text.
-    std::string text;
+    SharedText text;
     std::optional<std::size_t> offset;
     std::optional<semantic::OwnedCall> call;
     std::vector<semantic::OwnedSignature> signatures;
