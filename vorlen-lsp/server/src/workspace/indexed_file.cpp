@@ -4,7 +4,6 @@
 #include "tarnwick_lsp/unicode.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -22,21 +21,6 @@ void keep_workspace_facts(semantic::SemanticDocument& model)
     model.calls.clear();
     model.calls.shrink_to_fit();
 
-    // Each declaration range, sorted, with whether the first declaration recorded with it is a global or a member.
-    struct Target
-    {
-        ostrel::Range range;
-        bool wanted = false;
-    };
-
-    std::vector<Target> targets;
-    targets.reserve(model.declarations.size());
-    for (const semantic::OwnedDeclaration& declaration : model.declarations)
-    {
-        targets.push_back({declaration.range, declaration.global || declaration.owner.has_value()});
-    }
-    const auto by_range = [](const Target& target) { return std::pair{target.range.start, target.range.end}; };
-    std::ranges::stable_sort(targets, {}, by_range);
     std::erase_if(
         model.references,
         [&](const semantic::OwnedReference& reference)
@@ -45,9 +29,8 @@ void keep_workspace_facts(semantic::SemanticDocument& model)
             {
                 return false;
             }
-            const auto key = std::pair{reference.target->start, reference.target->end};
-            const auto found = std::ranges::lower_bound(targets, key, {}, by_range);
-            return found == targets.end() || by_range(*found) != key || !found->wanted;
+            const semantic::OwnedDeclaration* target = model.declaration_for_range(*reference.target);
+            return target == nullptr || !(target->global || target->owner.has_value());
         }
     );
     model.references.shrink_to_fit();
