@@ -40,7 +40,7 @@ public:
 
     friend bool operator==(const SharedText& left, const SharedText& right)
     {
-        return left.str() == right.str();
+        return left.text_ == right.text_ || left.str() == right.str();
     }
 
     friend bool operator==(const SharedText& left, const std::string& right)
