@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <fmt/format.h>
+#include <new>
 
 namespace ostrel::token
 {
@@ -122,66 +123,74 @@ std::uint32_t narrow(std::size_t value)
 
 } // namespace
 
+Token::Token(const Token& other)
+    : value_(other.value_)
+    , word_(other.word_ & tag_mask)
+    , start_(other.start_)
+    , length_(other.length_)
+{
+    if (const TokenTrivia* held = other.trivia_pointer())
+    {
+        set_trivia(new TokenTrivia(*held));
+    }
+}
+
 void Token::assign(const TokenType& type, Range range)
 {
     start_ = narrow(range.start);
     length_ = narrow(range.end - range.start);
-    detail_ = 0;
     value_.text = nullptr;
-    const auto with_text = [this](TokenKind kind, std::string_view text)
+    const auto with_text = [this](TokenKind kind, std::string_view text, std::uint8_t detail)
     {
-        kind_ = kind;
+        set_tags(kind, detail);
         value_.text = text.data();
         length_ = narrow(text.size());
     };
     if (std::holds_alternative<EmptyToken>(type))
     {
-        kind_ = TokenKind::Empty;
+        set_tags(TokenKind::Empty, 0);
     }
     else if (const auto* terminal = std::get_if<TerminalToken>(&type))
     {
-        kind_ = TokenKind::Terminal;
-        detail_ = static_cast<std::uint8_t>(*terminal);
+        set_tags(TokenKind::Terminal, static_cast<std::uint8_t>(*terminal));
     }
     else if (const auto* identifier = std::get_if<IdentifierToken>(&type))
     {
-        with_text(TokenKind::Identifier, identifier->text);
+        with_text(TokenKind::Identifier, identifier->text, 0);
     }
     else
     {
         const auto& literal = std::get<LiteralToken>(type);
         if (const auto* integer = std::get_if<IntLiteral>(&literal))
         {
-            kind_ = TokenKind::Integer;
-            detail_ = static_cast<std::uint8_t>(integer->base);
+            set_tags(TokenKind::Integer, static_cast<std::uint8_t>(integer->base));
             value_.integer = integer->value;
         }
         else if (const auto* real = std::get_if<FloatLiteral>(&literal))
         {
-            kind_ = TokenKind::Float;
+            set_tags(TokenKind::Float, 0);
             value_.real = real->value;
         }
         else if (const auto* character = std::get_if<CharLiteral>(&literal))
         {
-            with_text(TokenKind::Character, character->text);
+            with_text(TokenKind::Character, character->text, 0);
         }
         else
         {
             const auto& string = std::get<StringToken>(literal);
-            with_text(TokenKind::String, string.text);
-            detail_ = static_cast<std::uint8_t>(string.kind);
+            with_text(TokenKind::String, string.text, static_cast<std::uint8_t>(string.kind));
         }
     }
 }
 
 std::size_t Token::extent() const
 {
-    switch (kind_)
+    switch (kind())
     {
     case TokenKind::Character:
         return std::size_t{length_} + 2;
     case TokenKind::String:
-        return std::size_t{length_} + string_delimiters(static_cast<StringKind>(detail_));
+        return std::size_t{length_} + string_delimiters(static_cast<StringKind>(detail()));
     case TokenKind::Empty:
     case TokenKind::Terminal:
     case TokenKind::Integer:
@@ -194,16 +203,16 @@ std::size_t Token::extent() const
 
 std::optional<LiteralToken> Token::literal() const
 {
-    switch (kind_)
+    switch (kind())
     {
     case TokenKind::Integer:
-        return LiteralToken{IntLiteral{value_.integer, static_cast<LiteralBase>(detail_)}};
+        return LiteralToken{IntLiteral{value_.integer, static_cast<LiteralBase>(detail())}};
     case TokenKind::Float:
         return LiteralToken{FloatLiteral{value_.real}};
     case TokenKind::Character:
         return LiteralToken{CharLiteral{text()}};
     case TokenKind::String:
-        return LiteralToken{StringToken{static_cast<StringKind>(detail_), text()}};
+        return LiteralToken{StringToken{static_cast<StringKind>(detail()), text()}};
     case TokenKind::Empty:
     case TokenKind::Terminal:
     case TokenKind::Identifier:
@@ -214,12 +223,12 @@ std::optional<LiteralToken> Token::literal() const
 
 TokenType Token::ty() const
 {
-    switch (kind_)
+    switch (kind())
     {
     case TokenKind::Empty:
         return EmptyToken{};
     case TokenKind::Terminal:
-        return static_cast<TerminalToken>(detail_);
+        return static_cast<TerminalToken>(detail());
     case TokenKind::Identifier:
         return IdentifierToken{text()};
     case TokenKind::Integer:
@@ -231,26 +240,39 @@ TokenType Token::ty() const
     return *literal();
 }
 
+void Token::set_trivia(TokenTrivia* trivia)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(trivia);
+    if ((address & tag_mask) != 0)
+    {
+        // The address does not leave the bits the tags use.
+        delete trivia;
+        throw std::bad_alloc();
+    }
+    delete trivia_pointer();
+    word_ = (word_ & tag_mask) | address;
+}
+
 TokenTrivia& Token::own_trivia()
 {
-    if (!trivia_)
+    if (trivia_pointer() == nullptr)
     {
-        trivia_ = std::make_unique<TokenTrivia>();
+        set_trivia(new TokenTrivia());
     }
-    return *trivia_;
+    return *trivia_pointer();
 }
 
 void Token::drop_empty_trivia()
 {
-    if (trivia_ && trivia_->empty())
+    if (const TokenTrivia* held = trivia_pointer(); held != nullptr && held->empty())
     {
-        trivia_.reset();
+        set_trivia(nullptr);
     }
 }
 
 void Token::set_before_lines(thin_vector::ThinVector<TokenLine> lines)
 {
-    if (trivia_ || !lines.empty())
+    if (trivia_pointer() != nullptr || !lines.empty())
     {
         own_trivia().before_lines = std::move(lines);
         drop_empty_trivia();
@@ -259,7 +281,7 @@ void Token::set_before_lines(thin_vector::ThinVector<TokenLine> lines)
 
 void Token::set_comments(thin_vector::ThinVector<Comment> comments)
 {
-    if (trivia_ || !comments.empty())
+    if (trivia_pointer() != nullptr || !comments.empty())
     {
         own_trivia().comments = std::move(comments);
         drop_empty_trivia();
@@ -268,9 +290,9 @@ void Token::set_comments(thin_vector::ThinVector<Comment> comments)
 
 void Token::set_new_line(std::optional<TokenLine> line)
 {
-    ends_line_ = line.has_value();
+    word_ = line ? word_ | ends_line_bit : word_ & ~ends_line_bit;
     thin_vector::ThinVector<Comment> comments = line ? std::move(line->comments) : thin_vector::ThinVector<Comment>{};
-    if (trivia_ || !comments.empty())
+    if (trivia_pointer() != nullptr || !comments.empty())
     {
         own_trivia().new_line.comments = std::move(comments);
         drop_empty_trivia();

@@ -1,6 +1,8 @@
 #include "ostrel/token.hpp"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -78,10 +80,36 @@ TEST(Token, KeepsTypeAndRange)
         EXPECT_EQ(token.terminal().has_value(), std::holds_alternative<TerminalToken>(c.type));
         EXPECT_EQ(token.identifier().has_value(), std::holds_alternative<IdentifierToken>(c.type));
         EXPECT_EQ(token.literal().has_value(), std::holds_alternative<LiteralToken>(c.type));
+        // Comments and a line end are held beside the type and change none of it.
+        Token noted = token;
+        noted.set_comments({Comment{CommentKind::MultiLine, "a"}});
+        noted.set_new_line(TokenLine{{Comment{CommentKind::SingleLine, "b"}}});
+        EXPECT_EQ(noted.ty(), c.type);
+        EXPECT_EQ(noted.range(), c.range);
+        EXPECT_EQ(noted.is(TerminalToken::Semicolon), token.is(TerminalToken::Semicolon));
+        noted.set_new_line(std::nullopt);
+        EXPECT_EQ(noted.ty(), c.type);
     }
     EXPECT_TRUE(Token(TerminalToken::Semicolon, {}).is(TerminalToken::Semicolon));
     EXPECT_FALSE(Token(TerminalToken::Semicolon, {}).is(TerminalToken::Comma));
     EXPECT_FALSE(Token(IdentifierToken{"x"}, {}).is(TerminalToken::Break));
+}
+
+// A terminal keeps a mark (an opener's closer) of any 32-bit value; other tokens and a reassigned one hold none.
+TEST(Token, KeepsTerminalMark)
+{
+    Token open(TerminalToken::OpenBracket, {0, 1});
+    EXPECT_EQ(open.terminal_mark(), std::nullopt);
+    for (const std::uint32_t mark : {0U, 7U, 0xFFFF'FFFFU})
+    {
+        open.set_terminal_mark(mark);
+        EXPECT_EQ(open.terminal_mark(), mark);
+        EXPECT_TRUE(open.is(TerminalToken::OpenBracket));
+        EXPECT_EQ(Token(open).terminal_mark(), mark);
+    }
+    open.assign(TerminalToken::OpenBracket, {0, 1});
+    EXPECT_EQ(open.terminal_mark(), std::nullopt);
+    EXPECT_EQ(Token(LiteralToken{IntLiteral{5}}, {0, 1}).terminal_mark(), std::nullopt);
 }
 
 // Lines before, comments in front and the line end with or without comments stay what they are through copies,

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -245,9 +244,9 @@ enum class TokenKind : std::uint8_t
 // The largest source a token can lie in: offsets and lengths are held in 32 bits.
 inline constexpr std::size_t max_source_size = 0xFFFF'FFFFU;
 
-// One token in 32 bytes or less: its type in a byte or two, its number or a pointer to its text in the source (which
-// must outlive it), its place as 32-bit offsets, and its comments and line breaks behind one pointer that is null
-// for most tokens.
+// One token in 24 bytes: its number or a pointer to its text in the source (which must outlive it), its place as
+// 32-bit offsets, and one word holding the pointer to its comments and line breaks (null for most tokens) with its
+// kind, detail and line end in the bits above the address.
 class Token
 {
 public:
@@ -259,18 +258,15 @@ public:
         assign(type, range);
     }
 
-    Token(const Token& other)
+    Token(const Token& other);
+
+    Token(Token&& other) noexcept
         : value_(other.value_)
-        , trivia_(other.trivia_ ? std::make_unique<TokenTrivia>(*other.trivia_) : nullptr)
+        , word_(std::exchange(other.word_, other.word_ & tag_mask))
         , start_(other.start_)
         , length_(other.length_)
-        , kind_(other.kind_)
-        , detail_(other.detail_)
-        , ends_line_(other.ends_line_)
     {
     }
-
-    Token(Token&&) noexcept = default;
 
     Token& operator=(const Token& other)
     {
@@ -279,14 +275,29 @@ public:
         return *this;
     }
 
-    Token& operator=(Token&&) noexcept = default;
-    ~Token() = default;
+    Token& operator=(Token&& other) noexcept
+    {
+        if (this != &other)
+        {
+            delete trivia_pointer();
+            value_ = other.value_;
+            word_ = std::exchange(other.word_, other.word_ & tag_mask);
+            start_ = other.start_;
+            length_ = other.length_;
+        }
+        return *this;
+    }
+
+    ~Token()
+    {
+        delete trivia_pointer();
+    }
 
     void assign(const TokenType& type, Range range);
 
     TokenKind kind() const
     {
-        return kind_;
+        return static_cast<TokenKind>(word_ >> kind_shift & 0x7FU);
     }
 
     // The token's type; its texts view into the source.
@@ -300,19 +311,19 @@ public:
     // True when the token is the terminal.
     bool is(TerminalToken terminal) const
     {
-        return kind_ == TokenKind::Terminal && detail_ == static_cast<std::uint8_t>(terminal);
+        return (word_ >> detail_shift & 0x7FFFU) == terminal_tags(terminal);
     }
 
     // The terminal, when the token is one.
     std::optional<TerminalToken> terminal() const
     {
-        return kind_ == TokenKind::Terminal ? std::optional(static_cast<TerminalToken>(detail_)) : std::nullopt;
+        return kind() == TokenKind::Terminal ? std::optional(static_cast<TerminalToken>(detail())) : std::nullopt;
     }
 
     // The identifier, when the token is one.
     std::optional<IdentifierToken> identifier() const
     {
-        return kind_ == TokenKind::Identifier ? std::optional(IdentifierToken{text()}) : std::nullopt;
+        return kind() == TokenKind::Identifier ? std::optional(IdentifierToken{text()}) : std::nullopt;
     }
 
     // The literal, when the token is one.
@@ -331,13 +342,27 @@ public:
     // Present when a line break follows the token.
     const TokenLine* new_line() const
     {
-        return ends_line_ ? &trivia().new_line : nullptr;
+        return (word_ & ends_line_bit) != 0 ? &trivia().new_line : nullptr;
     }
 
     void set_before_lines(thin_vector::ThinVector<TokenLine> lines);
     void set_comments(thin_vector::ThinVector<Comment> comments);
     // Ends the token's line with the comments before the break, or leaves it on its line.
     void set_new_line(std::optional<TokenLine> line);
+
+    // For a terminal, which holds no value: a number the token list keeps with it (an opener's closer), or none.
+    std::optional<std::uint32_t> terminal_mark() const
+    {
+        return kind() == TokenKind::Terminal && value_.integer != 0
+                   ? std::optional(static_cast<std::uint32_t>(value_.integer - 1))
+                   : std::nullopt;
+    }
+
+    // Only for a terminal.
+    void set_terminal_mark(std::uint32_t mark)
+    {
+        value_.integer = std::int64_t{mark} + 1;
+    }
 
 private:
     static const TokenTrivia no_trivia;
@@ -349,9 +374,43 @@ private:
         double real;
     };
 
+    // The word's low 48 bits hold the trivia's address, the next 8 the detail (the terminal, the string's kind or the
+    // integer's base), the next 7 the kind and the top bit whether a line break follows.
+    static constexpr unsigned detail_shift = 48;
+    static constexpr unsigned kind_shift = 56;
+    static constexpr std::uintptr_t address_mask = (std::uintptr_t{1} << detail_shift) - 1;
+    static constexpr std::uintptr_t tag_mask = ~address_mask;
+    static constexpr std::uintptr_t ends_line_bit = std::uintptr_t{1} << 63U;
+
+    static constexpr std::uintptr_t terminal_tags(TerminalToken terminal)
+    {
+        return static_cast<std::uintptr_t>(TokenKind::Terminal) << (kind_shift - detail_shift) |
+               static_cast<std::uintptr_t>(terminal);
+    }
+
+    std::uint8_t detail() const
+    {
+        return static_cast<std::uint8_t>(word_ >> detail_shift);
+    }
+
+    void set_tags(TokenKind kind, std::uint8_t detail)
+    {
+        word_ = (word_ & (address_mask | ends_line_bit)) | std::uintptr_t{detail} << detail_shift |
+                static_cast<std::uintptr_t>(kind) << kind_shift;
+    }
+
+    TokenTrivia* trivia_pointer() const
+    {
+        return reinterpret_cast<TokenTrivia*>(word_ & address_mask);
+    }
+
+    // Takes ownership of `trivia`, which may be null.
+    void set_trivia(TokenTrivia* trivia);
+
     const TokenTrivia& trivia() const
     {
-        return trivia_ ? *trivia_ : no_trivia;
+        const TokenTrivia* held = trivia_pointer();
+        return held != nullptr ? *held : no_trivia;
     }
 
     TokenTrivia& own_trivia();
@@ -367,15 +426,13 @@ private:
     std::size_t extent() const;
 
     Value value_{.text = nullptr};
-    std::unique_ptr<TokenTrivia> trivia_;
+    std::uintptr_t word_ = 0;
     std::uint32_t start_ = 0;
     // The text's length for a token with one, otherwise the bytes the token covers.
     std::uint32_t length_ = 0;
-    TokenKind kind_ = TokenKind::Empty;
-    // The terminal, the string's kind or the integer's base.
-    std::uint8_t detail_ = 0;
-    bool ends_line_ = false;
 };
+
+static_assert(sizeof(Token) == 24);
 
 inline const TokenTrivia Token::no_trivia{};
 

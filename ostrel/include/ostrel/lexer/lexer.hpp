@@ -16,27 +16,23 @@ namespace ostrel::lexer
 
 struct TokenItem
 {
-    // The item's last bytes are the token's padding: an item is 32 bytes.
-    [[no_unique_address]] token::Token token;
+    token::Token token;
 
     // For an opening delimiter (`{`, `[`, `(`, `</`): the index of its closer in the same list.
     std::optional<std::size_t> closer_index() const
     {
-        return closer_ == no_closer ? std::nullopt : std::optional<std::size_t>(closer_);
+        return token.terminal_mark();
     }
 
+    // An index fits in 32 bits: a list holds no more tokens than its source, at most `token::max_source_size`, has
+    // bytes.
     void set_closer_index(std::size_t index)
     {
-        closer_ = static_cast<std::uint32_t>(index);
+        token.set_terminal_mark(static_cast<std::uint32_t>(index));
     }
-
-private:
-    static constexpr std::uint32_t no_closer = 0xFFFF'FFFFU;
-
-    std::uint32_t closer_ = no_closer;
 };
 
-static_assert(sizeof(TokenItem) == 32);
+static_assert(sizeof(TokenItem) == 24);
 
 // A run of tokens that lexed and paired cleanly.
 struct TokenRegion
