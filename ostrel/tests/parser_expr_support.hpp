@@ -96,8 +96,7 @@ private:
 
     std::string print(const ast::expression::PropertyExpression& e) const
     {
-        const auto* name = std::get_if<ast::identifier::Identifier>(&e.property);
-        return "(. " + expression(*e.base) + " " + (name ? std::string(name->value) : "constructor") + ")";
+        return "(. " + expression(*e.base) + " " + std::string(e.property.value) + ")";
     }
 
     std::string print(const ast::expression::TernaryExpression& e) const
@@ -108,12 +107,12 @@ private:
 
     std::string print(const ast::expression::BinaryExpression& e) const
     {
-        std::string op = text(e.operator_.first);
-        for (const auto* extra : {e.operator_.second, e.operator_.third})
+        std::string op;
+        for (const auto* token : ast::operator_::tokens(e.operator_))
         {
-            if (extra != nullptr)
+            if (token != nullptr)
             {
-                op += text(extra);
+                op += text(token);
             }
         }
         return "(" + op + " " + expression(*e.left) + " " + expression(*e.right) + ")";
@@ -379,14 +378,7 @@ private:
     {
         expression(*e.base);
         add(e.dot_token);
-        if (const auto* name = std::get_if<ast::identifier::Identifier>(&e.property))
-        {
-            add(name->token);
-        }
-        else
-        {
-            add(std::get<ast::identifier::ConstructorKeyword>(e.property).token);
-        }
+        add(e.property.token);
     }
 
     void collect(const ast::expression::TernaryExpression& e)
@@ -401,9 +393,10 @@ private:
     void collect(const ast::expression::BinaryExpression& e)
     {
         expression(*e.left);
-        add(e.operator_.first);
-        add(e.operator_.second);
-        add(e.operator_.third);
+        for (const auto* token : ast::operator_::tokens(e.operator_))
+        {
+            add(token);
+        }
         expression(*e.right);
     }
 
@@ -514,11 +507,11 @@ private:
     {
         add(e.open_token);
         expression(*e.x);
-        add(e.commas->first);
+        add(e.tail->first_comma);
         expression(*e.y);
-        add(e.commas->second);
+        add(e.tail->second_comma);
         expression(*e.z);
-        add(e.close_token);
+        add(e.tail->close_token);
     }
 
     void collect(const ast::expression::ExpectExpression& e)

@@ -1,6 +1,7 @@
 #include "ostrel/parser/error.hpp"
 #include "parser_expr_support.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string_view>
@@ -205,13 +206,17 @@ TEST(ParserExpression, LiteralsAndOperatorTokens)
     const auto& new_slot = std::get<ostrel::ast::expression::BinaryExpression>(*slot.result->value);
     EXPECT_EQ(new_slot.operator_.kind, ostrel::ast::operator_::BinaryOperatorKind::NewSlot);
     EXPECT_EQ(new_slot.operator_.first, &slot.lexed.tokens[1].token);
-    EXPECT_EQ(new_slot.operator_.second, &slot.lexed.tokens[2].token);
+    EXPECT_EQ(new_slot.operator_.last, &slot.lexed.tokens[2].token);
 
     const auto shift = parse_expression("a >>> b");
     ASSERT_TRUE(shift.result);
     const auto& unsigned_shift = std::get<ostrel::ast::expression::BinaryExpression>(*shift.result->value);
     EXPECT_EQ(unsigned_shift.operator_.kind, ostrel::ast::operator_::BinaryOperatorKind::UnsignedShiftRight);
-    EXPECT_EQ(unsigned_shift.operator_.third, &shift.lexed.tokens[3].token);
+    EXPECT_EQ(
+        ostrel::ast::operator_::tokens(unsigned_shift.operator_),
+        (std::array<const ostrel::token::Token*, 3>{
+            &shift.lexed.tokens[1].token, &shift.lexed.tokens[2].token, &shift.lexed.tokens[3].token})
+    );
 }
 
 TEST(ParserExpression, Precedences)

@@ -64,11 +64,7 @@ bool is_number_literal(const ast::Expression& value)
 
 const Token& method_token(const ostrel::ast::identifier::MethodIdentifier& name)
 {
-    if (const auto* id = std::get_if<ostrel::ast::identifier::Identifier>(&name))
-    {
-        return *id->token;
-    }
-    return *std::get<ostrel::ast::identifier::ConstructorKeyword>(name).token;
+    return *name.token;
 }
 
 // A blank only where the base would otherwise glue to the dot.
@@ -316,15 +312,15 @@ Result run_vector(Writer w, const ast::VectorExpression& e)
             indented(tuple(
                 empty_line,
                 expression(*e.x),
-                token::token(*e.commas->first),
+                token::token(*e.tail->first_comma),
                 empty_line,
                 expression(*e.y),
-                token::token(*e.commas->second),
+                token::token(*e.tail->second_comma),
                 empty_line,
                 expression(*e.z)
             )),
             empty_line,
-            token::token(*e.close_token)
+            token::token(*e.tail->close_token)
         )
     )(std::move(w));
 }
@@ -337,16 +333,16 @@ Result run_vector_single_line(Writer w, const ast::VectorExpression& e)
             tuple(
                 space,
                 expression(*e.x),
-                token::token(*e.commas->first),
+                token::token(*e.tail->first_comma),
                 space,
                 expression(*e.y),
-                token::token(*e.commas->second),
+                token::token(*e.tail->second_comma),
                 space,
                 expression(*e.z),
                 space
             )
         ),
-        *e.close_token
+        *e.tail->close_token
     )(std::move(w));
 }
 

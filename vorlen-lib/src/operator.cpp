@@ -25,7 +25,7 @@ std::optional<writer::Writer> OperatorRule::operator()(writer::Writer w) const
 
 OperatorRule binary_operator(const ostrel::ast::operator_::BinaryOperator& op)
 {
-    return OperatorRule{{op.first, op.second, op.third}};
+    return OperatorRule{ostrel::ast::operator_::tokens(op)};
 }
 
 OperatorRule prefix_operator(const ostrel::ast::operator_::PrefixOperator& op)

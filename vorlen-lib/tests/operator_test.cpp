@@ -1,5 +1,7 @@
+#include "ostrel/lexer/lexer.hpp"
 #include "vorlen_lib/operator.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -33,9 +35,15 @@ std::string print(const vorlen_lib::operator_::OperatorRule& rule, bool single_l
 TEST(OperatorRules, TokensBackToBack)
 {
     const Token less = terminal(TerminalToken::Less);
+    const Token second_less = terminal(TerminalToken::Less);
     const Token minus = terminal(TerminalToken::Subtract);
-    const Token greater = terminal(TerminalToken::Greater);
     const Token plus = terminal(TerminalToken::Add);
+    // The tokens of `>>>` as a list holds them, one after another.
+    const std::array<ostrel::lexer::TokenItem, 3> greater = {
+        ostrel::lexer::TokenItem{terminal(TerminalToken::Greater)},
+        ostrel::lexer::TokenItem{terminal(TerminalToken::Greater)},
+        ostrel::lexer::TokenItem{terminal(TerminalToken::Greater)},
+    };
 
     struct Case
     {
@@ -45,10 +53,10 @@ TEST(OperatorRules, TokensBackToBack)
     };
 
     const Case cases[] = {
-        {"one token", {BinaryOperatorKind::Add, &plus, nullptr, nullptr}, "+"},
-        {"new slot", {BinaryOperatorKind::NewSlot, &less, &minus, nullptr}, "<-"},
-        {"shift left", {BinaryOperatorKind::ShiftLeft, &less, &less, nullptr}, "<<"},
-        {"unsigned shift right", {BinaryOperatorKind::UnsignedShiftRight, &greater, &greater, &greater}, ">>>"},
+        {"one token", {BinaryOperatorKind::Add, &plus, &plus}, "+"},
+        {"new slot", {BinaryOperatorKind::NewSlot, &less, &minus}, "<-"},
+        {"shift left", {BinaryOperatorKind::ShiftLeft, &less, &second_less}, "<<"},
+        {"unsigned shift right", {BinaryOperatorKind::UnsignedShiftRight, &greater[0].token, &greater[2].token}, ">>>"},
     };
     for (const Case& c : cases)
     {
@@ -75,12 +83,12 @@ TEST(OperatorRules, CommentsRideAlong)
     Token less = terminal(TerminalToken::Less);
     Token minus = terminal(TerminalToken::Subtract);
     minus.set_comments({Comment{CommentKind::MultiLine, " inner "}});
-    const BinaryOperator op{BinaryOperatorKind::NewSlot, &less, &minus, nullptr};
+    const BinaryOperator op{BinaryOperatorKind::NewSlot, &less, &minus};
     EXPECT_EQ(print(vorlen_lib::operator_::binary_operator(op)), "< /* inner */ -");
 
     Token trailing = terminal(TerminalToken::Add);
     trailing.set_new_line(TokenLine{{Comment{CommentKind::SingleLine, " why"}}});
-    const BinaryOperator add{BinaryOperatorKind::Add, &trailing, nullptr, nullptr};
+    const BinaryOperator add{BinaryOperatorKind::Add, &trailing, &trailing};
     EXPECT_EQ(print(vorlen_lib::operator_::binary_operator(add)), "+ // why\n");
     EXPECT_EQ(print(vorlen_lib::operator_::binary_operator(add), true), "<failed>");
 }

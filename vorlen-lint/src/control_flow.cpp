@@ -319,7 +319,7 @@ std::optional<std::string_view> called_expression_name(const expr::Expression& c
     }
     if (const auto* property = std::get_if<expr::PropertyExpression>(&inner))
     {
-        if (const auto* name = std::get_if<ast::identifier::Identifier>(&property->property))
+        if (const auto* name = ast::identifier::plain_identifier(property->property))
         {
             return name->value;
         }

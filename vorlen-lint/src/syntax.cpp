@@ -58,7 +58,7 @@ bool is_find_call(const ast::expression::Expression& expression)
     {
         return false;
     }
-    const auto* name = std::get_if<ast::identifier::Identifier>(&property->property);
+    const auto* name = ast::identifier::plain_identifier(property->property);
     return name != nullptr && name->value == "find";
 }
 

@@ -1,7 +1,28 @@
 #include "ostrel/ast/operator.hpp"
 
+#include "ostrel/lexer/lexer.hpp"
+
+#include <type_traits>
+
 namespace ostrel::ast::operator_
 {
+
+// A token of a list is the first member of its item, so the token after it is that of the next item.
+static_assert(std::is_standard_layout_v<lexer::TokenItem>);
+
+std::array<const token::Token*, 3> tokens(const BinaryOperator& op)
+{
+    if (op.last == op.first)
+    {
+        return {op.first, nullptr, nullptr};
+    }
+    if (op.kind != BinaryOperatorKind::UnsignedShiftRight)
+    {
+        return {op.first, op.last, nullptr};
+    }
+    const auto* first_item = reinterpret_cast<const lexer::TokenItem*>(op.first);
+    return {op.first, &first_item[1].token, op.last};
+}
 
 std::uint8_t precedence(BinaryOperatorKind kind)
 {

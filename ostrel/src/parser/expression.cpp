@@ -285,9 +285,8 @@ ParseResult<ast_expression::VectorExpression> vector(const TokenList& list)
                     std::move(x->value.value),
                     std::move(y->value.value),
                     std::move(z->value.value),
-                    std::make_unique<ast_expression::VectorCommas>(ast_expression::VectorCommas{
-                        {}, x->value.terminal, y->value.terminal}),
-                    z->value.terminal}
+                    std::make_unique<ast_expression::VectorTail>(ast_expression::VectorTail{
+                        {}, x->value.terminal, y->value.terminal, z->value.terminal})}
             );
         }
     );

@@ -14,17 +14,13 @@ result::ParseResult<ast::identifier::MethodIdentifier> method_identifier(const t
 {
     if (token_list::next_is(list, token::TerminalToken::Constructor))
     {
+        const auto* keyword = &list.next()->token;
         return result::success(
             list.advanced(1),
-            ast::identifier::MethodIdentifier(ast::identifier::ConstructorKeyword{&list.next()->token})
+            ast::identifier::MethodIdentifier{token::as_str(token::TerminalToken::Constructor), keyword}
         );
     }
-    auto name = identifier(list);
-    if (!name)
-    {
-        return result::failure(std::move(name.error()));
-    }
-    return result::success(name->rest, ast::identifier::MethodIdentifier(name->value));
+    return identifier(list);
 }
 
 } // namespace ostrel::parser::identifier

@@ -117,7 +117,7 @@ std::optional<result::Parsed<ast::operator_::BinaryOperator>> compound_operator(
             if (const auto* second_token = terminal::touching_ahead(list, 1, second))
             {
                 return result::Parsed<ast::operator_::BinaryOperator>{
-                    list.advanced(2), {kind, first_token, second_token, nullptr}};
+                    list.advanced(2), {kind, first_token, second_token}};
             }
         }
         return std::nullopt;
@@ -130,10 +130,10 @@ std::optional<result::Parsed<ast::operator_::BinaryOperator>> compound_operator(
     if (const auto* third_token = terminal::touching_ahead(list, 2, TerminalToken::Greater))
     {
         return result::Parsed<ast::operator_::BinaryOperator>{
-            list.advanced(3), {BinaryOperatorKind::UnsignedShiftRight, first_token, second_token, third_token}};
+            list.advanced(3), {BinaryOperatorKind::UnsignedShiftRight, first_token, third_token}};
     }
     return result::Parsed<ast::operator_::BinaryOperator>{
-        list.advanced(2), {BinaryOperatorKind::ShiftRight, first_token, second_token, nullptr}};
+        list.advanced(2), {BinaryOperatorKind::ShiftRight, first_token, second_token}};
 }
 
 } // namespace
@@ -153,7 +153,8 @@ result::ParseResult<ast::operator_::BinaryOperator> binary_operator(const TokenL
     {
         return result::failure(terminal::error(list, error::ParseErrorKind::ExpectedBinaryOperator));
     }
-    return result::success(list.advanced(1), ast::operator_::BinaryOperator{*kind, &list.next()->token});
+    const auto* token = &list.next()->token;
+    return result::success(list.advanced(1), ast::operator_::BinaryOperator{*kind, token, token});
 }
 
 bool binary_may_follow(const TokenList& list, std::uint8_t min)

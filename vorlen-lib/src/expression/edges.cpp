@@ -157,11 +157,7 @@ struct LastToken
 
     const Token* operator()(const ast::PropertyExpression& e) const
     {
-        if (const auto* name = std::get_if<ostrel::ast::identifier::Identifier>(&e.property))
-        {
-            return name->token;
-        }
-        return std::get<ostrel::ast::identifier::ConstructorKeyword>(e.property).token;
+        return e.property.token;
     }
 
     const Token* operator()(const ast::TernaryExpression& e) const
@@ -227,7 +223,7 @@ struct LastToken
 
     const Token* operator()(const ast::VectorExpression& e) const
     {
-        return e.close_token;
+        return e.tail->close_token;
     }
 
     const Token* operator()(const ast::ExpectExpression& e) const

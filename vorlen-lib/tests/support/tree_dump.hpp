@@ -398,13 +398,7 @@ public:
                 {
                     open(".");
                     expression(*e.base);
-                    std::visit(
-                        Overloaded{
-                            [this](const ast::identifier::Identifier& n) { name(n); },
-                            [this](const ast::identifier::ConstructorKeyword& k) { token(k.token); },
-                        },
-                        e.property
-                    );
+                    name(e.property);
                     close();
                 },
                 [this](const ex::TernaryExpression& e)

@@ -49,7 +49,7 @@ std::optional<std::string_view> method_object(const expr::CallExpression& call, 
     {
         return std::nullopt;
     }
-    const auto* name = std::get_if<ast::identifier::Identifier>(&property->property);
+    const auto* name = ast::identifier::plain_identifier(property->property);
     if (name == nullptr || name->value != method)
     {
         return std::nullopt;

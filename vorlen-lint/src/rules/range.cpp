@@ -183,16 +183,7 @@ const Token* last_token(const expr::Expression& expression)
             [](const expr::VarExpression& variable) { return variable.name.token; },
             [](const expr::RootVarExpression& root) { return root.name.token; },
             [](const expr::IndexExpression& index) { return index.close_token; },
-            [](const expr::PropertyExpression& property)
-            {
-                return std::visit(
-                    Overloaded{
-                        [](const ast::identifier::Identifier& name) { return name.token; },
-                        [](const ast::identifier::ConstructorKeyword& keyword) { return keyword.token; },
-                    },
-                    property.property
-                );
-            },
+            [](const expr::PropertyExpression& property) { return property.property.token; },
             [](const expr::TernaryExpression& ternary) { return last_token(*ternary.false_value); },
             [](const expr::BinaryExpression& binary) { return last_token(*binary.right); },
             [](const expr::PrefixExpression& prefix) { return last_token(*prefix.value); },
@@ -206,7 +197,7 @@ const Token* last_token(const expr::Expression& expression)
             [](const expr::CallExpression& call)
             { return call.post_table ? call.post_table->close_token : call.close_token; },
             [](const expr::DelegateExpression& delegate) { return last_token(*delegate.value); },
-            [](const expr::VectorExpression& vector) { return vector.close_token; },
+            [](const expr::VectorExpression& vector) { return vector.tail->close_token; },
             [](const expr::ExpectExpression& expect) { return expect.close_token; },
         },
         expression

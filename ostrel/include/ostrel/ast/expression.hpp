@@ -169,22 +169,22 @@ struct DelegateExpression
     std::unique_ptr<Expression> value;
 };
 
-// The two commas of a vector.
-struct VectorCommas : node_pool::Pooled
+// The two commas of a vector and its closing `>`.
+struct VectorTail : node_pool::Pooled
 {
-    const token::Token* first = nullptr;
-    const token::Token* second = nullptr;
+    const token::Token* first_comma = nullptr;
+    const token::Token* second_comma = nullptr;
+    const token::Token* close_token = nullptr;
 };
 
-// `<x, y, z>`; its commas are held apart, so that a vector is no larger than a binary expression.
+// `<x, y, z>`; its later tokens are held apart, so that a vector is no larger than a binary expression.
 struct VectorExpression
 {
     const token::Token* open_token = nullptr;
     std::unique_ptr<Expression> x;
     std::unique_ptr<Expression> y;
     std::unique_ptr<Expression> z;
-    std::unique_ptr<VectorCommas> commas;
-    const token::Token* close_token = nullptr;
+    std::unique_ptr<VectorTail> tail;
 };
 
 // `expect type_(value)`

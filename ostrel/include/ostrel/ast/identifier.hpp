@@ -3,7 +3,6 @@
 #include "ostrel/token.hpp"
 
 #include <string_view>
-#include <variant>
 
 namespace ostrel::ast::identifier
 {
@@ -14,16 +13,14 @@ struct Identifier
     const token::Token* token = nullptr;
 };
 
-// The `constructor` keyword after `.`.
-struct ConstructorKeyword
-{
-    const token::Token* token = nullptr;
-};
+// The name after `.` in a property access: an identifier, or the `constructor` keyword, whose value is then
+// "constructor".
+using MethodIdentifier = Identifier;
 
-// The name after `.` in a property access.
-struct MethodIdentifier : std::variant<Identifier, ConstructorKeyword>
+// The name when it is an identifier; null for the `constructor` keyword.
+inline const Identifier* plain_identifier(const MethodIdentifier& name)
 {
-    using variant::variant;
-};
+    return name.token != nullptr && name.token->is(token::TerminalToken::Constructor) ? nullptr : &name;
+}
 
 } // namespace ostrel::ast::identifier

@@ -2,6 +2,7 @@
 
 #include "ostrel/token.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace ostrel::ast::operator_
@@ -40,15 +41,17 @@ enum class BinaryOperatorKind : std::uint8_t
     Instanceof,
 };
 
-// A binary operator with the tokens it was written as: one, or two for `<-`, `<<` and `>>`, three for `>>>`
-// (unused ones are null).
+// A binary operator with the first and last of the tokens it was written as: one, or two for `<-`, `<<` and `>>`,
+// three for `>>>`. They lie next to each other in their token list; `last` is `first` for one token.
 struct BinaryOperator
 {
     BinaryOperatorKind kind = BinaryOperatorKind::Assign;
     const token::Token* first = nullptr;
-    const token::Token* second = nullptr;
-    const token::Token* third = nullptr;
+    const token::Token* last = nullptr;
 };
+
+// The operator's tokens in order; the unused are null.
+std::array<const token::Token*, 3> tokens(const BinaryOperator& op);
 
 // Higher binds tighter; every assignment form has the lowest, 2.
 std::uint8_t precedence(BinaryOperatorKind kind);

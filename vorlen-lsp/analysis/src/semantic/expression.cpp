@@ -18,11 +18,7 @@ using ast::operator_::PrefixOperatorKind;
 // The name after `.` and its range; the `constructor` keyword names "constructor".
 std::pair<std::string_view, ostrel::Range> member_name(const ast::identifier::MethodIdentifier& property)
 {
-    if (const auto* name = std::get_if<ast::identifier::Identifier>(&property))
-    {
-        return {name->value, token_range(name->token)};
-    }
-    return {"constructor", token_range(std::get<ast::identifier::ConstructorKeyword>(property).token)};
+    return {property.value, token_range(property.token)};
 }
 
 ValueSource unknown()

@@ -149,11 +149,7 @@ struct ExpressionEnd
 
     std::size_t operator()(const ast::expression::PropertyExpression& e) const
     {
-        if (const auto* name = std::get_if<ast::identifier::Identifier>(&e.property))
-        {
-            return end_of(name->token);
-        }
-        return end_of(std::get<ast::identifier::ConstructorKeyword>(e.property).token);
+        return end_of(e.property.token);
     }
 
     std::size_t operator()(const ast::expression::TernaryExpression& e) const
@@ -218,7 +214,7 @@ struct ExpressionEnd
 
     std::size_t operator()(const ast::expression::VectorExpression& e) const
     {
-        return end_of(e.close_token);
+        return end_of(e.tail->close_token);
     }
 
     std::size_t operator()(const ast::expression::ExpectExpression& e) const

@@ -175,16 +175,8 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
         ValueSource owner = expression(*property->base);
         std::string name;
         ostrel::Range name_range;
-        if (const auto* identifier = std::get_if<ast::identifier::Identifier>(&property->property))
-        {
-            name = std::string(identifier->value);
-            name_range = token_range(identifier->token);
-        }
-        else
-        {
-            name = "constructor";
-            name_range = token_range(std::get<ast::identifier::ConstructorKeyword>(property->property).token);
-        }
+        name = std::string(property->property.value);
+        name_range = token_range(property->property.token);
         if (const ostrel::Range* table = structural_owner(owner))
         {
             const bool exists = structural_member_exists(*table, name);

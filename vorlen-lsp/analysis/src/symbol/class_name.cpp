@@ -177,11 +177,7 @@ struct FirstToken
 
 const Token& property_token(const ast::identifier::MethodIdentifier& property)
 {
-    if (const auto* identifier = std::get_if<ast::identifier::Identifier>(&property))
-    {
-        return *identifier->token;
-    }
-    return *std::get<ast::identifier::ConstructorKeyword>(property).token;
+    return *property.token;
 }
 
 } // namespace
@@ -198,7 +194,7 @@ std::string expression_name(const ast::expression::Expression& name)
     }
     if (const auto* property = std::get_if<ast::expression::PropertyExpression>(&name))
     {
-        if (const auto* identifier = std::get_if<ast::identifier::Identifier>(&property->property))
+        if (const auto* identifier = ast::identifier::plain_identifier(property->property))
         {
             return std::string(identifier->value);
         }
