@@ -1,6 +1,7 @@
 #include "ostrel/thin_vector.hpp"
 #include "ostrel/token.hpp"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
@@ -115,6 +116,30 @@ TEST(ThinVector, ComparesAndConvertsLikeAVector)
     const Strings converted = list;
     EXPECT_EQ(converted, (Strings{"a", "b"}));
     EXPECT_EQ(ThinVector<std::string>(3).size(), 3U);
+}
+
+// The elements follow a header as wide as their alignment asks, at least 8 bytes: over-aligned elements stay aligned
+// and narrow ones keep their values through growth.
+TEST(ThinVector, PlacesElementsAtTheirAlignment)
+{
+    struct alignas(16) Wide
+    {
+        int value = 0;
+    };
+
+    ThinVector<Wide> wide;
+    ThinVector<std::uint8_t> narrow;
+    for (int i = 0; i < 20; ++i)
+    {
+        wide.push_back(Wide{i});
+        narrow.push_back(static_cast<std::uint8_t>(i));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.data()) % alignof(Wide), 0U);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(wide[static_cast<std::size_t>(i)].value, i);
+        EXPECT_EQ(narrow[static_cast<std::size_t>(i)], i);
+    }
 }
 
 TEST(ThinVector, TokenWithoutCommentsStaysSmall)

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -13,9 +15,9 @@
 namespace ostrel::thin_vector
 {
 
-// A vector of one pointer: the size, the capacity and the elements share one heap block, and an empty list holds
-// none. Comment lists are mostly empty and syntax nodes hold many short lists (arguments, entries): each costs one
-// pointer, and one block when it has items. Reads like a `std::vector`; converts to and from one.
+// A vector of one pointer: the size, the capacity (32 bits each) and the elements share one heap block, and an empty
+// list holds none. Comment lists are mostly empty and syntax nodes hold many short lists (arguments, entries): each
+// costs one pointer, and one block when it has items. Reads like a `std::vector`; converts to and from one.
 template <class T> class ThinVector
 {
     static_assert(std::is_nothrow_move_constructible_v<T>);
@@ -191,7 +193,7 @@ public:
         }
         // Made before the move: the arguments may refer to elements of this list.
         T item(std::forward<Args>(args)...);
-        regrow(std::max<std::size_t>(4, count * 2));
+        regrow(std::clamp<std::size_t>(count * 2, 4, std::max(max_capacity, count + 1)));
         return place(count, std::move(item));
     }
 
@@ -229,11 +231,14 @@ public:
     }
 
 private:
-    struct alignas(std::max_align_t) Header
+    // As wide as the elements' alignment asks, at least 8 bytes; the elements follow it.
+    struct alignas(std::max(alignof(T), alignof(std::uint64_t))) Header
     {
-        std::size_t size = 0;
-        std::size_t capacity = 0;
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
     };
+
+    static constexpr std::size_t max_capacity = 0xFFFF'FFFFU;
 
     static T* elements(Header* block)
     {
@@ -256,11 +261,15 @@ private:
         ::operator delete(static_cast<void*>(block));
     }
 
-    // Moves the elements into a new block of `capacity` elements.
+    // Moves the elements into a new block of `capacity` elements, at most `max_capacity`.
     void regrow(std::size_t capacity)
     {
+        if (capacity > max_capacity)
+        {
+            throw std::length_error("a thin vector holds at most 2^32 - 1 elements");
+        }
         void* memory = ::operator new(sizeof(Header) + capacity * sizeof(T));
-        auto* grown = ::new (memory) Header{0, capacity};
+        auto* grown = ::new (memory) Header{0, static_cast<std::uint32_t>(capacity)};
         if (block_ != nullptr)
         {
             std::uninitialized_move_n(elements(block_), block_->size, elements(grown));
