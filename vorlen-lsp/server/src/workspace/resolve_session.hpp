@@ -23,11 +23,11 @@ struct FileModel
     std::string_view text;
 };
 
-// Resolution across the workspace with one current document. Within one top-level resolution every answer is
-// memoised (values by file, model, value and depth; declarations by file, range, called flag and depth; type names
-// by name and visited set), so candidates repeated across files cost once and aliases that form cycles stay
-// polynomial. `reset` drops the answers before the next top-level resolution; the declarations of each name, plain
-// lookups in the unchanging index, are kept for the session.
+// Resolution across the workspace with one current document. Every answer is memoised (values by file, model, value
+// and depth; declarations by file, range, called flag and depth; type names by name and visited set), so candidates
+// repeated across files cost once and aliases that form cycles stay polynomial. An answer depends on its key alone,
+// so answers kept from earlier resolutions are the same as fresh ones: `reset` only frees them; the declarations of
+// each name, plain lookups in the unchanging index, are kept for the session.
 class ResolveSession
 {
 public:
