@@ -123,6 +123,52 @@ TEST(ServerPublish, ChecksFollowOtherFiles)
     }
 }
 
+// The checks of an open document are found again when another open document changes what they read, or starts
+// declaring a name they looked up; an edit that changes neither keeps what they found.
+TEST(ServerPublish, ChecksFollowAnotherOpenDocument)
+{
+    struct Case
+    {
+        std::string_view name, checked, before, after;
+        std::vector<std::string> shown;
+    };
+
+    const std::string arity = "`function Two(var a, var b)` takes 2 arguments, but 1 argument is given";
+    constexpr std::string_view two = "global function Two\nfunction Two(a, b) {}\n";
+    const Case cases[] = {
+        {"an edit beside the called function",
+         "Two(1)\n",
+         two,
+         "global function Two\nfunction Two(a, b) {}\n//\n",
+         {arity}},
+        {"the called function takes one parameter", "Two(1)\n", two, "global function Two\nfunction Two(a) {}\n", {}},
+        {"the called name declared anew", "Two(1)\n", "function Other() {}\n", two, {arity}},
+        {"the called name declared no more", "Two(1)\n", two, "function Other() {}\n", {}},
+        {"the accessed member declared anew",
+         "local k = K()\nk.gone()\n",
+         "global class K {}\n",
+         "global class K { function gone() {} }\n",
+         {}},
+        {"an edit of a file nothing reads", "Two(1)\n", "function G() {}\n", "function H() {}\n", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempWorkspace workspace("publish_open_checks");
+        const auto checked = workspace.uri("a.nut");
+        const auto edited = workspace.uri("b.nut");
+        auto served = serve_steps(session(
+            initialize_params(json::array({workspace.folder()})),
+            {did_open(checked, 1, c.checked),
+             did_open(edited, 1, c.before),
+             did_change(edited, 2, json::array({{{"text", c.after}}}))}
+        ));
+        const auto shown = publications_in(handled(served.messages, 4));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], (Shown{checked, c.shown, 1}));
+    }
+}
+
 TEST(ServerPublish, ApiFiles)
 {
     TempWorkspace workspace("publish_api_folder");

@@ -82,10 +82,10 @@ TEST(WorkspaceQueryGlobals, KindsAndOccurrences)
     EXPECT_TRUE(global_v[0].is_declaration);
     EXPECT_EQ(global_v[1].location.range, range_of(uses, "Vx", 2));
 
-    const std::vector<WorkspaceDeclaration> all = globals(index);
+    const std::vector<StoredGlobal> all = globals(index);
     ASSERT_EQ(all.size(), 3U);
-    EXPECT_EQ(all[0].name, "Fx");
-    EXPECT_EQ(all[2].name, "Vx");
+    EXPECT_EQ(all[0].declaration->name, "Fx");
+    EXPECT_EQ(all[2].declaration->name, "Vx");
 }
 
 TEST(WorkspaceQueryMembers, DerivedMembersHideInheritedOnes)

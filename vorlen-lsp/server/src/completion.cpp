@@ -10,8 +10,9 @@
 #include "tarnwick_lsp/workspace/resolve.hpp"
 
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace
 
 using conditional::VmTargets;
 using nlohmann::json;
-using NameSet = std::set<std::string, std::less<>>;
+using NameSet = std::unordered_set<std::string, semantic::NameHash, std::equal_to<>>;
 
 constexpr std::string_view local_group = "0";
 constexpr std::string_view global_group = "1";
@@ -36,7 +37,7 @@ bool shares_machine(VmTargets left, VmTargets right)
 // Adds the name unless it was seen already; true when it was new.
 bool first_of_name(NameSet& seen, std::string_view name)
 {
-    return seen.emplace(name).second;
+    return !seen.contains(name) && seen.emplace(name).second;
 }
 
 json item(
@@ -90,26 +91,27 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
 // One item per global name compiled for a machine of the targets and not offered already; its detail lists the
 // details of every declaration of the name.
 void append_global_items(
-    json& items, const std::vector<workspace::WorkspaceDeclaration>& globals, VmTargets targets, NameSet& seen
+    json& items, std::span<const workspace::StoredGlobal> globals, VmTargets targets, NameSet& seen
 )
 {
     for (auto group = globals.begin(); group != globals.end();)
     {
+        const std::string& name = group->declaration->name;
         auto end = group;
         bool compiled = false;
         std::vector<std::string> details;
-        while (end != globals.end() && end->name == group->name)
+        while (end != globals.end() && end->declaration->name == name)
         {
             compiled = compiled || shares_machine(end->targets, targets);
-            details.push_back(end->detail);
+            details.push_back(end->declaration->detail);
             ++end;
         }
-        if (compiled && first_of_name(seen, group->name))
+        if (compiled && first_of_name(seen, name))
         {
             details = without_repeated_neighbours(std::move(details));
             items.push_back(item(
-                group->name,
-                group->kind,
+                name,
+                group->declaration->kind,
                 joined(details, "\n"),
                 markdown_content(squirrel_code_block(joined(details, "\n\n"))),
                 global_group
@@ -166,6 +168,30 @@ json document_member_items(
         ),
         targets
     );
+}
+
+// The members after the dot at the offset: through a probe of the text, else through the access in the document's
+// model.
+json member_items_after_dot(
+    Backend& backend, const CursorParams& cursor, const SharedText& text, std::size_t offset, VmTargets file_targets
+)
+{
+    if (auto probe = member_completion_probe(text, offset))
+    {
+        return probed_member_items(backend, cursor.uri, *probe);
+    }
+    auto documents = backend.documents.read();
+    const auto* document = find_open_document(*documents, cursor.uri);
+    if (document == nullptr)
+    {
+        return nullptr;
+    }
+    auto current = offset_at(document->text, cursor.position.line, cursor.position.character);
+    if (!current)
+    {
+        return nullptr;
+    }
+    return document_member_items(backend, cursor.uri, *document, *current, file_targets);
 }
 
 } // namespace
@@ -228,25 +254,6 @@ json completion_result(Backend& backend, const json& params)
     {
         return nullptr;
     }
-    SharedText text;
-    {
-        auto documents = backend.documents.read();
-        const auto* document = find_open_document(*documents, cursor->uri);
-        if (document == nullptr)
-        {
-            return nullptr;
-        }
-        text = document->text;
-    }
-    auto offset = offset_at(text, cursor->position.line, cursor->position.character);
-    if (!offset)
-    {
-        return nullptr;
-    }
-    if (auto probe = member_completion_probe(text, *offset))
-    {
-        return probed_member_items(backend, cursor->uri, *probe);
-    }
     VmTargets file_targets;
     {
         auto index = backend.workspace.read();
@@ -255,6 +262,9 @@ json completion_result(Backend& backend, const json& params)
     auto items = json::array();
     NameSet seen;
     VmTargets targets;
+    // Set only when the cursor follows a dot: the members need the text, the names need the model.
+    std::optional<SharedText> member_text;
+    std::size_t offset = 0;
     {
         auto documents = backend.documents.read();
         const auto* document = find_open_document(*documents, cursor->uri);
@@ -262,30 +272,34 @@ json completion_result(Backend& backend, const json& params)
         {
             return nullptr;
         }
-        offset = offset_at(document->text, cursor->position.line, cursor->position.character);
-        if (!offset)
+        auto found = offset_at(document->text, cursor->position.line, cursor->position.character);
+        if (!found)
         {
             return nullptr;
         }
-        if (completion_follows_dot(document->text, *offset))
+        offset = *found;
+        if (completion_follows_dot(document->text, offset))
         {
-            return document_member_items(backend, cursor->uri, *document, *offset, file_targets);
+            member_text = document->text;
         }
-        targets = cursor_targets(document->semantic, *offset, file_targets);
-        for (const auto* declaration : document->semantic.visible_declarations(*offset))
+        else
         {
-            if (shares_machine(declaration->targets, targets) && first_of_name(seen, declaration->name))
+            targets = cursor_targets(document->semantic, offset, file_targets);
+            for (const auto* declaration : document->semantic.visible_declarations(offset))
             {
-                items.push_back(completion_item(*declaration, local_group));
+                if (shares_machine(declaration->targets, targets) && first_of_name(seen, declaration->name))
+                {
+                    items.push_back(completion_item(*declaration, local_group));
+                }
             }
         }
     }
-    std::vector<workspace::WorkspaceDeclaration> globals;
+    if (member_text)
     {
-        auto index = backend.workspace.read();
-        globals = workspace::globals(*index);
+        return member_items_after_dot(backend, *cursor, *member_text, offset, file_targets);
     }
-    append_global_items(items, globals, targets, seen);
+    auto index = backend.workspace.read();
+    append_global_items(items, workspace::globals(*index), targets, seen);
     return items;
 }
 

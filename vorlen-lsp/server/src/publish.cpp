@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -62,20 +64,66 @@ std::vector<diagnostics::Diagnostic> compose(
     return list;
 }
 
-// Keeps the cached checks only while every indexed file and every listed script is as when they were found.
+// True when no file the checks read changed, and no changed file declares a name they looked up in every file.
+bool reads_unchanged(
+    std::string_view key,
+    const workspace::CheckReads& reads,
+    std::span<const std::string_view> changed,
+    const workspace::WorkspaceIndex& index
+)
+{
+    if (reads.every_file)
+    {
+        return false;
+    }
+    for (const std::string_view file : changed)
+    {
+        if (file == key || reads.files.contains(file))
+        {
+            return false;
+        }
+        const semantic::SemanticDocument& model = index.files.find(file)->second.semantic;
+        for (const std::string& name : reads.names)
+        {
+            if (model.declarations_by_name.contains(name))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Keeps the cached checks of a document while what they read is as when they were found. Files added or removed,
+// or a changed script list, drop them all.
 void keep_checks_of_same_inputs(CheckCache& cache, const workspace::WorkspaceIndex& index)
 {
-    bool same = cache.files.size() == index.files.size() && cache.scripts == index.scripts;
+    bool same_files = cache.files.size() == index.files.size() && cache.scripts == index.scripts;
+    std::vector<std::string_view> changed;
     auto cached = cache.files.begin();
-    for (auto file = index.files.begin(); same && file != index.files.end(); ++file, ++cached)
+    for (auto file = index.files.begin(); same_files && file != index.files.end(); ++file, ++cached)
     {
-        same = cached->first == file->first && cached->second == file->second.stamp;
+        same_files = cached->first == file->first;
+        if (same_files && cached->second != file->second.stamp)
+        {
+            changed.push_back(file->first);
+        }
     }
-    if (same)
+    if (same_files && changed.empty())
     {
         return;
     }
-    cache.documents.clear();
+    if (same_files)
+    {
+        std::erase_if(
+            cache.documents,
+            [&](const auto& entry) { return !reads_unchanged(entry.first, entry.second.reads, changed, index); }
+        );
+    }
+    else
+    {
+        cache.documents.clear();
+    }
     cache.files.clear();
     for (const auto& [key, file] : index.files)
     {

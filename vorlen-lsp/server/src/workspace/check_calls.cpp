@@ -116,7 +116,6 @@ CallFindings call_findings(CheckContext& context)
     CheckFindings argument_types(context);
     for (const semantic::OwnedCall& call : context.model.calls)
     {
-        context.session.reset();
         auto signatures = arity_signatures(context.session, context.uri(), context.model, call.callee);
         if (!signatures)
         {

@@ -100,7 +100,7 @@ inline std::string mismatch_message(std::string_view actual, std::string_view ex
     return message;
 }
 
-// The checks over a shared context; each resets the session before every top-level resolution.
+// The checks over a shared context; the answers of its session serve every resolution of the document.
 std::vector<diagnostics::Diagnostic> invalid_members(CheckContext& context);
 
 // Both call checks from one lookup of each call's signatures.

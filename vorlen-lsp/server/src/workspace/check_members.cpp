@@ -17,7 +17,6 @@ std::vector<diagnostics::Diagnostic> invalid_members(CheckContext& context)
         {
             continue;
         }
-        session.reset();
         const auto owner = session.value(context.uri(), model, reference.owner, 0);
         if (!owner)
         {

@@ -18,7 +18,6 @@ std::vector<diagnostics::Diagnostic> type_mismatches(CheckContext& context)
     };
     for (const semantic::OwnedDeclaration& declaration : model.declarations)
     {
-        session.reset();
         if (declaration.type_identity && declaration.value)
         {
             check(*declaration.type_identity, *declaration.value, declaration.range);

@@ -64,6 +64,10 @@ CheckGroups check_diagnostics(
     groups.call_arity = std::move(calls.arity);
     groups.call_argument_types = std::move(calls.argument_types);
     groups.type_mismatches = type_mismatches(context);
+    const SessionReads& reads = context.session.reads();
+    groups.reads.files.insert(reads.files.begin(), reads.files.end());
+    groups.reads.names.assign(reads.names.begin(), reads.names.end());
+    groups.reads.every_file = reads.every_file;
     return groups;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace tarnwick_lsp::workspace
@@ -130,24 +131,39 @@ std::vector<WorkspaceDeclaration> global_declarations(const WorkspaceIndex& inde
     return found;
 }
 
-std::vector<WorkspaceDeclaration> globals(const WorkspaceIndex& index)
+std::vector<StoredGlobal> globals(const WorkspaceIndex& index)
 {
-    std::vector<WorkspaceDeclaration> found;
+    // Files in URI order and each file's declarations by place fill one list per name: sorting the names alone
+    // orders everything.
+    std::unordered_map<std::string_view, std::vector<StoredGlobal>> by_name;
     for (const auto& [uri, file] : index.files)
     {
-        for (const semantic::OwnedDeclaration& declaration : file.semantic.declarations)
+        const conditional::VmTargets file_targets = index.file_targets(uri);
+        for (const std::size_t at : file.semantic.declarations_by_range)
         {
+            const semantic::OwnedDeclaration& declaration = file.semantic.declarations[at];
             if (declaration.global)
             {
-                found.push_back(workspace_declaration(index, uri, file.lines, declaration));
+                by_name[declaration.name].push_back({&declaration, declaration.targets & file_targets});
             }
         }
     }
-    sort_by_place(found);
-    std::ranges::stable_sort(
-        found,
-        [](const WorkspaceDeclaration& left, const WorkspaceDeclaration& right) { return left.name < right.name; }
-    );
+    std::vector<std::string_view> names;
+    names.reserve(by_name.size());
+    std::size_t count = 0;
+    for (const auto& [name, group] : by_name)
+    {
+        names.push_back(name);
+        count += group.size();
+    }
+    std::ranges::sort(names);
+    std::vector<StoredGlobal> found;
+    found.reserve(count);
+    for (const std::string_view name : names)
+    {
+        const auto& group = by_name.find(name)->second;
+        found.insert(found.end(), group.begin(), group.end());
+    }
     return found;
 }
 

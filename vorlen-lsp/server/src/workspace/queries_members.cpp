@@ -89,23 +89,25 @@ std::vector<WorkspaceMember> direct_members(
 
 bool declares_member(ResolveSession& session, const ResolvedType& link, std::string_view name)
 {
-    bool declared = false;
-    for_each_owner_file(
-        session,
-        link,
-        [&](std::string_view,
-            const semantic::SemanticDocument& model,
-            std::string_view,
-            const semantic::TypeIdentity& owner)
-        {
-            declared = declared ||
-                       std::ranges::any_of(
-                           model.declarations_named(name),
-                           [&](const semantic::OwnedDeclaration* declaration) { return declaration->owner == owner; }
-                       );
-        }
-    );
-    return declared;
+    if (const auto* named_link = std::get_if<ResolvedType::Nominal>(&link.node))
+    {
+        const semantic::TypeIdentity owner = semantic::nominal(named_link->name);
+        return std::ranges::any_of(
+            session.declared(name),
+            [&](const ResolveSession::FileDeclaration& candidate) { return candidate.declaration->owner == owner; }
+        );
+    }
+    if (const auto* structural_link = std::get_if<ResolvedType::Structural>(&link.node))
+    {
+        const semantic::SemanticDocument* model = session.model_for(structural_link->uri);
+        const semantic::TypeIdentity owner = semantic::structural(structural_link->range);
+        return model != nullptr &&
+               std::ranges::any_of(
+                   model->declarations_named(name),
+                   [&](const semantic::OwnedDeclaration* declaration) { return declaration->owner == owner; }
+               );
+    }
+    return false;
 }
 
 std::optional<ResolvedType> member_owner(ResolveSession& session, const ResolvedType& type, std::string_view name)

@@ -119,20 +119,32 @@ const semantic::SemanticDocument* ResolveSession::model_for(std::string_view uri
 {
     if (current_model_ != nullptr && uri == current_key_)
     {
+        reads_.files.insert(current_key_);
         return current_model_;
     }
     const auto found = index_.files.find(uri);
-    return found == index_.files.end() ? nullptr : &found->second.semantic;
+    if (found == index_.files.end())
+    {
+        return nullptr;
+    }
+    reads_.files.insert(found->first);
+    return &found->second.semantic;
 }
 
 std::string_view ResolveSession::text_for(std::string_view uri) const
 {
     if (current_model_ != nullptr && uri == current_key_ && current_text_)
     {
+        reads_.files.insert(current_key_);
         return *current_text_;
     }
     const auto found = index_.files.find(uri);
-    return found == index_.files.end() ? std::string_view() : std::string_view(found->second.text);
+    if (found == index_.files.end())
+    {
+        return {};
+    }
+    reads_.files.insert(found->first);
+    return found->second.text;
 }
 
 CurrentDocument ResolveSession::current() const
@@ -153,9 +165,12 @@ const std::vector<ResolveSession::FileDeclaration>& ResolveSession::declared(std
         for (const semantic::OwnedDeclaration* declaration : file.model->declarations_named(name))
         {
             declarations.push_back({file.uri, declaration});
+            reads_.files.insert(file.uri);
         }
     }
-    return declared_.emplace(std::string(name), std::move(declarations)).first->second;
+    const auto& [key, stored] = *declared_.emplace(std::string(name), std::move(declarations)).first;
+    reads_.names.insert(key);
+    return stored;
 }
 
 const std::vector<DeclarationValue>& ResolveSession::named(std::string_view name, bool top_level)

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,11 +24,21 @@ struct FileModel
     std::string_view text;
 };
 
-// Resolution across the workspace with one current document. Within one top-level resolution every answer is
-// memoised (values by file, model, value and depth; declarations by file, range, called flag and depth; type names
-// by name and visited set), so candidates repeated across files cost once and aliases that form cycles stay
-// polynomial. `reset` drops the answers before the next top-level resolution; the declarations of each name, plain
-// lookups in the unchanging index, are kept for the session.
+// The files a resolution session read, by their keys in the index, and the names it looked up in every file: its
+// answers stay the same while those files, and the declarations of those names in the others, do.
+struct SessionReads
+{
+    std::unordered_set<std::string_view> files;
+    std::unordered_set<std::string_view> names;
+    // Set when the session went through every file's model.
+    bool every_file = false;
+};
+
+// Resolution across the workspace with one current document. Every answer is memoised (values by file, model, value
+// and depth; declarations by file, range, called flag and depth; type names by name and visited set), so candidates
+// repeated across files cost once and aliases that form cycles stay polynomial. An answer depends on its key alone,
+// so answers kept from earlier resolutions are the same as fresh ones: `reset` only frees them; the declarations of
+// each name, plain lookups in the unchanging index, are kept for the session.
 class ResolveSession
 {
 public:
@@ -43,7 +54,14 @@ public:
     // Every indexed file, in the order of the file map, with the current document's model in place of its own.
     const std::vector<FileModel>& files() const
     {
+        reads_.every_file = true;
         return files_;
+    }
+
+    // What the session read of the index so far.
+    const SessionReads& reads() const
+    {
+        return reads_;
     }
 
     // The model of an indexed file's URI (as the index spells it), or null.
@@ -179,6 +197,8 @@ private:
     std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> owner_chains_;
     std::unordered_map<ValueKey, std::optional<ResolvedType>, ValueKeyHash> values_;
     std::map<DeclarationKey, std::optional<ResolvedType>> declarations_;
+    // Views of the index's keys, of `current_key_` and of the keys of `declared_`.
+    mutable SessionReads reads_;
 };
 
 } // namespace tarnwick_lsp::workspace

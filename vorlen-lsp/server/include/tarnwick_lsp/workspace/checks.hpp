@@ -4,6 +4,9 @@
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
 
+#include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,13 +36,23 @@ std::vector<diagnostics::Diagnostic> type_mismatch_diagnostics(
     const WorkspaceIndex& index, std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
 );
 
-// The four groups above of one document, in the order they are published.
+// What the checks of one document read of the index: they find the same while the files they read and the
+// declarations of the names they looked up in every file stay as they are.
+struct CheckReads
+{
+    std::set<std::string, std::less<>> files;
+    std::vector<std::string> names;
+    bool every_file = false;
+};
+
+// The four groups above of one document, in the order they are published, and what they were found from.
 struct CheckGroups
 {
     std::vector<diagnostics::Diagnostic> invalid_members;
     std::vector<diagnostics::Diagnostic> call_arity;
     std::vector<diagnostics::Diagnostic> call_argument_types;
     std::vector<diagnostics::Diagnostic> type_mismatches;
+    CheckReads reads;
 };
 
 // All four checks with one resolution session and one lookup of each call's signatures; the same findings as the

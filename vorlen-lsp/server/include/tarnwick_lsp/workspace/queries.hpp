@@ -35,6 +35,13 @@ struct WorkspaceDeclaration
 
 using WorkspaceMember = WorkspaceDeclaration;
 
+// A global declaration of a stored model, with the machines that both compile it and load its file.
+struct StoredGlobal
+{
+    const semantic::OwnedDeclaration* declaration = nullptr;
+    conditional::VmTargets targets;
+};
+
 struct Location
 {
     std::string uri;
@@ -59,8 +66,8 @@ std::vector<Location> definitions(const WorkspaceIndex& index, std::string_view 
 // Ordered by URI, then position.
 std::vector<WorkspaceDeclaration> global_declarations(const WorkspaceIndex& index, std::string_view name);
 
-// Every global declaration; ordered by name, URI, then position.
-std::vector<WorkspaceDeclaration> globals(const WorkspaceIndex& index);
+// Every global declaration of the stored models, valid while the index is; ordered by name, URI, then position.
+std::vector<StoredGlobal> globals(const WorkspaceIndex& index);
 
 // The kind all global declarations of the name share; nothing when there are none or they differ.
 std::optional<semantic::DeclarationKind> global_declaration_kind(const WorkspaceIndex& index, std::string_view name);
