@@ -67,6 +67,11 @@ bool is_valid_utf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();)
     {
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+        {
+            ++at;
+            continue;
+        }
         auto length = utf8_sequence_length(text, at);
         if (length == 0)
         {
@@ -124,10 +129,10 @@ bool has_valid_params(const json& object)
     return params == object.end() || params->is_null() || params->is_object() || params->is_array();
 }
 
-json params_of(const json& object)
+json take_params(json& object)
 {
     auto params = object.find("params");
-    return params == object.end() ? json() : *params;
+    return params == object.end() ? json() : std::move(*params);
 }
 
 std::expected<Message, ResponseError> decode_response(const json& object, Id id)
@@ -259,9 +264,9 @@ std::expected<Message, ResponseError> decode(std::string_view body)
     }
     if (id)
     {
-        return Request{.id = std::move(*id), .method = method->get<std::string>(), .params = params_of(object)};
+        return Request{.id = std::move(*id), .method = method->get<std::string>(), .params = take_params(object)};
     }
-    return Notification{.method = method->get<std::string>(), .params = params_of(object)};
+    return Notification{.method = method->get<std::string>(), .params = take_params(object)};
 }
 
 std::string encode(const Message& message)
