@@ -51,46 +51,63 @@ std::optional<std::int32_t> version_member(const json& value)
     return static_cast<std::int32_t>(number);
 }
 
-// What storing a document replaced. Freeing a large model takes time, which a change need not spend before its
-// diagnostics are sent.
-struct Replaced
+// What storing a document leaves to free: the parse its analysis was read from and what it replaced. Freeing a large
+// syntax tree or model takes time, which a change need not spend before its diagnostics are sent.
+struct Leftovers
 {
+    DocumentParse parse;
     Document document;
     std::optional<workspace::IndexedFile> file;
 };
 
-// Analyses the text with no guard held, stores the document and indexes it.
-Replaced store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
+// Gives the stored document and its index entry their lint facts. The entry gets a new stamp: it is another analysis
+// to whatever was computed from the entry without them.
+void store_lint(Backend& backend, const std::string& key, vorlen_lint::Analysis lint)
 {
-    auto analysis = analyze_document(text);
+    {
+        auto documents = backend.documents.write();
+        if (auto document = documents->find(key); document != documents->end())
+        {
+            document->second.lint = lint;
+        }
+    }
+    auto index = backend.workspace.write();
+    if (auto entry = index->files.find(key); entry != index->files.end())
+    {
+        entry->second.analysis = std::move(lint);
+        entry->second.stamp = workspace::new_stamp();
+    }
+}
+
+// Analyses the text with no guard held, stores the document and indexes it. Requests that waited behind the document
+// run as soon as its model is stored; its lint facts, which only publications read, follow.
+Leftovers store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
+{
+    Leftovers leftovers{parse_document(text), {}, std::nullopt};
+    auto analysis = analyze_parsed_document(text, leftovers.parse);
     LineIndex lines(text);
     auto own_diagnostics = analysis.diagnostics(uri, lines);
-    Replaced replaced{
-        Document{
-            uri,
-            text,
-            analysis.symbols,
-            analysis.semantic,
-            analysis.lint,
-            std::move(analysis.lexical_tokens),
-            std::move(own_diagnostics),
-            version,
-        },
-        std::nullopt,
+    auto key = uri::canonical(uri);
+    leftovers.document = Document{
+        uri,
+        text,
+        analysis.symbols,
+        analysis.semantic,
+        {},
+        std::move(analysis.lexical_tokens),
+        std::move(own_diagnostics),
+        version,
     };
     {
         auto documents = backend.documents.write();
-        std::swap((*documents)[uri::canonical(uri)], replaced.document);
+        std::swap((*documents)[key], leftovers.document);
     }
-    replaced.file = backend.index_open_document(
-        uri,
-        std::move(text),
-        std::move(analysis.symbols),
-        std::move(analysis.semantic),
-        std::move(analysis.lint),
-        std::move(lines)
+    leftovers.file = backend.index_open_document(
+        uri, text, std::move(analysis.symbols), std::move(analysis.semantic), {}, std::move(lines)
     );
-    return replaced;
+    backend.client.start_waiting_requests();
+    store_lint(backend, key, lint_parsed_document(text, leftovers.parse));
+    return leftovers;
 }
 
 // The path part of a URI as written: after the scheme and the authority, before a query or fragment.
@@ -155,7 +172,7 @@ asio::awaitable<void> did_open(Backend& backend, json params)
     {
         co_return;
     }
-    store_open_document(backend, std::move(*uri), *version, std::move(*text));
+    auto leftovers = store_open_document(backend, std::move(*uri), *version, std::move(*text));
     co_await backend.publish_all_diagnostics();
 }
 
@@ -174,20 +191,26 @@ const json* changed_text(const json& params)
     return text.is_string() ? &text : nullptr;
 }
 
+json* changed_text(json& params)
+{
+    return const_cast<json*>(changed_text(std::as_const(params)));
+}
+
 } // namespace
 
 asio::awaitable<void> did_change(Backend& backend, json params)
 {
     const auto& identifier = member(params, "textDocument");
     auto uri = string_member(identifier, "uri");
-    const json* text = changed_text(params);
+    json* text = changed_text(params);
     if (!uri || text == nullptr)
     {
         co_return;
     }
     // While typing, the version replaced is freed once this one's diagnostics are out.
-    auto replaced =
-        store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
+    auto leftovers = store_open_document(
+        backend, std::move(*uri), *version_member(identifier), std::move(text->get_ref<std::string&>())
+    );
     co_await backend.publish_all_diagnostics();
 }
 
