@@ -88,11 +88,13 @@ Leftovers store_open_document(Backend& backend, std::string uri, std::int32_t ve
     LineIndex lines(text);
     auto own_diagnostics = analysis.diagnostics(uri, lines);
     auto key = uri::canonical(uri);
+    auto indexed_symbols = analysis.symbols;
+    auto facts = workspace::workspace_facts(analysis.semantic);
     leftovers.document = Document{
         uri,
         text,
-        analysis.symbols,
-        analysis.semantic,
+        std::move(analysis.symbols),
+        std::move(analysis.semantic),
         {},
         std::move(analysis.lexical_tokens),
         std::move(own_diagnostics),
@@ -102,9 +104,8 @@ Leftovers store_open_document(Backend& backend, std::string uri, std::int32_t ve
         auto documents = backend.documents.write();
         std::swap((*documents)[key], leftovers.document);
     }
-    leftovers.file = backend.index_open_document(
-        uri, text, std::move(analysis.symbols), std::move(analysis.semantic), {}, std::move(lines)
-    );
+    leftovers.file =
+        backend.index_open_document(uri, text, std::move(indexed_symbols), std::move(facts), {}, std::move(lines));
     backend.client.start_waiting_requests();
     store_lint(backend, key, lint_parsed_document(text, leftovers.parse));
     return leftovers;
