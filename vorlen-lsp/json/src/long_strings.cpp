@@ -1,5 +1,7 @@
 #include "long_strings.hpp"
 
+#include "tarnwick_lsp/utf8_sequence.hpp"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -74,33 +76,13 @@ void append_utf8(std::string& out, std::uint32_t code)
     }
 }
 
-// The length of the well-formed UTF-8 sequence at `at`, or 0.
-std::size_t utf8_length(std::string_view text, std::size_t at)
+// The character a one-letter escape stands for, or none when it is not one.
+std::optional<char> single_escape(char letter)
 {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || at + length > text.size())
-    {
-        return 0;
-    }
-    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (byte(at + 1) < low || byte(at + 1) > high)
-    {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i)
-    {
-        if ((byte(at + i) & 0xC0U) != 0x80U)
-        {
-            return 0;
-        }
-    }
-    return length;
+    constexpr std::string_view letters = "\"\\/bfnrt";
+    constexpr std::string_view meanings = "\"\\/\b\f\n\r\t";
+    const std::size_t found = letters.find(letter);
+    return found == std::string_view::npos ? std::nullopt : std::optional<char>(meanings[found]);
 }
 
 // The escape at `at` (just after its backslash) appended to `out`; the position after it, or none when the reader
@@ -111,32 +93,15 @@ std::optional<std::size_t> unescape_one(std::string_view text, std::size_t at, s
     {
         return std::nullopt;
     }
-    switch (text[at])
+    if (text[at] != 'u')
     {
-    case '"':
-    case '\\':
-    case '/':
-        out.push_back(text[at]);
+        const auto meaning = single_escape(text[at]);
+        if (!meaning)
+        {
+            return std::nullopt;
+        }
+        out.push_back(*meaning);
         return at + 1;
-    case 'b':
-        out.push_back('\b');
-        return at + 1;
-    case 'f':
-        out.push_back('\f');
-        return at + 1;
-    case 'n':
-        out.push_back('\n');
-        return at + 1;
-    case 'r':
-        out.push_back('\r');
-        return at + 1;
-    case 't':
-        out.push_back('\t');
-        return at + 1;
-    case 'u':
-        break;
-    default:
-        return std::nullopt;
     }
     auto code = hex4(text, at + 1);
     if (!code || (*code >= 0xDC00 && *code <= 0xDFFF))
@@ -200,7 +165,7 @@ std::optional<Literal> read_literal(std::string_view text, std::size_t start)
         }
         else
         {
-            const std::size_t length = c < 0x20 ? 0 : utf8_length(text, at);
+            const std::size_t length = c < 0x20 ? 0 : utf8_sequence_length(text, at);
             if (length == 0)
             {
                 return std::nullopt;
