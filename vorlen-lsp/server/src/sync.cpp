@@ -51,11 +51,10 @@ std::optional<std::int32_t> version_member(const json& value)
     return static_cast<std::int32_t>(number);
 }
 
-// What storing a document leaves to free: the parse its analysis was read from and what it replaced. Freeing a large
-// syntax tree or model takes time, which a change need not spend before its diagnostics are sent.
-struct Leftovers
+// What storing a document replaced. Freeing a large model takes time, which a change need not spend before its
+// diagnostics are sent.
+struct Replaced
 {
-    DocumentParse parse;
     Document document;
     std::optional<workspace::IndexedFile> file;
 };
@@ -81,16 +80,18 @@ void store_lint(Backend& backend, const std::string& key, vorlen_lint::Analysis 
 
 // Analyses the text with no guard held, stores the document and indexes it. Requests that waited behind the document
 // run as soon as its model is stored; its lint facts, which only publications read, follow.
-Leftovers store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
+Replaced store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
 {
-    Leftovers leftovers{parse_document(text), {}, std::nullopt};
-    auto analysis = analyze_parsed_document(text, leftovers.parse);
+    // The syntax tree is freed here: a request that follows the publications must not wait for it.
+    const DocumentParse parse = parse_document(text);
+    auto analysis = analyze_parsed_document(text, parse);
     LineIndex lines(text);
     auto own_diagnostics = analysis.diagnostics(uri, lines);
     auto key = uri::canonical(uri);
+    Replaced replaced;
     auto indexed_symbols = analysis.symbols;
     auto facts = workspace::workspace_facts(analysis.semantic);
-    leftovers.document = Document{
+    replaced.document = Document{
         uri,
         text,
         std::move(analysis.symbols),
@@ -102,13 +103,13 @@ Leftovers store_open_document(Backend& backend, std::string uri, std::int32_t ve
     };
     {
         auto documents = backend.documents.write();
-        std::swap((*documents)[key], leftovers.document);
+        std::swap((*documents)[key], replaced.document);
     }
-    leftovers.file =
+    replaced.file =
         backend.index_open_document(uri, text, std::move(indexed_symbols), std::move(facts), {}, std::move(lines));
     backend.client.start_waiting_requests();
-    store_lint(backend, key, lint_parsed_document(text, leftovers.parse));
-    return leftovers;
+    store_lint(backend, key, lint_parsed_document(text, parse));
+    return replaced;
 }
 
 // The path part of a URI as written: after the scheme and the authority, before a query or fragment.
@@ -173,7 +174,7 @@ asio::awaitable<void> did_open(Backend& backend, json params)
     {
         co_return;
     }
-    auto leftovers = store_open_document(backend, std::move(*uri), *version, std::move(*text));
+    store_open_document(backend, std::move(*uri), *version, std::move(*text));
     co_await backend.publish_all_diagnostics();
 }
 
@@ -209,7 +210,7 @@ asio::awaitable<void> did_change(Backend& backend, json params)
         co_return;
     }
     // While typing, the version replaced is freed once this one's diagnostics are out.
-    auto leftovers = store_open_document(
+    auto replaced = store_open_document(
         backend, std::move(*uri), *version_member(identifier), std::move(text->get_ref<std::string&>())
     );
     co_await backend.publish_all_diagnostics();
