@@ -1,8 +1,10 @@
 #include "protocol_harness.hpp"
 
+#include <asio/detached.hpp>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -177,6 +179,70 @@ TEST_F(ProtocolDescriptor, OutputGoneStillEnds)
     auto input = framed_all({initialize_request, request(1, "notify", {1}), request(2, "echo", {2})});
     serve_pipe(input, 64, events, false);
     EXPECT_EQ(*events, (Events{"initialize", "echo [2]"}));
+}
+
+// A request that waited behind a notification leaves as soon as that handler lets it start, not when the handler
+// comes to a wait: here the handler blocks the executor's thread until the answer is out, as a long computation would.
+TEST_F(ProtocolDescriptor, AnAnswerLeavesBeforeTheHandlerThatStartedItWaits)
+{
+    auto input = make_pipe();
+    auto output = make_pipe();
+    std::promise<void> answer_seen;
+    std::string written;
+    std::thread drainer(
+        [&]
+        {
+            char buffer[4096];
+            bool told = false;
+            while (true)
+            {
+                auto count = ::read(output.read_end, buffer, sizeof buffer);
+                if (count <= 0)
+                {
+                    return;
+                }
+                written.append(buffer, static_cast<std::size_t>(count));
+                if (!told && written.find(R"("id":1)") != std::string::npos)
+                {
+                    answer_seen.set_value();
+                    told = true;
+                }
+            }
+        }
+    );
+    bool answered_first = false;
+    ServiceFactory factory = [&](Client client)
+    {
+        Service service;
+        service.requests["initialize"] = [](json) -> asio::awaitable<Outcome>
+        {
+            json capabilities = {{"capabilities", json::object()}};
+            co_return capabilities;
+        };
+        service.requests["echo"] = [](json params) -> asio::awaitable<Outcome> { co_return params; };
+        service.notifications["test/compute"] = [&, client](json) -> asio::awaitable<void>
+        {
+            client.start_waiting_requests();
+            // A guard against a hang, not a measure of speed.
+            answered_first = answer_seen.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+            co_return;
+        };
+        return service;
+    };
+    write_in_pieces(
+        input.write_end, framed_all({initialize_request, notification("test/compute"), request(1, "echo", {1})}), 4096
+    );
+    ::close(input.write_end);
+    {
+        asio::io_context context(1);
+        DescriptorTransport transport(context.get_executor(), input.read_end, output.write_end);
+        asio::co_spawn(context, serve(transport, factory), asio::detached);
+        context.run_for(std::chrono::seconds(60));
+    }
+    drainer.join();
+    ::close(output.read_end);
+    EXPECT_TRUE(answered_first);
+    EXPECT_EQ(messages_in(written), (std::vector<json>{initialize_result, result(1, {1})}));
 }
 
 } // namespace

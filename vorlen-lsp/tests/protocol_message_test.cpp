@@ -92,6 +92,56 @@ TEST(Message, AnObjectThatRepeatsAKeyIsAbsent)
     EXPECT_EQ(std::get<Notification>(*nested).params, json::parse(R"({"list":[{"x":4}]})"));
 }
 
+// A document's text arrives as one long string, which is read beside the JSON reader: the params must come out as
+// the reader alone reads them, and a string it refuses must fail the message as before.
+TEST(Message, LongStringsReadAsTheJsonReaderReadsThem)
+{
+    const std::string filler(2000, 'a');
+    auto body = [](std::string_view params)
+    { return R"({"jsonrpc":"2.0","method":"a","params":)" + std::string(params) + "}"; };
+    const std::string read_alike[] = {
+        R"({"text":")" + filler + R"("})",
+        R"({"text":")" + filler + R"(\"\\\/\b\f\n\r\t end"})",
+        R"({"text":")" + filler + R"(\u00e9\u20AC\ud83d\ude00\u001f"})",
+        "{\"text\":\"" + filler + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}",
+        R"({"a":[")" + filler + R"(",{"b":")" + filler + R"(x"}],"c":")" + filler + R"(y"})",
+        // A long key stays with the reader; an object that repeats a key is left out with its long values.
+        R"({")" + filler + R"(":1,"dropped":{"x":")" + filler + R"(","x":2},"kept":")" + filler + R"("})",
+        // A text that spells a NUL anywhere is read by the reader alone.
+        R"({"nul":"\u0000","text":")" + filler + R"("})",
+        R"([")" + filler + R"(", ")" + filler + R"(" , ")" + filler + R"("])",
+    };
+    for (const auto& params : read_alike)
+    {
+        auto message = decode(body(params));
+        ASSERT_TRUE(message.has_value()) << params.substr(0, 40);
+        auto expected = json::parse(params);
+        if (params.find("dropped") != std::string::npos)
+        {
+            expected.erase("dropped");
+        }
+        EXPECT_EQ(std::get<Notification>(*message).params, expected) << params.substr(0, 40);
+    }
+
+    const std::string refused[] = {
+        R"({"text":")" + filler + R"(\x"})",
+        R"({"text":")" + filler + R"(\u12G4"})",
+        R"({"text":")" + filler + R"(\ud83d"})",
+        R"({"text":")" + filler + R"(\ud83d\u0041"})",
+        R"({"text":")" + filler + R"(\ude00"})",
+        R"({"text":")" + filler + "\t\"}",
+        "{\"text\":\"" + filler + "\xC3\"}",
+        R"({"text":")" + filler + R"(})",
+        R"({"text":")" + filler + R"(" "x"})",
+    };
+    for (const auto& params : refused)
+    {
+        auto message = decode(body(params));
+        ASSERT_FALSE(message.has_value()) << params.substr(params.size() - 12);
+        EXPECT_EQ(message.error().code, -32700);
+    }
+}
+
 TEST(Message, AcceptsValidUtf8AndExtremeIds)
 {
     EXPECT_TRUE(decode("{\"jsonrpc\":\"2.0\",\"method\":\"\xF0\x9F\x98\x80 \xE2\x82\xAC \xC3\xA9\"}").has_value());

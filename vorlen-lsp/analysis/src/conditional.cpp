@@ -322,29 +322,27 @@ struct DirectiveLine
 // Whether the scan is inside a block comment after the line. Strings are not recognised.
 bool ends_in_block_comment(std::string_view line, bool in_block)
 {
-    for (std::size_t at = 0; at < line.size();)
+    for (std::size_t at = 0;;)
     {
-        const char next = at + 1 < line.size() ? line[at + 1] : '\0';
-        if (in_block && line[at] == '*' && next == '/')
+        if (in_block)
         {
+            const std::size_t close = line.find("*/", at);
+            if (close == std::string_view::npos)
+            {
+                return true;
+            }
             in_block = false;
-            at += 2;
+            at = close + 2;
+            continue;
         }
-        else if (!in_block && line[at] == '/' && next == '*')
+        const std::size_t slash = line.find('/', at);
+        if (slash == std::string_view::npos || slash + 1 == line.size() || line[slash + 1] == '/')
         {
-            in_block = true;
-            at += 2;
+            return false;
         }
-        else if (!in_block && line[at] == '/' && next == '/')
-        {
-            break;
-        }
-        else
-        {
-            ++at;
-        }
+        in_block = line[slash + 1] == '*';
+        at = slash + (in_block ? 2 : 1);
     }
-    return in_block;
 }
 
 std::vector<DirectiveLine> directive_lines(std::string_view text)

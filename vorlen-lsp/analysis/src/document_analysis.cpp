@@ -139,17 +139,33 @@ std::vector<diagnostics::Diagnostic> DocumentAnalysis::syntax_diagnostics(std::s
 
 DocumentAnalysis analyze_document(std::string_view text)
 {
-    const ParsedRegions parsed = parse_regions(text, syntax_error_limit);
-    const std::vector<const ostrel::ast::statement::Statement*> statements = trusted_statements(parsed);
-    const std::vector<const ostrel::token::Token*> token_list = all_tokens(parsed);
-
-    DocumentAnalysis analysis;
-    analysis.syntax_errors = syntax_errors_of(text, parsed);
-    analysis.lexical_tokens = lexical_tokens_of(parsed);
-    analysis.symbols = symbol::extract_statements(statements);
-    analysis.semantic = semantic::analyze_statements(text, statements);
-    analysis.lint = vorlen_lint::analyze_statements_with_tokens(text, statements, token_list);
+    const DocumentParse parse = parse_document(text);
+    DocumentAnalysis analysis = analyze_parsed_document(text, parse);
+    analysis.lint = lint_parsed_document(text, parse);
     return analysis;
+}
+
+DocumentParse parse_document(std::string_view text)
+{
+    DocumentParse parse;
+    parse.regions = parse_regions(text, syntax_error_limit);
+    parse.statements = trusted_statements(parse.regions);
+    return parse;
+}
+
+DocumentAnalysis analyze_parsed_document(std::string_view text, const DocumentParse& parse)
+{
+    DocumentAnalysis analysis;
+    analysis.syntax_errors = syntax_errors_of(text, parse.regions);
+    analysis.lexical_tokens = lexical_tokens_of(parse.regions);
+    analysis.symbols = symbol::extract_statements(parse.statements);
+    analysis.semantic = semantic::analyze_statements(text, parse.statements);
+    return analysis;
+}
+
+vorlen_lint::Analysis lint_parsed_document(std::string_view text, const DocumentParse& parse)
+{
+    return vorlen_lint::analyze_statements_with_tokens(text, parse.statements, all_tokens(parse.regions));
 }
 
 std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text)

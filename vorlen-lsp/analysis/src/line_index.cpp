@@ -20,6 +20,12 @@ LineIndex::LineIndex(std::string_view text)
         {
             line_starts_.push_back(at + 1);
         }
+        // Most of a script is ASCII: one byte, one unit.
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+        {
+            ++at;
+            continue;
+        }
         const unicode::Character character = unicode::decode(text, at);
         if (character.length > 1)
         {

@@ -4,6 +4,7 @@
 #include "tarnwick_lsp/unicode.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -68,19 +69,40 @@ bool is_punctuation(char c)
     return std::string_view("(),.:;[]{}").find(c) != std::string_view::npos;
 }
 
-std::optional<LexicalToken> terminal_token(ostrel::token::TerminalToken terminal, ostrel::Range range)
+// A keyword, an operator, or nothing for punctuation: decided by the terminal's spelling.
+std::optional<TokenType> spelled_type(ostrel::token::TerminalToken terminal)
 {
     const std::string_view text = ostrel::token::as_str(terminal);
     const unicode::Character first = unicode::decode(text, 0);
     if (first.code_point == '_' || unicode::is_letter(first.code_point))
     {
-        return FixedToken{TokenType::Keyword, range};
+        return TokenType::Keyword;
     }
     if (std::ranges::all_of(text, is_punctuation))
     {
         return std::nullopt;
     }
-    return FixedToken{TokenType::Operator, range};
+    return TokenType::Operator;
+}
+
+std::optional<LexicalToken> terminal_token(ostrel::token::TerminalToken terminal, ostrel::Range range)
+{
+    // Every token of a document asks: the answers are worked out once.
+    static const auto types = []
+    {
+        std::array<std::optional<TokenType>, ostrel::token::terminal_count> table{};
+        for (std::size_t number = 0; number < table.size(); ++number)
+        {
+            table[number] = spelled_type(static_cast<ostrel::token::TerminalToken>(number));
+        }
+        return table;
+    }();
+    const auto type = types[static_cast<std::size_t>(terminal)];
+    if (!type)
+    {
+        return std::nullopt;
+    }
+    return FixedToken{*type, range};
 }
 
 TokenType literal_type(const ostrel::token::LiteralToken& literal)

@@ -1,5 +1,7 @@
 #include "tarnwick_lsp/json_keys.hpp"
 
+#include "long_strings.hpp"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -54,10 +56,15 @@ std::optional<nlohmann::json> parse(std::string_view text, Repeated repeated)
         }
         return true;
     };
-    json value = json::parse(text, track_keys, false);
+    auto aside = set_aside_long_strings(text);
+    json value = json::parse(aside ? std::string_view(aside->text) : text, track_keys, false);
     if (value.is_discarded() || rejected)
     {
         return std::nullopt;
+    }
+    if (aside)
+    {
+        restore_long_strings(value, aside->strings);
     }
     return value;
 }

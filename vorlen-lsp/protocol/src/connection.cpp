@@ -104,7 +104,6 @@ void Connection::close_input()
 
 asio::awaitable<void> Connection::write_loop(Transport& transport)
 {
-    bool writable = true;
     while (true)
     {
         while (outbox_.empty() && !output_closed_)
@@ -119,13 +118,33 @@ asio::awaitable<void> Connection::write_loop(Transport& transport)
         outbox_.pop_front();
         ++taken_;
         changed_.notify_all();
-        if (writable)
+        if (writable_)
         {
-            writable = co_await transport.write_all(frame);
+            writing_ = true;
+            writable_ = co_await transport.write_all(frame);
+            writing_ = false;
         }
     }
     writer_done_ = true;
     changed_.notify_all();
+}
+
+void Connection::write_now(Transport& transport)
+{
+    while (!writing_ && writable_ && !writer_done_ && !outbox_.empty())
+    {
+        auto& frame = outbox_.front();
+        const std::size_t count = transport.write_now(frame);
+        if (count < frame.size())
+        {
+            // The writer goes on with the rest.
+            frame.erase(0, count);
+            return;
+        }
+        outbox_.pop_front();
+        ++taken_;
+        changed_.notify_all();
+    }
 }
 
 void Connection::close_output()

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/protocol/message.hpp"
 
 #include "tarnwick_lsp/json_keys.hpp"
+#include "tarnwick_lsp/utf8_sequence.hpp"
 
 #include <limits>
 
@@ -12,62 +13,16 @@ namespace
 
 using nlohmann::json;
 
-// The length of the UTF-8 sequence that starts at `text[at]`, or 0 when it is malformed (overlong
-// forms, surrogates and values past U+10FFFF included).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    if (lead < 0x80)
-    {
-        return 1;
-    }
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || at + length > text.size())
-    {
-        return 0;
-    }
-    unsigned char second = byte(at + 1);
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead == 0xE0)
-    {
-        low = 0xA0;
-    }
-    else if (lead == 0xED)
-    {
-        high = 0x9F;
-    }
-    else if (lead == 0xF0)
-    {
-        low = 0x90;
-    }
-    else if (lead == 0xF4)
-    {
-        high = 0x8F;
-    }
-    if (second < low || second > high)
-    {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i)
-    {
-        if ((byte(at + i) & 0xC0U) != 0x80U)
-        {
-            return 0;
-        }
-    }
-    return length;
-}
-
 bool is_valid_utf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();)
     {
-        auto length = utf8_sequence_length(text, at);
+        if (static_cast<unsigned char>(text[at]) < 0x80)
+        {
+            ++at;
+            continue;
+        }
+        auto length = json_keys::utf8_sequence_length(text, at);
         if (length == 0)
         {
             return false;
@@ -124,10 +79,10 @@ bool has_valid_params(const json& object)
     return params == object.end() || params->is_null() || params->is_object() || params->is_array();
 }
 
-json params_of(const json& object)
+json take_params(json& object)
 {
     auto params = object.find("params");
-    return params == object.end() ? json() : *params;
+    return params == object.end() ? json() : std::move(*params);
 }
 
 std::expected<Message, ResponseError> decode_response(const json& object, Id id)
@@ -259,9 +214,9 @@ std::expected<Message, ResponseError> decode(std::string_view body)
     }
     if (id)
     {
-        return Request{.id = std::move(*id), .method = method->get<std::string>(), .params = params_of(object)};
+        return Request{.id = std::move(*id), .method = method->get<std::string>(), .params = take_params(object)};
     }
-    return Notification{.method = method->get<std::string>(), .params = params_of(object)};
+    return Notification{.method = method->get<std::string>(), .params = take_params(object)};
 }
 
 std::string encode(const Message& message)

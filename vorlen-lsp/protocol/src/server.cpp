@@ -305,6 +305,8 @@ void Session::start_waiting_requests()
         queue_.pop_front();
         start(std::move(request));
     }
+    // Their answers need not wait for the handler to come to a wait.
+    connection_->write_now(transport_);
     starting_ = was_starting;
     if (!was_starting && !queue_.empty())
     {

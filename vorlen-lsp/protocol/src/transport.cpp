@@ -27,6 +27,11 @@ std::size_t Transport::read_arrived(std::span<char>)
 
 void Transport::stop_reading() {}
 
+std::size_t Transport::write_now(std::string_view)
+{
+    return 0;
+}
+
 // What the reading thread hands to the executor's thread. The wake-up is used on the executor's thread only.
 struct DescriptorTransport::Inbox
 {
@@ -177,6 +182,18 @@ asio::awaitable<bool> DescriptorTransport::write_all(std::string_view bytes)
         output_, asio::buffer(bytes.data(), bytes.size()), asio::redirect_error(asio::use_awaitable, error)
     );
     co_return !error;
+}
+
+std::size_t DescriptorTransport::write_now(std::string_view bytes)
+{
+    asio::error_code error;
+    output_.non_blocking(true, error);
+    if (error)
+    {
+        return 0;
+    }
+    const std::size_t count = output_.write_some(asio::buffer(bytes.data(), bytes.size()), error);
+    return error ? 0 : count;
 }
 
 } // namespace tarnwick_lsp::protocol

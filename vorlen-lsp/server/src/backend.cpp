@@ -34,14 +34,13 @@ std::optional<workspace::IndexedFile> Backend::index_open_document(
     std::string_view uri,
     SharedText text,
     std::vector<symbol::OwnedDocumentSymbol> symbols,
-    semantic::SemanticDocument semantic,
+    semantic::SemanticDocument facts,
     vorlen_lint::Analysis lint,
     LineIndex lines
 )
 {
-    auto file = workspace::IndexedFile::from_parts(
-        std::move(text), std::move(symbols), std::move(semantic), std::move(lint), std::move(lines)
-    );
+    workspace::IndexedFile file{
+        std::move(text), std::move(symbols), std::move(facts), std::move(lint), std::move(lines)};
     auto index = workspace.write();
     auto replaced = index->files.extract(uri::canonical(uri));
     index->insert(uri, std::move(file));

@@ -59,37 +59,56 @@ struct Replaced
     std::optional<workspace::IndexedFile> file;
 };
 
-// Analyses the text with no guard held, stores the document and indexes it.
+// Gives the stored document and its index entry their lint facts. The entry gets a new stamp: it is another analysis
+// to whatever was computed from the entry without them.
+void store_lint(Backend& backend, const std::string& key, vorlen_lint::Analysis lint)
+{
+    {
+        auto documents = backend.documents.write();
+        if (auto document = documents->find(key); document != documents->end())
+        {
+            document->second.lint = lint;
+        }
+    }
+    auto index = backend.workspace.write();
+    if (auto entry = index->files.find(key); entry != index->files.end())
+    {
+        entry->second.analysis = std::move(lint);
+        entry->second.stamp = workspace::new_stamp();
+    }
+}
+
+// Analyses the text with no guard held, stores the document and indexes it. Requests that waited behind the document
+// run as soon as its model is stored; its lint facts, which only publications read, follow.
 Replaced store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
 {
-    auto analysis = analyze_document(text);
+    // The syntax tree is freed here: a request that follows the publications must not wait for it.
+    const DocumentParse parse = parse_document(text);
+    auto analysis = analyze_parsed_document(text, parse);
     LineIndex lines(text);
     auto own_diagnostics = analysis.diagnostics(uri, lines);
-    Replaced replaced{
-        Document{
-            uri,
-            text,
-            analysis.symbols,
-            analysis.semantic,
-            analysis.lint,
-            std::move(analysis.lexical_tokens),
-            std::move(own_diagnostics),
-            version,
-        },
-        std::nullopt,
+    auto key = uri::canonical(uri);
+    Replaced replaced;
+    auto indexed_symbols = analysis.symbols;
+    auto facts = workspace::workspace_facts(analysis.semantic);
+    replaced.document = Document{
+        uri,
+        text,
+        std::move(analysis.symbols),
+        std::move(analysis.semantic),
+        {},
+        std::move(analysis.lexical_tokens),
+        std::move(own_diagnostics),
+        version,
     };
     {
         auto documents = backend.documents.write();
-        std::swap((*documents)[uri::canonical(uri)], replaced.document);
+        std::swap((*documents)[key], replaced.document);
     }
-    replaced.file = backend.index_open_document(
-        uri,
-        std::move(text),
-        std::move(analysis.symbols),
-        std::move(analysis.semantic),
-        std::move(analysis.lint),
-        std::move(lines)
-    );
+    replaced.file =
+        backend.index_open_document(uri, text, std::move(indexed_symbols), std::move(facts), {}, std::move(lines));
+    backend.client.start_waiting_requests();
+    store_lint(backend, key, lint_parsed_document(text, parse));
     return replaced;
 }
 
@@ -174,20 +193,26 @@ const json* changed_text(const json& params)
     return text.is_string() ? &text : nullptr;
 }
 
+json* changed_text(json& params)
+{
+    return const_cast<json*>(changed_text(std::as_const(params)));
+}
+
 } // namespace
 
 asio::awaitable<void> did_change(Backend& backend, json params)
 {
     const auto& identifier = member(params, "textDocument");
     auto uri = string_member(identifier, "uri");
-    const json* text = changed_text(params);
+    json* text = changed_text(params);
     if (!uri || text == nullptr)
     {
         co_return;
     }
     // While typing, the version replaced is freed once this one's diagnostics are out.
-    auto replaced =
-        store_open_document(backend, std::move(*uri), *version_member(identifier), text->get<std::string>());
+    auto replaced = store_open_document(
+        backend, std::move(*uri), *version_member(identifier), std::move(text->get_ref<std::string&>())
+    );
     co_await backend.publish_all_diagnostics();
 }
 

@@ -3,6 +3,7 @@
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/diagnostics.hpp"
 #include "tarnwick_lsp/line_index.hpp"
+#include "tarnwick_lsp/parsed_regions.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/symbol.hpp"
 #include "tarnwick_lsp/tokens.hpp"
@@ -59,6 +60,23 @@ struct DocumentAnalysis
 // symbols and the lint facts from the statements that can be trusted. Never fails: broken text becomes syntax
 // errors.
 DocumentAnalysis analyze_document(std::string_view text);
+
+// A text's parse, which the analysis reads: the statements point into it, so it outlives them.
+struct DocumentParse
+{
+    ParsedRegions regions;
+    // The statements that can be trusted, in source order.
+    std::vector<const ostrel::ast::statement::Statement*> statements;
+};
+
+// The two steps of `analyze_document`, so that the lint facts, which only the publications read, can wait until the
+// requests about the document are answered.
+DocumentParse parse_document(std::string_view text);
+
+// Everything but `lint`.
+DocumentAnalysis analyze_parsed_document(std::string_view text, const DocumentParse& parse);
+
+vorlen_lint::Analysis lint_parsed_document(std::string_view text, const DocumentParse& parse);
 
 // The syntax errors of a text as error diagnostics.
 std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text);

@@ -4,7 +4,9 @@
 #include "tarnwick_lsp/unicode.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -14,24 +16,26 @@ namespace tarnwick_lsp::workspace
 namespace
 {
 
-// Drops what only the open document's own model answers: its calls, and the uses of names that are neither global
-// nor members (the workspace looks for other files' uses of globals and members only).
+// Whether the workspace keeps a use: it looks for other files' uses of globals and members only, and of names that
+// resolved to nothing.
+bool is_workspace_reference(const semantic::SemanticDocument& model, const semantic::OwnedReference& reference)
+{
+    if (!reference.target)
+    {
+        return true;
+    }
+    const semantic::OwnedDeclaration* target = model.declaration_for_range(*reference.target);
+    return target != nullptr && (target->global || target->owner.has_value());
+}
+
+// Drops what only the open document's own model answers: its calls, and the uses the workspace does not look for.
 void keep_workspace_facts(semantic::SemanticDocument& model)
 {
     model.calls.clear();
     model.calls.shrink_to_fit();
-
     std::erase_if(
         model.references,
-        [&](const semantic::OwnedReference& reference)
-        {
-            if (!reference.target)
-            {
-                return false;
-            }
-            const semantic::OwnedDeclaration* target = model.declaration_for_range(*reference.target);
-            return target == nullptr || !(target->global || target->owner.has_value());
-        }
+        [&](const semantic::OwnedReference& reference) { return !is_workspace_reference(model, reference); }
     );
     model.references.shrink_to_fit();
 }
@@ -48,6 +52,22 @@ IndexedFile IndexedFile::from_parts(
 {
     keep_workspace_facts(semantic);
     return {std::move(text), std::move(symbols), std::move(semantic), std::move(analysis), std::move(lines)};
+}
+
+semantic::SemanticDocument workspace_facts(semantic::SemanticDocument& model)
+{
+    auto calls = std::move(model.calls);
+    auto references = std::move(model.references);
+    semantic::SemanticDocument facts = model;
+    model.calls = std::move(calls);
+    model.references = std::move(references);
+    std::ranges::copy_if(
+        model.references,
+        std::back_inserter(facts.references),
+        [&](const semantic::OwnedReference& reference) { return is_workspace_reference(model, reference); }
+    );
+    facts.references.shrink_to_fit();
+    return facts;
 }
 
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)

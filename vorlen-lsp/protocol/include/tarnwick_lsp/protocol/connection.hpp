@@ -44,6 +44,10 @@ public:
     // failed write the remaining frames are dropped.
     asio::awaitable<void> write_loop(Transport& transport);
 
+    // Writes the queued frames that the output takes at once, while the writer is not in the middle of a frame: an
+    // answer then leaves before the handler that started its request comes to a wait.
+    void write_now(Transport& transport);
+
     // Lets the writer end once the queue is empty.
     void close_output();
 
@@ -61,6 +65,9 @@ private:
     std::uint64_t taken_ = 0;
     bool output_closed_ = false;
     bool writer_done_ = false;
+    bool writing_ = false;
+    // False after a failed write: the frames left are dropped.
+    bool writable_ = true;
     bool input_closed_ = false;
     std::int64_t next_request_id_ = 0;
     std::map<std::int64_t, std::optional<Outcome>> replies_;

@@ -30,6 +30,9 @@ public:
 
     // Writes all of `bytes`; false once the output can no longer be written.
     virtual asio::awaitable<bool> write_all(std::string_view bytes) = 0;
+
+    // Writes what the output takes of `bytes` at once, without waiting; how many it wrote (none after an error).
+    virtual std::size_t write_now(std::string_view bytes);
 };
 
 // A transport over two file descriptors (pipes, terminals or regular files), which it owns and closes. The input
@@ -47,6 +50,7 @@ public:
     std::size_t read_arrived(std::span<char> buffer) override;
     void stop_reading() override;
     asio::awaitable<bool> write_all(std::string_view bytes) override;
+    std::size_t write_now(std::string_view bytes) override;
 
     struct Inbox;
 

@@ -99,13 +99,13 @@ public:
     // A copy of each open document as the index stores it, under its URI; taken under the documents read guard.
     std::vector<std::pair<std::string, workspace::IndexedFile>> open_document_files() const;
 
-    // Stores an open document's analysis, with the lines of its text, in the index under the workspace write guard;
-    // returns the file it replaced.
+    // Stores an open document's analysis, with the lines of its text and what the index keeps of its model
+    // (`workspace::workspace_facts`), in the index under the workspace write guard; returns the file it replaced.
     std::optional<workspace::IndexedFile> index_open_document(
         std::string_view uri,
         SharedText text,
         std::vector<symbol::OwnedDocumentSymbol> symbols,
-        semantic::SemanticDocument semantic,
+        semantic::SemanticDocument facts,
         vorlen_lint::Analysis lint,
         LineIndex lines
     );

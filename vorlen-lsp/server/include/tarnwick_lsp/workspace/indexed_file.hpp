@@ -32,6 +32,10 @@ std::uint64_t new_stamp();
 // The warning that a workspace file is left out because its content is not valid UTF-8.
 std::string not_utf8_message(const std::filesystem::path& path);
 
+// A copy of what the index keeps of a document's model (see `IndexedFile::from_parts`), made without copying what it
+// drops: the model's calls and uses are set aside while it is copied, then given back.
+semantic::SemanticDocument workspace_facts(semantic::SemanticDocument& model);
+
 // One analysed file of the workspace; every byte range inside refers to `text`.
 struct IndexedFile
 {
