@@ -153,6 +153,8 @@ void Token::assign(const TokenType& type, Range range)
     else if (const auto* terminal = std::get_if<TerminalToken>(&type))
     {
         set_tags(TokenKind::Terminal, static_cast<std::uint8_t>(*terminal));
+        // No mark: the value a terminal's mark is read from.
+        value_.integer = 0;
     }
     else if (const auto* identifier = std::get_if<IdentifierToken>(&type))
     {

@@ -62,11 +62,6 @@ bool is_number_literal(const ast::Expression& value)
                                   std::holds_alternative<ostrel::token::FloatLiteral>(literal->literal));
 }
 
-const Token& method_token(const ostrel::ast::identifier::MethodIdentifier& name)
-{
-    return *name.token;
-}
-
 // A blank only where the base would otherwise glue to the dot.
 struct BlankBeforeDot
 {
@@ -152,7 +147,7 @@ Result run_expression(Writer w, const ast::Expression& value)
 
 Result run_property(Writer w, const ast::PropertyExpression& e)
 {
-    const Token& name = method_token(e.property);
+    const Token& name = *e.property.token;
     const BlankBeforeDot blank{is_number_literal(*e.base)};
     const auto glued = [&](Writer at) -> Result
     {

@@ -173,10 +173,8 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
     if (const auto* property = std::get_if<ast::expression::PropertyExpression>(&target))
     {
         ValueSource owner = expression(*property->base);
-        std::string name;
-        ostrel::Range name_range;
-        name = std::string(property->property.value);
-        name_range = token_range(property->property.token);
+        std::string name(property->property.value);
+        const ostrel::Range name_range = token_range(property->property.token);
         if (const ostrel::Range* table = structural_owner(owner))
         {
             const bool exists = structural_member_exists(*table, name);

@@ -175,11 +175,6 @@ struct FirstToken
     }
 };
 
-const Token& property_token(const ast::identifier::MethodIdentifier& property)
-{
-    return *property.token;
-}
-
 } // namespace
 
 std::string expression_name(const ast::expression::Expression& name)
@@ -215,7 +210,7 @@ ostrel::Range expression_selection(const ast::expression::Expression& name)
     }
     if (const auto* property = std::get_if<ast::expression::PropertyExpression>(&name))
     {
-        return property_token(property->property).range();
+        return property->property.token->range();
     }
     if (const auto* parens = std::get_if<ast::expression::ParensExpression>(&name))
     {
