@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ostrel/ast/ast.hpp"
-#include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/parser/source.hpp"
 #include "tarnwick_testing/corpus.hpp"
 
 #include <cstdint>
@@ -16,8 +15,7 @@ namespace bench
 struct ParsedScript
 {
     const std::string* text = nullptr;
-    std::vector<ostrel::lexer::TokenItem> tokens;
-    ostrel::ast::Program program;
+    ostrel::parser::ParsedSource parsed;
     std::vector<const ostrel::ast::statement::Statement*> statements;
     std::vector<const ostrel::token::Token*> token_refs;
 };
@@ -30,30 +28,20 @@ inline const std::vector<ParsedScript>& parsed_corpus()
         std::vector<ParsedScript> parsed;
         for (const auto& source : tarnwick_testing::corpus())
         {
-            auto tokens = ostrel::lexer::tokenize(source.text, ostrel::Dialect::Extended);
-            if (!tokens)
+            auto read = ostrel::parser::parse_source(source.text, ostrel::Dialect::Extended);
+            if (read)
             {
-                continue;
+                parsed.push_back({&source.text, std::move(*read), {}, {}});
             }
-            ParsedScript script;
-            script.text = &source.text;
-            script.tokens = std::move(*tokens);
-            auto program = ostrel::parser::parse(script.tokens, ostrel::Dialect::Extended);
-            if (!program)
-            {
-                continue;
-            }
-            script.program = std::move(*program);
-            parsed.push_back(std::move(script));
         }
         // The tree and the tokens point into vectors that no longer move.
         for (auto& script : parsed)
         {
-            for (const auto& statement : script.program.statements)
+            for (const auto& statement : script.parsed.program.statements)
             {
                 script.statements.push_back(&statement);
             }
-            for (const auto& item : script.tokens)
+            for (const auto& item : script.parsed.tokens)
             {
                 script.token_refs.push_back(&item.token);
             }

@@ -15,13 +15,16 @@ endfunction()
 # "threads" (scripts/test.sh).
 add_custom_target(tarnwick_threaded)
 
-# One test program, <prefix>_tests, of all tests/*.cpp of the calling folder, linked against the given libraries;
-# THREADS marks a program whose tests run threads.
+# One test program, <prefix>_tests, of all tests/*.cpp of the calling folder (or of the *.cpp of FOLDER), linked
+# against the given libraries; THREADS marks a program whose tests run threads.
 # A program per folder rather than per file keeps sanitizer builds small: each program carries its own copy of the
 # libraries and their instrumentation.
 function(tarnwick_tests prefix)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "THREADS" "" "")
-    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "THREADS" "FOLDER" "")
+    if(NOT arg_FOLDER)
+        set(arg_FOLDER tests)
+    endif()
+    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${arg_FOLDER}/*.cpp")
     set(target "${prefix}_tests")
     add_executable(${target} ${test_sources})
     target_link_libraries(

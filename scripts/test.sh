@@ -23,5 +23,6 @@ run_tests() {
 }
 
 run_tests "${BUILD_DIR:-build/sanitize}" address,undefined all
-# ThreadSanitizer only where threads run: the command line's pool, the language server and their tests.
+# ThreadSanitizer only where threads run: the command line's pool, the syntax tree's node pool (off under
+# AddressSanitizer, so its tests run here), the language server and their tests.
 run_tests "${TSAN_BUILD_DIR:-build/thread}" thread tarnwick_threaded -L threads

@@ -67,7 +67,7 @@ inline void check_formatting(std::string_view text, const vorlen_lib::config::Fo
     const auto formatted = vorlen_lib::format_source(text, format);
     if (!formatted)
     {
-        require(!formatted.error().empty(), "a formatting failure has a message");
+        require(!vorlen_lib::to_string(formatted.error()).empty(), "a formatting failure has a message");
         return;
     }
     require(!formatted->empty() && formatted->back() == '\n', "formatted text ends with a line feed");

@@ -2,58 +2,76 @@
 
 #include "tarnwick_lsp/uri.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 // A small folder tree that stands for the whole file system of a fuzzed server session: every file URI and path
 // a fuzzed message names is moved inside it, so no input makes the server scan or read the real disk.
 namespace tarnwick_fuzz::sandbox
 {
 
-// Writes a file of the tree once; a new copy is renamed into place so processes side by side never see half of it.
 inline void write_file(const std::filesystem::path& path, std::string_view text)
 {
-    std::error_code error;
-    if (std::filesystem::exists(path, error))
-    {
-        return;
-    }
-    std::filesystem::create_directories(path.parent_path(), error);
-    const std::filesystem::path temporary = path.string() + "." + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    std::filesystem::rename(temporary, path, error);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// The tree: a mod folder `/ws` with a manifest, two scripts and a formatter configuration.
-inline std::filesystem::path make_root()
+// The tree of this process: a fresh folder in the temporary folder holding a mod folder `/ws` with a manifest, two
+// scripts and a formatter configuration, removed when the process exits.
+class Tree
 {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tarnwick-fuzz-lsp";
-    const std::filesystem::path scripts = root / "ws" / "mod" / "scripts" / "vscripts";
-    write_file(
-        root / "ws" / "mod.json",
-        R"({"Name": "fuzz", "LoadPriority": 1, "Scripts": [)"
-        R"({"Path": "a.nut", "RunOn": "SERVER", "ServerCallback": {"Before": "A_Init"}},)"
-        R"({"Path": "b.nut", "RunOn": "CLIENT || UI"}]})"
-        "\n"
-    );
-    write_file(scripts / "a.nut", "global function A_Init\nvoid function A_Init() {\n\tthread Spin()\n}\n");
-    write_file(scripts / "b.nut", "struct Point { int x }\nint function Twice(int a) { return a * 2 }\n");
-    write_file(root / "ws" / ".tarnwick.toml", "indent_style = \"spaces\"\n");
-    return root;
-}
+public:
+    Tree()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "tarnwick-fuzz-lsp-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr)
+        {
+            std::perror("tarnwick fuzz: cannot make the sandbox folder");
+            std::abort();
+        }
+        root_ = name;
+        const std::filesystem::path scripts = root_ / "ws" / "mod" / "scripts" / "vscripts";
+        write_file(
+            root_ / "ws" / "mod.json",
+            R"({"Name": "fuzz", "LoadPriority": 1, "Scripts": [)"
+            R"({"Path": "a.nut", "RunOn": "SERVER", "ServerCallback": {"Before": "A_Init"}},)"
+            R"({"Path": "b.nut", "RunOn": "CLIENT || UI"}]})"
+            "\n"
+        );
+        write_file(scripts / "a.nut", "global function A_Init\nvoid function A_Init() {\n\tthread Spin()\n}\n");
+        write_file(scripts / "b.nut", "struct Point { int x }\nint function Twice(int a) { return a * 2 }\n");
+        write_file(root_ / "ws" / ".tarnwick.toml", "indent_style = \"spaces\"\n");
+    }
+
+    ~Tree()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    const std::filesystem::path& root() const
+    {
+        return root_;
+    }
+
+private:
+    std::filesystem::path root_;
+};
 
 inline const std::filesystem::path& root()
 {
-    static const std::filesystem::path made = make_root();
-    return made;
+    static const Tree tree;
+    return tree.root();
 }
 
 // The path inside the tree for any path: `..` cannot leave it, a relative path counts from its top.

@@ -1,5 +1,5 @@
 #include "lexer_test_support.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,9 +16,7 @@ namespace error = ostrel::lexer::error;
 
 TEST(LexerCorpus, EveryFileTokenizesOrReports)
 {
-    const fs::path folder = tarnwick_testing::corpus_folder();
-    ASSERT_TRUE(fs::is_directory(folder)) << "corpus folder missing: " << folder;
-    const auto& scripts = tarnwick_testing::corpus();
+    const auto& scripts = tarnwick_testing::required_corpus();
     ASSERT_FALSE(scripts.empty());
     std::size_t lexed = 0;
     for (const auto& [path, source] : scripts)
@@ -47,7 +45,7 @@ TEST(LexerCorpus, EveryFileTokenizesOrReports)
 // Cut anywhere, real code leaves open exactly the delimiters that the partial token list reports unclosed.
 TEST(LexerCorpus, UnclosedDelimitersOfPrefixes)
 {
-    for (const auto& [path, source] : tarnwick_testing::corpus())
+    for (const auto& [path, source] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
         for (const std::size_t cut : {source.size() / 3, source.size() / 2, source.size() * 5 / 6})

@@ -2,7 +2,7 @@
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/error_report.hpp"
 #include "ostrel/parser/parse.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -17,9 +17,7 @@ namespace parser = ostrel::parser;
 // would show its report here.
 TEST(ParserCorpus, EveryFileParses)
 {
-    ASSERT_TRUE(fs::is_directory(tarnwick_testing::corpus_folder()))
-        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
-    const auto& scripts = tarnwick_testing::corpus();
+    const auto& scripts = tarnwick_testing::required_corpus();
     ASSERT_FALSE(scripts.empty());
     std::size_t parsed = 0;
     for (const auto& [path, source] : scripts)

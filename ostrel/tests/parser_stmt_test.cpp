@@ -1,7 +1,9 @@
+#include "ostrel/parser/source.hpp"
 #include "parser_stmt_support.hpp"
 
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -293,12 +295,10 @@ TEST(ParserStmt, FunctionEnvironmentCapturesAndArguments)
     {
         SCOPED_TRACE(c.arguments);
         const std::string_view text = "f(int\nfunction() {}\n)";
-        auto tokens = ostrel::lexer::tokenize(text, c.dialect);
-        ASSERT_TRUE(tokens.has_value());
-        const auto program = parser::parse(*tokens, c.dialect);
-        ASSERT_TRUE(program.has_value());
+        const auto parsed = parser::parse_source(text, c.dialect);
+        ASSERT_TRUE(parsed.has_value());
         const auto& call = std::get<ast::expression::CallExpression>(
-            *std::get<st::ExpressionStatement>(program->statements.front().ty).value
+            *std::get<st::ExpressionStatement>(parsed->program.statements.front().ty).value
         );
         EXPECT_EQ(call.arguments.size(), c.arguments);
     }
@@ -571,13 +571,42 @@ TEST(ParserStmt, StatementEndIsReportedAfterTheStatement)
 
 TEST(ParserStmt, StandardDialectReadsDialectWordsAsNames)
 {
-    auto tokens = ostrel::lexer::tokenize("wait = 1\nlocal x = thread", ostrel::Dialect::Standard);
-    ASSERT_TRUE(tokens.has_value());
-    const auto program = parser::parse(*tokens, ostrel::Dialect::Standard);
-    ASSERT_TRUE(program.has_value());
-    ASSERT_EQ(program->statements.size(), 2u);
-    EXPECT_EQ(program->statements[0].ty.index(), kind<st::ExpressionStatement>);
-    EXPECT_EQ(program->statements[1].ty.index(), kind<st::VarDefinitionStatement>);
+    const auto parsed = parser::parse_source("wait = 1\nlocal x = thread", ostrel::Dialect::Standard);
+    ASSERT_TRUE(parsed.has_value());
+    const auto& statements = parsed->program.statements;
+    ASSERT_EQ(statements.size(), 2u);
+    EXPECT_EQ(statements[0].ty.index(), kind<st::ExpressionStatement>);
+    EXPECT_EQ(statements[1].ty.index(), kind<st::VarDefinitionStatement>);
+}
+
+// A whole text gives its tokens and program, or the first error with what its report needs: the report names the
+// failing step and marks the place the step found.
+TEST(ParserSource, WholeTextOrItsFirstError)
+{
+    const auto parsed = parser::parse_source("a = 1\nb()\n", ostrel::Dialect::Extended);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->program.statements.size(), 3u);
+    EXPECT_EQ(parsed->tokens.size(), 6u);
+
+    const std::string unlexed = "a = \"open\n";
+    const auto lexer = parser::parse_source(unlexed, ostrel::Dialect::Extended);
+    ASSERT_FALSE(lexer.has_value());
+    const auto lexed = ostrel::lexer::tokenize(unlexed, ostrel::Dialect::Extended);
+    ASSERT_FALSE(lexed.has_value());
+    EXPECT_EQ(
+        parser::render_report(lexer.error(), unlexed),
+        ostrel::lexer::error::render_report(lexed.error(), unlexed, "Lexer error")
+    );
+
+    const std::string unparsed = "a = 1 b = 2\n";
+    const auto parse = parser::parse_source(unparsed, ostrel::Dialect::Extended);
+    ASSERT_FALSE(parse.has_value());
+    const auto* failed = std::get_if<parser::SyntaxError::Parse>(&parse.error().kind);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->tokens.size(), 6u);
+    EXPECT_EQ(parser::error::message(failed->error.ty), "expected a newline or `;`");
+    const std::string report = parser::render_report(parse.error(), unparsed);
+    EXPECT_NE(report.find("Parse error:1:"), std::string::npos) << report;
 }
 
 } // namespace

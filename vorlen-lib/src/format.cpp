@@ -1,23 +1,21 @@
 #include "vorlen_lib/format.hpp"
 
 #include "ostrel/ast/ast.hpp"
-#include "ostrel/lexer/error.hpp"
-#include "ostrel/parser/error_report.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/overloaded.hpp"
+#include "ostrel/parser/source.hpp"
 #include "vorlen_lib/disabled.hpp"
 #include "vorlen_lib/statement.hpp"
 #include "vorlen_lib/unicode.hpp"
 #include "vorlen_lib/writer.hpp"
 
 #include <memory>
+#include <variant>
 
 namespace vorlen_lib
 {
 
 namespace
 {
-
-constexpr std::string_view could_not_fit = "Formatting failed: could not fit output within column limit";
 
 // A line comment that prints as a marker. A comment that only mentions the words prints as a marker line only
 // when wrapped, and then the output holds more marker lines than the source.
@@ -86,32 +84,40 @@ struct LaidOut
 
 // Lexes, parses and lays out `input`. The tokens and the tree are dropped on return: joining the lines into the
 // output needs neither, and so never holds them at the same time as the output.
-std::expected<LaidOut, std::string> lay_out(std::string_view input, config::Format format)
+std::expected<LaidOut, FormatError> lay_out(std::string_view input, config::Format format)
 {
-    auto tokens = ostrel::lexer::tokenize(input, ostrel::Dialect::Extended);
-    if (!tokens)
+    const auto parsed = ostrel::parser::parse_source(input, ostrel::Dialect::Extended);
+    if (!parsed)
     {
-        return std::unexpected(ostrel::lexer::error::render_report(tokens.error(), input, "Lexer error"));
-    }
-    auto program = ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
-    if (!program)
-    {
-        return std::unexpected(ostrel::parser::error::render_report({program.error(), input, *tokens, "Parse error"}));
+        return std::unexpected(FormatError{FormatError::Syntax{ostrel::parser::render_report(parsed.error(), input)}});
     }
 
-    std::optional<writer::Writer> written = statement::statement_list(program->statements
+    std::optional<writer::Writer> written = statement::statement_list(parsed->program.statements
     )(writer::Writer(std::make_shared<const config::Format>(std::move(format)), input));
     if (!written)
     {
-        return std::unexpected(std::string(could_not_fit));
+        return std::unexpected(FormatError{FormatError::DoesNotFit{}});
     }
     const bool has_disabled_regions = !disabled::format_disabled_regions(input).empty();
-    return LaidOut{std::move(*written), has_disabled_regions, has_disabled_regions && markers_are_own_lines(*tokens)};
+    return LaidOut{
+        std::move(*written), has_disabled_regions, has_disabled_regions && markers_are_own_lines(parsed->tokens)};
 }
 
 } // namespace
 
-std::expected<std::string, std::string> format_source(std::string_view source, config::Format format)
+std::string to_string(const FormatError& error)
+{
+    return std::visit(
+        ostrel::Overloaded{
+            [](const FormatError::Syntax& syntax) { return syntax.report; },
+            [](const FormatError::DoesNotFit&)
+            { return std::string("Formatting failed: could not fit output within column limit"); },
+        },
+        error.kind
+    );
+}
+
+std::expected<std::string, FormatError> format_source(std::string_view source, config::Format format)
 {
     // The text is copied only to end it with a line feed.
     std::string ended;
@@ -124,7 +130,7 @@ std::expected<std::string, std::string> format_source(std::string_view source, c
         input = ended;
     }
 
-    std::expected<LaidOut, std::string> laid_out = lay_out(input, std::move(format));
+    std::expected<LaidOut, FormatError> laid_out = lay_out(input, std::move(format));
     if (!laid_out)
     {
         return std::unexpected(std::move(laid_out.error()));
@@ -141,7 +147,7 @@ std::expected<std::string, std::string> format_source(std::string_view source, c
     return disabled::restore_disabled_regions(input, std::move(output), laid_out->markers_are_own_lines);
 }
 
-std::expected<std::string, std::string> format_source_default(std::string_view source)
+std::expected<std::string, FormatError> format_source_default(std::string_view source)
 {
     return format_source(source, config::Format::default_());
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <variant>
 
 namespace
 {
@@ -197,6 +198,75 @@ TEST(FileConfig, RefusedForms)
 }
 
 // A width builds blanks only with the space style in effect: the file's own, or one laid over it.
+// A value other than the default.
+std::size_t changed(const vorlen_lib::config::Field<std::size_t>& field)
+{
+    return field.option != nullptr ? Format::default_().*field.option + 3 : 7;
+}
+
+std::string changed(const vorlen_lib::config::Field<std::string>&)
+{
+    return "space";
+}
+
+bool changed(const vorlen_lib::config::Field<bool>& field)
+{
+    return !(Format::default_().*field.option);
+}
+
+// The value as a configuration file writes it.
+std::string toml_text(std::size_t value)
+{
+    return std::to_string(value);
+}
+
+std::string toml_text(const std::string& value)
+{
+    return "\"" + value + "\"";
+}
+
+std::string toml_text(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// Every option row is read from a file by its key into its own setting and, laid over the defaults, reaches its own
+// option: a row that leaves its option out, or names another row's setting or option, fails here.
+TEST(FileConfig, EveryOptionRowReachesItsOption)
+{
+    std::size_t indent_rows = 0;
+    for (const vorlen_lib::config::Option& option : vorlen_lib::config::options)
+    {
+        SCOPED_TRACE(option.key);
+        std::visit(
+            [&](const auto& field)
+            {
+                const auto value = changed(field);
+                const auto file = FileConfig::parse(std::string(option.key) + " = " + toml_text(value), "cfg.toml");
+                ASSERT_TRUE(file.has_value()) << to_string(file.error());
+                FileConfig only;
+                only.*field.setting = value;
+                EXPECT_EQ(*file, only);
+
+                const auto applied = file->apply(Format::default_());
+                ASSERT_TRUE(applied.has_value());
+                EXPECT_NE(*applied, Format::default_());
+                if (field.option == nullptr)
+                {
+                    ++indent_rows;
+                    return;
+                }
+                EXPECT_EQ((*applied).*field.option, value);
+                Format one = Format::default_();
+                one.*field.option = value;
+                EXPECT_EQ(*applied, one) << "the setting changes more than its option";
+            },
+            option.field
+        );
+    }
+    EXPECT_EQ(indent_rows, 2U) << "only the indent style and width build the indent instead of replacing an option";
+}
+
 TEST(FileConfig, WideIndentOnlyWhereItBuildsBlanks)
 {
     struct Case

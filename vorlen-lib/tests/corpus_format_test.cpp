@@ -1,5 +1,5 @@
 #include "support/round_trip.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 #include "vorlen_lib/format.hpp"
 
 #include <filesystem>
@@ -21,12 +21,10 @@ bool parses(std::string_view text)
 
 void format_corpus(const vorlen_lib::config::Format& format, std::string_view label)
 {
-    ASSERT_TRUE(fs::is_directory(tarnwick_testing::corpus_folder()))
-        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t formatted = 0;
     std::size_t unparsed = 0;
     std::vector<std::string> refused;
-    for (const auto& [path, text] : tarnwick_testing::corpus())
+    for (const auto& [path, text] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
         if (!parses(text))
@@ -37,7 +35,7 @@ void format_corpus(const vorlen_lib::config::Format& format, std::string_view la
         const auto output = vorlen_lib::format_source(text, format);
         if (!output)
         {
-            refused.push_back(path.filename().string() + ": " + output.error());
+            refused.push_back(path.filename().string() + ": " + vorlen_lib::to_string(output.error()));
             continue;
         }
         ++formatted;
@@ -98,9 +96,7 @@ TEST(FormatCorpus, MutatedScripts)
         "#if SERVER\n",
         "#endif\n",
     };
-    ASSERT_TRUE(fs::is_directory(tarnwick_testing::corpus_folder()))
-        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
-    const auto& scripts = tarnwick_testing::corpus();
+    const auto& scripts = tarnwick_testing::required_corpus();
     ASSERT_FALSE(scripts.empty());
     std::mt19937 random(7);
     std::size_t formatted = 0;

@@ -1,5 +1,5 @@
 #include "ostrel/lexer/lexer.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 #include "vorlen_lib/token.hpp"
 
 #include <filesystem>
@@ -49,10 +49,9 @@ bool is_subsequence(std::string_view needle, std::string_view haystack)
 // finishes, and the text of every comment comes out in order.
 TEST(TokenRulesCorpus, TokenRulesKeepEveryComment)
 {
-    ASSERT_TRUE(fs::is_directory(tarnwick_testing::corpus_folder())) << tarnwick_testing::corpus_folder();
     auto format = std::make_shared<const vorlen_lib::config::Format>();
     std::size_t files = 0;
-    for (const auto& [path, source] : tarnwick_testing::corpus())
+    for (const auto& [path, source] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
         const auto tokens = ostrel::lexer::tokenize(source, ostrel::Dialect::Extended);

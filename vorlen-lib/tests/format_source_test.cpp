@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace
 {
@@ -224,26 +226,42 @@ TEST(FormatSource, RegionsOfAText)
     EXPECT_TRUE(vorlen_lib::disabled::format_disabled_regions("// fmt: off please\n// fmt:on\n").empty());
 }
 
+// A text that does not lex or parse is refused with its report; one that lexes and parses but fits no layout with
+// the fixed message.
 TEST(FormatSource, ErrorReports)
 {
-    const auto lexer = vorlen_lib::format_source_default("x = \"abc\n");
-    ASSERT_FALSE(lexer.has_value());
-    EXPECT_NE(lexer.error().find("strings cannot span multiple lines"), std::string::npos) << lexer.error();
-    EXPECT_NE(lexer.error().find("Lexer error:1:"), std::string::npos) << lexer.error();
+    struct Case
+    {
+        std::string_view name;
+        std::string source;
+        std::vector<std::string_view> report_parts;
+    };
 
-    const auto parse = vorlen_lib::format_source_default("a = 1 b = 2");
-    ASSERT_FALSE(parse.has_value());
-    EXPECT_NE(parse.error().find("expected a newline or `;`"), std::string::npos) << parse.error();
-    EXPECT_NE(parse.error().find("Parse error:1:"), std::string::npos) << parse.error();
+    const Case cases[] = {
+        {"lexer error", "x = \"abc\n", {"strings cannot span multiple lines", "Lexer error:1:"}},
+        {"parse error", "a = 1 b = 2", {"expected a newline or `;`", "Parse error:1:"}},
+        {"nesting too deep", "x = " + std::string(400, '(') + "1" + std::string(400, ')') + "\n", {"nesting too deep"}},
+        {"inside a disabled region", "// fmt: off\na = = 1\n// fmt: on\nb = 2\n", {"Parse error"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto refused = vorlen_lib::format_source_default(c.source);
+        ASSERT_FALSE(refused.has_value());
+        ASSERT_TRUE(std::holds_alternative<vorlen_lib::FormatError::Syntax>(refused.error().kind));
+        const std::string message = vorlen_lib::to_string(refused.error());
+        for (const std::string_view part : c.report_parts)
+        {
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        }
+    }
 
-    const std::string deep = "x = " + std::string(400, '(') + "1" + std::string(400, ')') + "\n";
-    const auto nested = vorlen_lib::format_source_default(deep);
-    ASSERT_FALSE(nested.has_value());
-    EXPECT_NE(nested.error().find("nesting too deep"), std::string::npos) << nested.error();
-
-    const auto region = vorlen_lib::format_source_default("// fmt: off\na = = 1\n// fmt: on\nb = 2\n");
-    ASSERT_FALSE(region.has_value());
-    EXPECT_NE(region.error().find("Parse error"), std::string::npos) << region.error();
+    Format narrow = Format::default_();
+    narrow.column_limit = 4;
+    const auto unfit = vorlen_lib::format_source("function Long() { return aaaaaaaa }\n", narrow);
+    ASSERT_FALSE(unfit.has_value());
+    EXPECT_TRUE(std::holds_alternative<vorlen_lib::FormatError::DoesNotFit>(unfit.error().kind));
+    EXPECT_EQ(vorlen_lib::to_string(unfit.error()), "Formatting failed: could not fit output within column limit");
 }
 
 // Nesting just within the parser's bound formats without exhausting the stack.

@@ -59,7 +59,7 @@ void check_folder(const fs::path& folder, bool regenerate)
         const fs::path expected_path = folder / (path.stem().string() + std::string(expected_suffix));
         const std::string input = read_file(path);
         const auto output = vorlen_lib::format_source(input, *format);
-        ASSERT_TRUE(output.has_value()) << output.error();
+        ASSERT_TRUE(output.has_value()) << vorlen_lib::to_string(output.error());
         if (regenerate)
         {
             std::ofstream(expected_path, std::ios::binary) << *output;
@@ -103,7 +103,7 @@ TEST(Golden, OneColumnLimit)
         ++inputs;
         const std::string input = read_file(path);
         const auto output = vorlen_lib::format_source(input, format);
-        ASSERT_TRUE(output.has_value()) << output.error();
+        ASSERT_TRUE(output.has_value()) << vorlen_lib::to_string(output.error());
         EXPECT_TRUE(vorlen_lib::test_support::is_sound_formatting(input, *output, format));
     }
     EXPECT_GT(inputs, 0u);

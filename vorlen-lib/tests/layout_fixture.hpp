@@ -3,8 +3,7 @@
 // Parses a small program and lays out pieces of its first statement with the expression and type rules alone.
 
 #include "ostrel/ast/ast.hpp"
-#include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/parser/source.hpp"
 #include "support/round_trip.hpp"
 #include "vorlen_lib/config.hpp"
 #include "vorlen_lib/writer.hpp"
@@ -22,8 +21,7 @@ namespace layout_fixture
 struct Parsed
 {
     std::string source;
-    std::vector<ostrel::lexer::TokenItem> tokens;
-    std::optional<ostrel::ast::Program> program;
+    std::optional<ostrel::parser::ParsedSource> parsed;
 };
 
 // Null when the text does not lex or parse.
@@ -31,24 +29,18 @@ inline std::unique_ptr<Parsed> parse(std::string_view source)
 {
     auto parsed = std::make_unique<Parsed>();
     parsed->source = source;
-    auto tokens = ostrel::lexer::tokenize(parsed->source, ostrel::Dialect::Extended);
-    if (!tokens)
+    auto read = ostrel::parser::parse_source(parsed->source, ostrel::Dialect::Extended);
+    if (!read)
     {
         return nullptr;
     }
-    parsed->tokens = std::move(*tokens);
-    auto program = ostrel::parser::parse(parsed->tokens, ostrel::Dialect::Extended);
-    if (!program)
-    {
-        return nullptr;
-    }
-    parsed->program = std::move(*program);
+    parsed->parsed = std::move(*read);
     return parsed;
 }
 
 inline const ostrel::ast::statement::StatementType& first_statement(const Parsed& parsed)
 {
-    return parsed.program->statements.front().ty;
+    return parsed.parsed->program.statements.front().ty;
 }
 
 // The writer's text after the rule, "<failed>" when it does not fit.

@@ -1,8 +1,6 @@
 #include "vorlen_lint/lib.hpp"
 
-#include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/error_report.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/parser/source.hpp"
 #include "vorlen_lint/loops.hpp"
 #include "vorlen_lint/rules/analyzer.hpp"
 #include "vorlen_lint/suppression.hpp"
@@ -12,30 +10,20 @@ namespace vorlen_lint
 
 std::expected<Analysis, std::string> analyze(std::string_view text)
 {
-    const auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
-    if (!tokens)
+    const auto parsed = ostrel::parser::parse_source(text, ostrel::Dialect::Extended);
+    if (!parsed)
     {
-        return std::unexpected(ostrel::lexer::error::render_report(tokens.error(), text, "Lexer error"));
-    }
-    const auto program = ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
-    if (!program)
-    {
-        return std::unexpected(ostrel::parser::error::render_report({
-            .error = program.error(),
-            .source = text,
-            .tokens = *tokens,
-            .source_name = "Parse error",
-        }));
+        return std::unexpected(ostrel::parser::render_report(parsed.error(), text));
     }
     std::vector<const ostrel::ast::statement::Statement*> statements;
-    statements.reserve(program->statements.size());
-    for (const auto& statement : program->statements)
+    statements.reserve(parsed->program.statements.size());
+    for (const auto& statement : parsed->program.statements)
     {
         statements.push_back(&statement);
     }
     std::vector<const ostrel::token::Token*> token_refs;
-    token_refs.reserve(tokens->size());
-    for (const auto& item : *tokens)
+    token_refs.reserve(parsed->tokens.size());
+    for (const auto& item : parsed->tokens)
     {
         token_refs.push_back(&item.token);
     }

@@ -1,11 +1,11 @@
 #include "ostrel/ast/ast.hpp"
-#include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/parser/source.hpp"
 #include "vorlen_lint/control_flow.hpp"
 #include "vorlen_lint/rules/range.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -17,12 +17,11 @@ using vorlen_lint::Truth;
 struct Parsed
 {
     std::string text;
-    std::vector<ostrel::lexer::TokenItem> tokens;
-    ostrel::ast::Program program;
+    std::optional<ostrel::parser::ParsedSource> parsed;
 
     const ostrel::ast::statement::StatementType& first() const
     {
-        return program.statements.front().ty;
+        return parsed->program.statements.front().ty;
     }
 
     const ostrel::ast::expression::Expression& first_expression() const
@@ -35,20 +34,13 @@ std::unique_ptr<Parsed> parse(std::string_view text)
 {
     auto parsed = std::make_unique<Parsed>();
     parsed->text = text;
-    auto tokens = ostrel::lexer::tokenize(parsed->text, ostrel::Dialect::Extended);
-    EXPECT_TRUE(tokens.has_value());
-    if (!tokens)
+    auto read = ostrel::parser::parse_source(parsed->text, ostrel::Dialect::Extended);
+    EXPECT_TRUE(read.has_value());
+    if (!read || read->program.statements.empty())
     {
         return nullptr;
     }
-    parsed->tokens = std::move(*tokens);
-    auto program = ostrel::parser::parse(parsed->tokens, ostrel::Dialect::Extended);
-    EXPECT_TRUE(program.has_value());
-    if (!program || program->statements.empty())
-    {
-        return nullptr;
-    }
-    parsed->program = std::move(*program);
+    parsed->parsed = std::move(*read);
     return parsed;
 }
 

@@ -2,7 +2,7 @@
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
 #include "ostrel/parser/parse.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -24,11 +24,9 @@ std::string repeat(std::string_view piece, std::size_t count)
 // Every script that parses lints, and the workspace view over all of them builds.
 TEST(LintCorpus, EveryParsedScriptLints)
 {
-    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
-        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::vector<vorlen_lint::Analysis> analyses;
     std::size_t failed = 0;
-    for (const auto& [path, text] : tarnwick_testing::corpus())
+    for (const auto& [path, text] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
         auto analysis = vorlen_lint::analyze(text);

@@ -1,7 +1,7 @@
 #include "lint_test_support.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/parser/source.hpp"
 #include "vorlen_lint/suppression.hpp"
 
 #include <gmock/gmock.h>
@@ -138,12 +138,10 @@ TEST(LintSuppressions, AnalyzeReportsTextThatDoesNotParse)
 TEST(LintSuppressions, StatementsAloneHaveNoSuppressions)
 {
     const std::string text = "// nolint: wait-zero\nfunction F() { wait 0 }";
-    const auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
-    ASSERT_TRUE(tokens.has_value());
-    const auto program = ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
-    ASSERT_TRUE(program.has_value());
+    const auto parsed = ostrel::parser::parse_source(text, ostrel::Dialect::Extended);
+    ASSERT_TRUE(parsed.has_value());
     std::vector<const ostrel::ast::statement::Statement*> statements;
-    for (const auto& statement : program->statements)
+    for (const auto& statement : parsed->program.statements)
     {
         statements.push_back(&statement);
     }

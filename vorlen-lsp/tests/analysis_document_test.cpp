@@ -1,5 +1,5 @@
 #include "tarnwick_lsp/document_analysis.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -196,11 +196,7 @@ TEST(AnalyzeDocument, BrokenAtEveryCutPoint)
 
 TEST(AnalyzeDocument, CorpusScriptsGiveWellFormedAnalyses)
 {
-    if (!std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
-    {
-        GTEST_SKIP() << "corpus folder missing";
-    }
-    const auto& scripts = tarnwick_testing::corpus();
+    const auto& scripts = tarnwick_testing::required_corpus();
     // Every fifth script keeps the sanitized run short.
     for (std::size_t i = 0; i < scripts.size(); i += 5)
     {

@@ -1,5 +1,5 @@
 #include "tarnwick_lsp/conditional.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -450,11 +450,9 @@ void expect_well_formed(std::string_view text)
 
 TEST(ConditionalSpans, AreWellFormedOnTheScriptCorpus)
 {
-    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
-        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t files = 0;
     std::size_t restricted = 0;
-    for (const auto& [path, text] : tarnwick_testing::corpus())
+    for (const auto& [path, text] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
         expect_well_formed(text);

@@ -1,6 +1,5 @@
 #include "ostrel/ast/ast.hpp"
-#include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/parser/source.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 
 #include <gtest/gtest.h>
@@ -13,30 +12,13 @@ namespace
 
 using namespace tarnwick_lsp::semantic;
 
-// A text parsed whole; the tree points into the tokens.
-struct Parsed
-{
-    std::vector<ostrel::lexer::TokenItem> tokens;
-    ostrel::ast::Program program;
-};
+using ostrel::parser::ParsedSource;
 
-Parsed parse(std::string_view text)
+ParsedSource parse(std::string_view text)
 {
-    Parsed parsed;
-    auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
-    EXPECT_TRUE(tokens.has_value());
-    if (!tokens)
-    {
-        return parsed;
-    }
-    parsed.tokens = std::move(*tokens);
-    auto program = ostrel::parser::parse(parsed.tokens, ostrel::Dialect::Extended);
-    EXPECT_TRUE(program.has_value());
-    if (program)
-    {
-        parsed.program = std::move(*program);
-    }
-    return parsed;
+    auto parsed = ostrel::parser::parse_source(text, ostrel::Dialect::Extended);
+    EXPECT_TRUE(parsed.has_value());
+    return parsed ? std::move(*parsed) : ParsedSource{};
 }
 
 TEST(SemanticExtent, StatementsSpanTheirTokensWithoutTheirSemicolon)
@@ -69,7 +51,7 @@ TEST(SemanticExtent, StatementsSpanTheirTokensWithoutTheirSemicolon)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        const Parsed parsed = parse(c.text);
+        const ParsedSource parsed = parse(c.text);
         ASSERT_FALSE(parsed.program.statements.empty());
         const auto& statement = parsed.program.statements.front().ty;
         const std::size_t start = statement_type_start(statement);
@@ -82,7 +64,7 @@ TEST(SemanticExtent, StatementsSpanTheirTokensWithoutTheirSemicolon)
 TEST(SemanticExtent, TokenlessEmptyStatementsSitAtZero)
 {
     const std::string text = "x;;";
-    const Parsed parsed = parse(text);
+    const ParsedSource parsed = parse(text);
     std::size_t tokenless = 0;
     for (const auto& statement : parsed.program.statements)
     {

@@ -1,5 +1,5 @@
 #include "tarnwick_lsp/semantic.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -220,10 +220,8 @@ TEST(SemanticQuery, EmptyBodyRecordsKeepTheirRanges)
 // Every script of the corpus gives a model whose records point into its text.
 TEST(SemanticQuery, CorpusModelsAreConsistent)
 {
-    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
-        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t files = 0;
-    for (const auto& [path, text] : tarnwick_testing::corpus())
+    for (const auto& [path, text] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
         const SemanticDocument document = analyze(text);

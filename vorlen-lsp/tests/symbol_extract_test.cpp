@@ -1,8 +1,7 @@
 #include "ostrel/ast/ast.hpp"
-#include "ostrel/lexer/lexer.hpp"
-#include "ostrel/parser/parse.hpp"
+#include "ostrel/parser/source.hpp"
 #include "tarnwick_lsp/symbol.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -186,13 +185,11 @@ TEST(SymbolExtract, KeepsOnlyStatementsACutRegionCanTrust)
 TEST(SymbolExtract, StatementsGiveTheSymbolsOfTheirType)
 {
     constexpr std::string_view text = "local a\nfunction f() { local b }\nif (c) { const D = 1 }";
-    const auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
-    ASSERT_TRUE(tokens.has_value());
-    const auto program = ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
-    ASSERT_TRUE(program.has_value());
+    const auto parsed = ostrel::parser::parse_source(text, ostrel::Dialect::Extended);
+    ASSERT_TRUE(parsed.has_value());
 
     std::vector<const ostrel::ast::statement::Statement*> statements;
-    for (const auto& statement : program->statements)
+    for (const auto& statement : parsed->program.statements)
     {
         statements.push_back(&statement);
     }
@@ -284,10 +281,8 @@ TEST(SymbolExtract, NeverFailsOnAnyPrefixOfAFile)
 
 TEST(SymbolExtract, CorpusSymbolsNestInsideTheirParents)
 {
-    ASSERT_TRUE(std::filesystem::is_directory(tarnwick_testing::corpus_folder()))
-        << "corpus folder missing: " << tarnwick_testing::corpus_folder();
     std::size_t files = 0;
-    for (const auto& [path, text] : tarnwick_testing::corpus())
+    for (const auto& [path, text] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
         auto symbols = tarnwick_lsp::symbol::extract(text);

@@ -2,7 +2,7 @@
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/checks.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -17,8 +17,8 @@ namespace
 // Every script of the real corpus, indexed together as one workspace folder.
 void index_corpus(WorkspaceIndex& index)
 {
-    const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::corpus();
-    ASSERT_FALSE(scripts.empty()) << "corpus folder missing: " << tarnwick_testing::corpus_folder();
+    const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::required_corpus();
+    ASSERT_FALSE(scripts.empty());
     index.set_folders({{uri::from_file_path(tarnwick_testing::corpus_folder()).value(), "corpus"}});
     ASSERT_EQ(index.scan(), scripts.size());
 }

@@ -2,7 +2,7 @@
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
-#include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ namespace
 // An open document's index entry copies what the index keeps of its model; the document keeps the whole model.
 TEST(WorkspaceIndexCorpus, CopiedFactsAreWhatTheIndexKeepsOfAModel)
 {
-    const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::corpus();
-    ASSERT_FALSE(scripts.empty()) << "corpus folder missing: " << tarnwick_testing::corpus_folder();
+    const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::required_corpus();
+    ASSERT_FALSE(scripts.empty());
     for (std::size_t i = 0; i < std::min<std::size_t>(scripts.size(), 12); ++i)
     {
         const std::string& text = scripts[i].text;
@@ -47,8 +47,8 @@ TEST(WorkspaceIndexCorpus, CopiedFactsAreWhatTheIndexKeepsOfAModel)
 
 TEST(WorkspaceIndexCorpus, ScanIndexesEveryScriptWithItsText)
 {
-    const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::corpus();
-    ASSERT_FALSE(scripts.empty()) << "corpus folder missing: " << tarnwick_testing::corpus_folder();
+    const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::required_corpus();
+    ASSERT_FALSE(scripts.empty());
     WorkspaceIndex index;
     index.set_folders({{uri::from_file_path(tarnwick_testing::corpus_folder()).value(), "corpus"}});
     ASSERT_EQ(index.scan(), scripts.size());

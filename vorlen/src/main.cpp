@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     // A closed output pipe shows up as a failed write, which ends the run with status 1.
     std::signal(SIGPIPE, SIG_IGN);
     const vorlen::run::Formatter formatter = [](std::string_view source, const vorlen_lib::config::Format& format)
-    { return vorlen_lib::format_source(source, format); };
+    { return vorlen_lib::format_source(source, format).transform_error(vorlen_lib::to_string); };
     return vorlen::program::run(
         std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
         vorlen::program::standard_streams(),

@@ -1,8 +1,12 @@
 #include "vorlen/arguments.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace
@@ -123,6 +127,45 @@ TEST(Arguments, AcceptedCommandLines)
         std::expected<Args, Stop> args = parse_words(c.words);
         ASSERT_TRUE(args.has_value()) << args.error().text;
         EXPECT_EQ(*args, c.expected);
+    }
+}
+
+// A value other than the default for each kind of option, as the command line writes it.
+std::pair<std::size_t, const char*> flag_value(const vorlen_lib::config::Field<std::size_t>&)
+{
+    return {7, "7"};
+}
+
+std::pair<std::string, const char*> flag_value(const vorlen_lib::config::Field<std::string>&)
+{
+    return {"space", "space"};
+}
+
+std::pair<bool, const char*> flag_value(const vorlen_lib::config::Field<bool>&)
+{
+    return {false, "false"};
+}
+
+// Every formatting option is a flag named after its key that sets its own setting and nothing else.
+TEST(Arguments, EveryOptionRowIsAFlag)
+{
+    for (const vorlen_lib::config::Option& option : vorlen_lib::config::options)
+    {
+        SCOPED_TRACE(option.key);
+        std::string flag = "--" + std::string(option.key);
+        std::ranges::replace(flag, '_', '-');
+        std::visit(
+            [&](const auto& field)
+            {
+                const auto [value, text] = flag_value(field);
+                const std::expected<Args, Stop> args = parse_words({flag.c_str(), text});
+                ASSERT_TRUE(args.has_value()) << args.error().text;
+                Args expected;
+                expected.settings.*field.setting = value;
+                EXPECT_EQ(*args, expected);
+            },
+            option.field
+        );
     }
 }
 

@@ -113,6 +113,48 @@ ParseResult<ForeachHeader> foreach_header(const TokenList& list)
     );
 }
 
+// What tells one bracketed loop from the other.
+struct LoopKind
+{
+    TerminalToken keyword;
+    // Names the whole statement and the part between the brackets in errors.
+    ContextType loop;
+    ContextType header;
+};
+
+// keyword '(' header ')' body, the skeleton of `for` and `foreach`; `build` makes the statement of the keyword, the
+// bracketed header and the body.
+template <class Header, class Build>
+auto bracketed_loop(
+    const TokenList& list, LoopKind kind, ParseResult<Header> (*read_header)(const TokenList&), Build build
+) -> ParseResult<std::invoke_result_t<Build, const token::Token*, combinator::Delimited<Header>&, StatementType&>>
+{
+    using Loop = std::invoke_result_t<Build, const token::Token*, combinator::Delimited<Header>&, StatementType&>;
+    auto read = result::determines(
+        terminal::terminal(list, kind.keyword),
+        [&](const TokenList& rest, const token::Token* keyword_token) -> ParseResult<Loop>
+        {
+            auto header = combinator::opens(
+                terminal::terminal(rest, TerminalToken::OpenBracket),
+                kind.header,
+                read_header,
+                TerminalToken::CloseBracket
+            );
+            if (!header)
+            {
+                return result::failure(std::move(header.error()));
+            }
+            auto body = governed::body(header->rest);
+            if (!body)
+            {
+                return result::failure(std::move(body.error()));
+            }
+            return result::success(body->rest, build(keyword_token, header->value, body->value));
+        }
+    );
+    return result::with_context_from(std::move(read), kind.loop, list);
+}
+
 } // namespace
 
 ParseResult<ast_statement::BlockStatement> block_statement(const TokenList& list)
@@ -199,17 +241,12 @@ ParseResult<ast_statement::DoWhileStatement> do_while_statement(const TokenList&
         terminal::terminal(list, TerminalToken::Do),
         [](const TokenList& rest, const token::Token* do_token) -> ParseResult<ast_statement::DoWhileStatement>
         {
-            auto body = governed::inner_body(rest);
-            if (!body)
+            auto head = governed::body_then(rest, TerminalToken::While);
+            if (!head)
             {
-                return result::failure(std::move(body.error()));
+                return result::failure(std::move(head.error()));
             }
-            auto while_token = terminal::terminal(body->rest, TerminalToken::While);
-            if (!while_token)
-            {
-                return result::failure(std::move(while_token.error()));
-            }
-            auto header = governed::header_group(while_token->rest, ContextType::DoWhileLoopCondition);
+            auto header = governed::header_group(head->rest, ContextType::DoWhileLoopCondition);
             if (!header)
             {
                 return result::failure(std::move(header.error()));
@@ -218,8 +255,8 @@ ParseResult<ast_statement::DoWhileStatement> do_while_statement(const TokenList&
                 header->rest,
                 ast_statement::DoWhileStatement{
                     do_token,
-                    std::make_unique<Statement>(std::move(body->value)),
-                    while_token->value,
+                    std::make_unique<Statement>(std::move(head->value.body)),
+                    head->value.keyword,
                     header->value.open,
                     std::move(header->value.value),
                     header->value.close,
@@ -232,84 +269,50 @@ ParseResult<ast_statement::DoWhileStatement> do_while_statement(const TokenList&
 
 ParseResult<ast_statement::ForStatement> for_statement(const TokenList& list)
 {
-    auto read = result::determines(
-        terminal::terminal(list, TerminalToken::For),
-        [](const TokenList& rest, const token::Token* for_token) -> ParseResult<ast_statement::ForStatement>
+    return bracketed_loop(
+        list,
+        {TerminalToken::For, ContextType::ForLoop, ContextType::ForLoopCondition},
+        for_header,
+        [](const token::Token* for_token, combinator::Delimited<ForHeader>& header, StatementType& body)
         {
-            auto header = combinator::opens(
-                terminal::terminal(rest, TerminalToken::OpenBracket),
-                ContextType::ForLoopCondition,
-                for_header,
-                TerminalToken::CloseBracket
-            );
-            if (!header)
-            {
-                return result::failure(std::move(header.error()));
-            }
-            auto body = governed::body(header->rest);
-            if (!body)
-            {
-                return result::failure(std::move(body.error()));
-            }
-            auto& parts = header->value.value;
-            return result::success(
-                body->rest,
-                ast_statement::ForStatement{
-                    for_token,
-                    header->value.open,
-                    ast::box::box(std::move(parts.initializer)),
-                    parts.first_semicolon_token,
-                    std::move(parts.condition),
-                    parts.second_semicolon_token,
-                    std::move(parts.increment),
-                    header->value.close,
-                    std::make_unique<StatementType>(std::move(body->value)),
-                }
-            );
+            ForHeader& parts = header.value;
+            return ast_statement::ForStatement{
+                for_token,
+                header.open,
+                ast::box::box(std::move(parts.initializer)),
+                parts.first_semicolon_token,
+                std::move(parts.condition),
+                parts.second_semicolon_token,
+                std::move(parts.increment),
+                header.close,
+                std::make_unique<StatementType>(std::move(body)),
+            };
         }
     );
-    return result::with_context_from(std::move(read), ContextType::ForLoop, list);
 }
 
 ParseResult<ast_statement::ForeachStatement> foreach_statement(const TokenList& list)
 {
-    auto read = result::determines(
-        terminal::terminal(list, TerminalToken::Foreach),
-        [](const TokenList& rest, const token::Token* foreach_token) -> ParseResult<ast_statement::ForeachStatement>
+    return bracketed_loop(
+        list,
+        {TerminalToken::Foreach, ContextType::ForeachLoop, ContextType::ForeachLoopCondition},
+        foreach_header,
+        [](const token::Token* foreach_token, combinator::Delimited<ForeachHeader>& header, StatementType& body)
         {
-            auto header = combinator::opens(
-                terminal::terminal(rest, TerminalToken::OpenBracket),
-                ContextType::ForeachLoopCondition,
-                foreach_header,
-                TerminalToken::CloseBracket
-            );
-            if (!header)
-            {
-                return result::failure(std::move(header.error()));
-            }
-            auto body = governed::body(header->rest);
-            if (!body)
-            {
-                return result::failure(std::move(body.error()));
-            }
-            auto& parts = header->value.value;
-            return result::success(
-                body->rest,
-                ast_statement::ForeachStatement{
-                    foreach_token,
-                    header->value.open,
-                    ast::box::box(std::move(parts.index)),
-                    ast::box::box(std::move(parts.value.type_)),
-                    parts.value.name,
-                    parts.value.in_token,
-                    std::move(parts.iterable),
-                    header->value.close,
-                    std::make_unique<StatementType>(std::move(body->value)),
-                }
-            );
+            ForeachHeader& parts = header.value;
+            return ast_statement::ForeachStatement{
+                foreach_token,
+                header.open,
+                ast::box::box(std::move(parts.index)),
+                ast::box::box(std::move(parts.value.type_)),
+                parts.value.name,
+                parts.value.in_token,
+                std::move(parts.iterable),
+                header.close,
+                std::make_unique<StatementType>(std::move(body)),
+            };
         }
     );
-    return result::with_context_from(std::move(read), ContextType::ForeachLoop, list);
 }
 
 } // namespace ostrel::parser::statement

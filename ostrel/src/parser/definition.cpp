@@ -32,28 +32,18 @@ ParseResult<ast_statement::ConstDefinitionStatement> const_rest(
     const TokenList& list, const token::Token* const_token, std::optional<ast::type_::Type> type
 )
 {
-    auto name = identifier::identifier(list);
-    if (!name)
+    auto named = variable::named_value(list);
+    if (!named)
     {
-        return result::failure(std::move(name.error()));
-    }
-    auto assign = terminal::terminal(name->rest, TerminalToken::Assign);
-    if (!assign)
-    {
-        return result::failure(std::move(assign.error()));
-    }
-    auto value = result::definite(expression::expression(assign->rest, 1));
-    if (!value)
-    {
-        return result::failure(std::move(value.error()));
+        return result::failure(std::move(named.error()));
     }
     return result::success(
-        value->rest,
+        named->rest,
         ast_statement::ConstDefinitionStatement{
             const_token,
             ast::box::box(std::move(type)),
-            name->value,
-            ast::variable::VarInitializer{assign->value, std::move(value->value)},
+            named->value.name,
+            std::move(named->value.initializer),
         }
     );
 }

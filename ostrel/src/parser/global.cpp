@@ -1,11 +1,11 @@
 #include "ostrel/parser/global.hpp"
 
 #include "ostrel/ast/ast.hpp"
-#include "ostrel/parser/expression.hpp"
 #include "ostrel/parser/identifier.hpp"
 #include "ostrel/parser/statement.hpp"
 #include "ostrel/parser/terminal.hpp"
 #include "ostrel/parser/type.hpp"
+#include "ostrel/parser/variable.hpp"
 
 #include <utility>
 
@@ -83,27 +83,11 @@ GlobalResult type_global(const TokenList& list)
 
 GlobalResult untyped_var_global(const TokenList& list)
 {
-    auto name = identifier::identifier(list);
-    if (!name)
-    {
-        return result::failure(std::move(name.error()));
-    }
-    auto assign = terminal::terminal(name->rest, TerminalToken::Assign);
-    if (!assign)
-    {
-        return result::failure(std::move(assign.error()));
-    }
-    auto value = result::definite(expression::expression(assign->rest, 1));
-    if (!value)
-    {
-        return result::failure(std::move(value.error()));
-    }
-    return result::success(
-        value->rest,
-        ast_global::GlobalDefinition(ast_global::UntypedVarGlobal{
-            name->value,
-            ast::variable::VarInitializer{assign->value, std::move(value->value)},
-        })
+    return result::map_val(
+        variable::named_value(list),
+        [](variable::NamedValue named) {
+            return ast_global::GlobalDefinition(ast_global::UntypedVarGlobal{named.name, std::move(named.initializer)});
+        }
     );
 }
 

@@ -34,4 +34,19 @@ result::ParseResult<ast::statement::Statement> inner_body(const token_list::Toke
     );
 }
 
+result::ParseResult<BodyThenKeyword> body_then(const token_list::TokenList& list, token::TerminalToken keyword)
+{
+    auto body = inner_body(list);
+    if (!body)
+    {
+        return result::failure(std::move(body.error()));
+    }
+    auto keyword_token = terminal::terminal(body->rest, keyword);
+    if (!keyword_token)
+    {
+        return result::failure(std::move(keyword_token.error()));
+    }
+    return result::success(keyword_token->rest, BodyThenKeyword{std::move(body->value), keyword_token->value});
+}
+
 } // namespace ostrel::parser::governed

@@ -22,4 +22,14 @@ result::ParseResult<ast::statement::StatementType> body(const token_list::TokenL
 // As `body`, for a body that keeps its own `;`.
 result::ParseResult<ast::statement::Statement> inner_body(const token_list::TokenList& list);
 
+// A body that keeps its own `;` and the keyword that goes on with the statement after it.
+struct BodyThenKeyword
+{
+    ast::statement::Statement body;
+    const token::Token* keyword = nullptr;
+};
+
+// body_then := inner_body keyword, as in `do body while` and `try body catch`.
+result::ParseResult<BodyThenKeyword> body_then(const token_list::TokenList& list, token::TerminalToken keyword);
+
 } // namespace ostrel::parser::governed

@@ -63,18 +63,13 @@ ParseResult<ast_statement::TryCatchStatement> try_catch_statement(const TokenLis
         terminal::terminal(list, TerminalToken::Try),
         [](const TokenList& rest, const token::Token* try_token) -> ParseResult<ast_statement::TryCatchStatement>
         {
-            auto body = governed::inner_body(rest);
-            if (!body)
+            auto head = governed::body_then(rest, TerminalToken::Catch);
+            if (!head)
             {
-                return result::failure(std::move(body.error()));
-            }
-            auto catch_token = terminal::terminal(body->rest, TerminalToken::Catch);
-            if (!catch_token)
-            {
-                return result::failure(std::move(catch_token.error()));
+                return result::failure(std::move(head.error()));
             }
             auto name = combinator::opens(
-                terminal::terminal(catch_token->rest, TerminalToken::OpenBracket),
+                terminal::terminal(head->rest, TerminalToken::OpenBracket),
                 ContextType::TryCatchName,
                 identifier::identifier,
                 TerminalToken::CloseBracket
@@ -92,8 +87,8 @@ ParseResult<ast_statement::TryCatchStatement> try_catch_statement(const TokenLis
                 catch_body->rest,
                 ast_statement::TryCatchStatement{
                     try_token,
-                    std::make_unique<ast_statement::Statement>(std::move(body->value)),
-                    catch_token->value,
+                    std::make_unique<ast_statement::Statement>(std::move(head->value.body)),
+                    head->value.keyword,
                     name->value.open,
                     name->value.value,
                     name->value.close,

@@ -41,4 +41,19 @@ result::ParseResult<ast::variable::VarDefinition> var_definition(const TokenList
     return result::success(initializer->rest, ast::variable::VarDefinition{name->value, std::move(initializer->value)});
 }
 
+result::ParseResult<NamedValue> named_value(const TokenList& list)
+{
+    auto name = identifier::identifier(list);
+    if (!name)
+    {
+        return result::failure(std::move(name.error()));
+    }
+    auto initializer = var_initializer(name->rest);
+    if (!initializer)
+    {
+        return result::failure(std::move(initializer.error()));
+    }
+    return result::success(initializer->rest, NamedValue{name->value, std::move(initializer->value)});
+}
+
 } // namespace ostrel::parser::variable

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -102,13 +103,74 @@ struct FileConfig
     friend bool operator==(const FileConfig&, const FileConfig&) = default;
 };
 
-// Where an option is kept: its setting, and the option of `Format` the setting replaces (none for the indent style and
-// width, which build the indent together).
+// Marks the settings that replace no single option of `Format`: the indent style and width build the indent together.
+struct BuildsIndent
+{
+};
+
+// Where an option is kept: its setting, and the option of `Format` the setting replaces. Both are named in every
+// row, so a row cannot leave its option out by accident.
 template <class T> struct Field
 {
+    constexpr Field(std::optional<T> FileConfig::*setting_, T Format::*option_)
+        : setting(setting_)
+        , option(option_)
+    {
+    }
+
+    constexpr Field(std::optional<T> FileConfig::*setting_, BuildsIndent)
+        : setting(setting_)
+    {
+    }
+
     std::optional<T> FileConfig::*setting;
+    // Null only for the settings that build the indent.
     T Format::*option = nullptr;
 };
+
+namespace detail
+{
+
+constexpr std::size_t decimal_digits(std::size_t value)
+{
+    std::size_t digits = 1;
+    for (; value >= 10; value /= 10)
+    {
+        ++digits;
+    }
+    return digits;
+}
+
+// What the indent width accepts, "an indent width from 0 to {Bound}", built at compile time from the bound it is
+// checked against.
+template <std::size_t Bound> struct IndentWidthRange
+{
+    static constexpr std::string_view prefix = "an indent width from 0 to ";
+    std::array<char, prefix.size() + decimal_digits(Bound)> chars{};
+
+    constexpr IndentWidthRange()
+    {
+        std::size_t at = 0;
+        for (const char c : prefix)
+        {
+            chars[at++] = c;
+        }
+        std::size_t rest = Bound;
+        for (std::size_t end = chars.size(); end > at; rest /= 10)
+        {
+            chars[--end] = static_cast<char>('0' + rest % 10);
+        }
+    }
+
+    constexpr std::string_view text() const
+    {
+        return {chars.data(), chars.size()};
+    }
+};
+
+inline constexpr IndentWidthRange<max_indent_width> indent_width_range{};
+
+} // namespace detail
 
 // One formatting option, as the configuration file, the command line and its help know it.
 struct Option
@@ -135,12 +197,12 @@ inline constexpr Option options[] = {
      "STYLE",
      "Indent style: tab or space (overrides config file)",
      "a string",
-     Field<std::string>{&FileConfig::indent_style}},
+     Field<std::string>{&FileConfig::indent_style, BuildsIndent{}}},
     {"indent_width",
      "N",
      "Columns per indent level (overrides config file)",
-     "an indent width from 0 to 1024",
-     Field<std::size_t>{&FileConfig::indent_width}},
+     detail::indent_width_range.text(),
+     Field<std::size_t>{&FileConfig::indent_width, BuildsIndent{}}},
     {"spaces_in_expr_brackets",
      "SPACES_IN_EXPR_BRACKETS",
      "Add spaces inside expression brackets (overrides config file)",

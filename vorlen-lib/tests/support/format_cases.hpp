@@ -26,7 +26,7 @@ inline void expect_format_cases(std::span<const FormatCase> cases, const config:
     {
         SCOPED_TRACE(c.name);
         const auto output = format_source(c.input, format);
-        ASSERT_TRUE(output.has_value()) << output.error();
+        ASSERT_TRUE(output.has_value()) << to_string(output.error());
         EXPECT_EQ(*output, c.expected);
         EXPECT_TRUE(is_sound_formatting(c.input, *output, format));
     }

@@ -50,8 +50,9 @@ inline testing::AssertionResult is_sound_formatting(
     const auto again = format_source(output, format);
     if (!again)
     {
-        return testing::AssertionFailure() << "the output does not format again: " << again.error() << "\n--- output:\n"
-                                           << output;
+        return testing::AssertionFailure()
+               << "the output does not format again: " << to_string(again.error()) << "\n--- output:\n"
+               << output;
     }
     if (*again != output)
     {
@@ -68,7 +69,7 @@ inline testing::AssertionResult formats_soundly(
     const auto formatted = format_source(input, format);
     if (!formatted)
     {
-        return testing::AssertionFailure() << "formatting failed: " << formatted.error();
+        return testing::AssertionFailure() << "formatting failed: " << to_string(formatted.error());
     }
     if (output != nullptr)
     {

@@ -18,42 +18,15 @@ struct Rule
     bool opt_in = false;
 };
 
-inline constexpr Rule array_out_of_bounds{"unsafe-array-index", "array literal is indexed outside its bounds"};
-inline constexpr Rule find_used_as_index{
-    "unsafe-array-index", "result of `find()` is used as an index without checking for not-found"};
-inline constexpr Rule find_used_as_boolean{
-    "find-used-as-boolean", "`find()` returns an index or null/-1 and should be compared explicitly"};
-inline constexpr Rule wait_zero{"wait-zero", "`wait 0` does not advance a game frame; use WaitFrame()"};
-inline constexpr Rule thread_spawned_inside_polling_loop{
-    "thread-spawned-inside-polling-loop", "polling loop may start overlapping threads on successive iterations", true};
-inline constexpr Rule invalid_entity_use{"invalid-entity-use", "entity known to be invalid is dereferenced"};
-inline constexpr Rule unchecked_encoded_ehandle{
-    "unchecked-encoded-ehandle", "entity decoded from an eHandle is dereferenced without an IsValid check"};
-inline constexpr Rule entity_use_after_yield{
-    "entity-use-after-yield",
-    "entity is dereferenced after suspension without revalidation or an OnDestroy end signal",
-    true};
-inline constexpr Rule threaded_loop_without_wait{
-    "threaded-loop-without-wait", "loop in threaded function `{}` has no wait"};
-inline constexpr Rule unregistered_signal{"unregistered-signal", "custom signal `{}` is used without RegisterSignal"};
-inline constexpr Rule remote_function_contract_mismatch{
-    "remote-function-contract-mismatch", "remote call to `{}` passes {} arguments, but no implementation accepts them"};
-inline constexpr Rule unresolved_manifest_callback{
-    "unresolved-manifest-callback", "manifest callback `{}` does not resolve to a function"};
+#define VORLEN_LINT_RULE(name, code, message, opt_in) inline constexpr Rule name{code, message, opt_in};
+#include "vorlen_lint/codes.def"
+#undef VORLEN_LINT_RULE
 
+// Every rule, in the order of their rows.
 inline constexpr std::array rules = {
-    array_out_of_bounds,
-    find_used_as_index,
-    find_used_as_boolean,
-    wait_zero,
-    thread_spawned_inside_polling_loop,
-    invalid_entity_use,
-    unchecked_encoded_ehandle,
-    entity_use_after_yield,
-    threaded_loop_without_wait,
-    unregistered_signal,
-    remote_function_contract_mismatch,
-    unresolved_manifest_callback,
+#define VORLEN_LINT_RULE(name, code, message, opt_in) name,
+#include "vorlen_lint/codes.def"
+#undef VORLEN_LINT_RULE
 };
 
 // Whether findings of `code` are dropped unless the caller asks for them.

@@ -88,7 +88,7 @@ std::expected<nlohmann::json, std::string> formatting_edits(
     auto formatted = vorlen_lib::format_source(text, format);
     if (!formatted)
     {
-        return std::unexpected(std::move(formatted.error()));
+        return std::unexpected(vorlen_lib::to_string(formatted.error()));
     }
     if (*formatted == text)
     {

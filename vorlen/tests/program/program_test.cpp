@@ -166,9 +166,8 @@ Outcome run_tarnwick(const fs::path& dir, std::vector<std::string> words, const 
 // The formatter's own report for a text it refuses.
 std::string refusal(std::string_view source)
 {
-    std::expected<std::string, std::string> result =
-        vorlen_lib::format_source(source, vorlen_lib::config::Format::default_());
-    return result ? std::string("(formatted)") : result.error();
+    const auto result = vorlen_lib::format_source(source, vorlen_lib::config::Format::default_());
+    return result ? std::string("(formatted)") : vorlen_lib::to_string(result.error());
 }
 
 constexpr std::string_view messy = "local   a=1\n";

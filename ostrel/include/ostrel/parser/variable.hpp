@@ -15,4 +15,14 @@ result::ParseResult<ast::variable::VarInitializer> var_initializer(const TokenLi
 // var_definition := identifier var_initializer?
 result::ParseResult<ast::variable::VarDefinition> var_definition(const TokenList& list);
 
+// A name with the value it must be given, as constants and untyped globals are written.
+struct NamedValue
+{
+    ast::identifier::Identifier name;
+    ast::variable::VarInitializer initializer;
+};
+
+// named_value := identifier var_initializer
+result::ParseResult<NamedValue> named_value(const TokenList& list);
+
 } // namespace ostrel::parser::variable
