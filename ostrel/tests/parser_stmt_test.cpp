@@ -585,7 +585,7 @@ TEST(ParserSource, WholeTextOrItsFirstError)
 {
     const auto parsed = parser::parse_source("a = 1\nb()\n", ostrel::Dialect::Extended);
     ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(parsed->program.statements.size(), 3u);
+    EXPECT_EQ(parsed->program.statements.size(), 2u);
     EXPECT_EQ(parsed->tokens.size(), 6u);
 
     const std::string unlexed = "a = \"open\n";

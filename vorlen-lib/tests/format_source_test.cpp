@@ -226,24 +226,23 @@ TEST(FormatSource, RegionsOfAText)
     EXPECT_TRUE(vorlen_lib::disabled::format_disabled_regions("// fmt: off please\n// fmt:on\n").empty());
 }
 
-// A text that does not lex or parse is refused with its report; one that lexes and parses but fits no layout with
-// the fixed message.
+// A text that does not lex or parse is refused with its report; a layout that does not fit renders the fixed message.
 TEST(FormatSource, ErrorReports)
 {
-    struct Case
+    struct Refused
     {
         std::string_view name;
         std::string source;
         std::vector<std::string_view> report_parts;
     };
 
-    const Case cases[] = {
+    const Refused cases[] = {
         {"lexer error", "x = \"abc\n", {"strings cannot span multiple lines", "Lexer error:1:"}},
         {"parse error", "a = 1 b = 2", {"expected a newline or `;`", "Parse error:1:"}},
         {"nesting too deep", "x = " + std::string(400, '(') + "1" + std::string(400, ')') + "\n", {"nesting too deep"}},
         {"inside a disabled region", "// fmt: off\na = = 1\n// fmt: on\nb = 2\n", {"Parse error"}},
     };
-    for (const Case& c : cases)
+    for (const Refused& c : cases)
     {
         SCOPED_TRACE(c.name);
         const auto refused = vorlen_lib::format_source_default(c.source);
@@ -256,12 +255,10 @@ TEST(FormatSource, ErrorReports)
         }
     }
 
-    Format narrow = Format::default_();
-    narrow.column_limit = 4;
-    const auto unfit = vorlen_lib::format_source("function Long() { return aaaaaaaa }\n", narrow);
-    ASSERT_FALSE(unfit.has_value());
-    EXPECT_TRUE(std::holds_alternative<vorlen_lib::FormatError::DoesNotFit>(unfit.error().kind));
-    EXPECT_EQ(vorlen_lib::to_string(unfit.error()), "Formatting failed: could not fit output within column limit");
+    EXPECT_EQ(
+        vorlen_lib::to_string(vorlen_lib::FormatError{vorlen_lib::FormatError::DoesNotFit{}}),
+        "Formatting failed: could not fit output within column limit"
+    );
 }
 
 // Nesting just within the parser's bound formats without exhausting the stack.

@@ -77,7 +77,7 @@ TEST(SemanticExtent, TokenlessEmptyStatementsSitAtZero)
         }
     }
     EXPECT_EQ(tokenless, 1U);
-    const Parsed function = parse("local f = function() ;");
+    const ParsedSource function = parse("local f = function() ;");
     ASSERT_EQ(function.program.statements.size(), 1U);
     EXPECT_EQ(statement_type_end(function.program.statements.front().ty), 0U);
 }
