@@ -196,8 +196,8 @@ TEST(SymbolExtract, StatementsGiveTheSymbolsOfTheirType)
     const auto symbols = tarnwick_lsp::symbol::extract_statements(statements);
     EXPECT_EQ(symbols, tarnwick_lsp::symbol::extract(text));
     ASSERT_EQ(symbols.size(), 3U);
-    EXPECT_EQ(tarnwick_lsp::symbol::symbols_for_statement(program->statements[1]).front(), symbols[1]);
-    EXPECT_EQ(tarnwick_lsp::symbol::symbols_for_statement_type(program->statements[2].ty).front().name, "D");
+    EXPECT_EQ(tarnwick_lsp::symbol::symbols_for_statement(parsed->program.statements[1]).front(), symbols[1]);
+    EXPECT_EQ(tarnwick_lsp::symbol::symbols_for_statement_type(parsed->program.statements[2].ty).front().name, "D");
 }
 
 TEST(SymbolIntoLsp, ConvertsRangesToUtf16PositionsAndOmitsEmptyChildLists)
