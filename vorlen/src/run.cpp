@@ -161,11 +161,13 @@ bool handle_formatted(
     if (result.formatted == result.source)
     {
         // A file that a rewrite in place left torn may happen to be formatted: its recovery copy is still reported.
-        if (std::expected<void, file_io::ReplaceError> none = file_io::require_no_recovery_copy(entry.path);
-            mode.inplace && !none)
+        if (mode.inplace)
         {
-            fail_write(entry, none.error(), streams, tally);
-            return true;
+            if (std::expected<void, file_io::ReplaceError> none = file_io::require_no_recovery_copy(entry.path); !none)
+            {
+                fail_write(entry, none.error(), streams, tally);
+                return true;
+            }
         }
         ++tally.unchanged;
         return true;
@@ -281,7 +283,7 @@ std::vector<std::uintmax_t> source_sizes(const std::vector<FileEntry>& entries)
 }
 
 // Standard input beyond this size, far above any real script, is refused rather than read without end.
-constexpr std::size_t max_stdin_bytes = std::size_t{256} << 20;
+constexpr std::size_t max_stdin_bytes = std::size_t{64} << 20;
 
 // All of the stream's bytes, or why they could not be read.
 std::expected<std::string, std::string> read_all(std::FILE* in)

@@ -23,6 +23,9 @@ namespace
 
 namespace fs = std::filesystem;
 
+// Recovery copies go to the cache folder this names.
+constexpr std::string_view cache_name = "XDG_CACHE_HOME=";
+
 // Confines the calling process to the first processor it may run on.
 void use_one_processor()
 {
@@ -100,8 +103,11 @@ Running start(const fs::path& dir, std::vector<std::string> words, Io io)
 
     words.insert(words.begin(), io.program.string());
     std::vector<char*> argv = pointers_to(words);
-    std::vector<std::string> added = {"XDG_CACHE_HOME=" + (streams.path() / "cache").string()};
-    added.insert(added.end(), io.environment.begin(), io.environment.end());
+    std::vector<std::string> added = io.environment;
+    if (std::none_of(added.begin(), added.end(), [](const std::string& text) { return text.starts_with(cache_name); }))
+    {
+        added.push_back(std::string(cache_name) + (streams.path() / "cache").string());
+    }
     std::vector<std::string> variables = environment_with(added);
     std::vector<char*> envp = pointers_to(variables);
 

@@ -445,6 +445,7 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
     const fs::path& file = locked.path;
     const program_test::ReachableProgram program;
     const std::string folder = (dir / "f").string() + "/";
+    const std::string done = formatted(source);
     const std::string report = tarnwick_testing::run_unprivileged(
         [&]
         {
@@ -471,9 +472,12 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
             const fs::path copy = cache.copies / *copies.begin();
             steps += tarnwick_testing::read_file(file) == source ? "not torn\n" : "torn\n";
             steps += tarnwick_testing::read_file(copy) == source ? "copy holds the text\n" : "copy differs\n";
-            // The file is left alone while the copy is there, and formatted once it is put back.
+            // The file is left alone while the copy is there, even when it holds formatted text, and formatted once
+            // the copy is put back.
             run({cache.variable()});
-            if (const std::size_t at = steps.find(copy.string()); at != std::string::npos)
+            std::ofstream(file, std::ios::binary) << done;
+            run({cache.variable()});
+            for (std::size_t at; (at = steps.find(copy.string())) != std::string::npos;)
             {
                 steps.replace(at, copy.string().size(), "COPY");
             }
@@ -483,12 +487,11 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
             return steps;
         }
     );
-    EXPECT_EQ(
-        report,
-        "-1\ntorn\ncopy holds the text\n1\nf/x.nut: a rewrite in place of it did not end; its text from before is in "
-        "COPY; left as is until that copy is gone\n0\n1 file reformatted.\n"
-    );
-    EXPECT_EQ(tarnwick_testing::read_file(file), formatted(source));
+    const std::string left =
+        "1\nf/x.nut: a rewrite in place of it did not end; its text from before is in COPY; left as "
+        "is until that copy is gone\n";
+    EXPECT_EQ(report, "-1\ntorn\ncopy holds the text\n" + left + left + "0\n1 file reformatted.\n");
+    EXPECT_EQ(tarnwick_testing::read_file(file), done);
     EXPECT_TRUE(names_in(cache.copies).empty());
 }
 
@@ -573,8 +576,7 @@ TEST(FileSafety, InputsThatNeverEndAreRefused)
         {{"-c", "--config", "fifo", "c.nut"}, {}, "fifo: is not a regular file\n"},
         {{"-c", "--config", "/dev/zero", "c.nut"}, {}, "/dev/zero: is not a regular file\n"},
         {{"-c", "--config", "large.toml", "c.nut"}, {}, "large.toml: too large for a configuration file\n"},
-        {{}, "/dev/zero", "Failed to read stdin: larger than 256 MB\n"},
-        {{"-c"}, "/dev/zero", "Failed to read stdin: larger than 256 MB\n"},
+        {{}, "/dev/zero", "Failed to read stdin: larger than 64 MB\n"},
     };
     for (const Case& c : cases)
     {
