@@ -179,6 +179,7 @@ std::expected<Stamp, std::error_code> overwrite(int fd, std::string_view text, s
     return sync(fd);
 }
 
+// A failure that no recovery copy bears on.
 std::unexpected<ReplaceError> failure(std::error_code error)
 {
     return std::unexpected(ReplaceError{error});
