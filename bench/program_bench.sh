@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Wall time and peak memory of `tarnwick -c -r` over the corpus, with one worker and with every processor.
 #
-#   bench/program_bench.sh [path/to/tarnwick] [corpus folder] [runs]
+#   bench/program_bench.sh [path/to/tarnwick] [corpus folder] [runs] [switch]
 #
-# Defaults: build/release/vorlen/tarnwick, ../shared/corpus beside the repository, 10 runs. Build the program in a
+# Defaults: build/release/vorlen/tarnwick, ../shared/corpus beside the repository, 10 runs, -c. With the switch -i each
+# run rewrites a fresh copy of the corpus, made before it is timed. Build the program in a
 # Release folder first. One worker comes from running the program on one processor (taskset), which is how it picks
 # its number of workers. The machine may be busy: times are the median and the least of the runs; user and system
 # time and minor page faults the median, peak memory the least and the most.
@@ -13,6 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:-$root/build/release/vorlen/tarnwick}
 corpus=${2:-$root/../shared/corpus}
 runs=${3:-10}
+switch=${4:--c}
 
 if [[ ! -x $program ]]; then
     echo "program_bench: no program at $program (build the tarnwick target in Release first)" >&2
@@ -26,11 +28,17 @@ fi
 # One line per run: elapsed, user and system seconds, minor page faults and peak resident memory in KB. The
 # program's own status (1 when files would change) is not a failure of the measurement.
 figures=$(mktemp)
-trap 'rm -f "$figures"' EXIT
+copy=$(mktemp -d)
+trap 'rm -rf "$figures" "$copy"' EXIT
 measure() {
-    local i
+    local i target=$corpus
     for ((i = 0; i < runs; i++)); do
-        "$@" /usr/bin/time -f '%e %U %S %R %M' -o "$figures" "$program" -c -r "$corpus" >/dev/null 2>&1 || true
+        if [[ $switch == -i ]]; then
+            rm -rf "$copy/corpus"
+            cp -r "$corpus" "$copy/corpus"
+            target=$copy/corpus
+        fi
+        "$@" /usr/bin/time -f '%e %U %S %R %M' -o "$figures" "$program" "$switch" -r "$target" >/dev/null 2>&1 || true
         tail -n 1 "$figures"
     done
 }
@@ -57,11 +65,11 @@ report() {
 }
 
 workers=$(nproc)
-echo "tarnwick -c -r $corpus ($runs runs each)"
+echo "tarnwick $switch -r $corpus ($runs runs each)"
 report "1 worker" taskset -c 0
 report "$workers workers" env
 
-if command -v hyperfine >/dev/null; then
+if [[ $switch != -i ]] && command -v hyperfine >/dev/null; then
     hyperfine --warmup 2 --runs "$runs" --ignore-failure --style basic \
         -n "1 worker" "taskset -c 0 $program -c -r $corpus" \
         -n "$workers workers" "$program -c -r $corpus" 2>/dev/null

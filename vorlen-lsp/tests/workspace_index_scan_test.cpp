@@ -1,4 +1,5 @@
 #include "tarnwick_lsp/workspace/index.hpp"
+#include "tarnwick_testing/unprivileged.hpp"
 #include "workspace_index_files.hpp"
 
 #include <algorithm>
@@ -144,20 +145,28 @@ TEST(WorkspaceIndexScan, IndexesSquirrelFilesOnlyWithoutFollowingLinks)
 
 TEST(WorkspaceIndexScan, UnlistableDirectoryContributesNothingAndSiblingsStillCount)
 {
-    if (::geteuid() == 0)
-    {
-        GTEST_SKIP() << "permissions do not stop the superuser from listing a directory";
-    }
     TempTree tree;
     tree.write("ws/a/x.nut", "");
     tree.write("ws/b/hidden.nut", "");
     tree.write("ws/c/y.nut", "");
     fs::permissions(tree.path("ws/b"), fs::perms::none);
-    WorkspaceIndex index;
-    index.set_folders({folder_of(tree, "ws")});
-    EXPECT_EQ(index.scan(), 2U);
+    // Permissions do not stop the superuser from listing a directory: the scan runs as a user they bind.
+    const std::string found = tarnwick_testing::run_unprivileged(
+        [&]
+        {
+            WorkspaceIndex index;
+            index.set_folders({folder_of(tree, "ws")});
+            const std::size_t count = index.scan();
+            std::string text = std::to_string(count);
+            for (const std::string& key : keys(index))
+            {
+                text += " " + key;
+            }
+            return text;
+        }
+    );
     fs::permissions(tree.path("ws/b"), fs::perms::owner_all);
-    EXPECT_EQ(keys(index), (std::vector<std::string>{tree.uri("ws/a/x.nut"), tree.uri("ws/c/y.nut")}));
+    EXPECT_EQ(found, "2 " + tree.uri("ws/a/x.nut") + " " + tree.uri("ws/c/y.nut"));
 }
 
 TEST(WorkspaceIndexScan, FolderWithoutPathAndMissingFolderFindNothing)

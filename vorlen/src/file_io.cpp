@@ -1,9 +1,15 @@
 #include "vorlen/file_io.hpp"
 
+#include "vorlen/descriptor.hpp"
+#include "vorlen/recovery.hpp"
+#include "vorlen/temporary_file.hpp"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +19,8 @@ namespace vorlen::file_io
 namespace
 {
 
-std::error_code last_error()
-{
-    return {errno, std::system_category()};
-}
+using descriptor::Descriptor;
+using descriptor::last_error;
 
 class RefusalCategory final : public std::error_category
 {
@@ -34,50 +38,11 @@ public:
             return "is not a regular file";
         case Refusal::ChangedSinceRead:
             return "changed while being formatted; left as is";
+        case Refusal::RecoveryCopyLeft:
+            return "a rewrite in place of it did not end";
         }
         return "unknown refusal";
     }
-};
-
-// Closes the descriptor when it goes out of scope, unless closed explicitly first.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-        {
-            ::close(fd_);
-        }
-    }
-
-    int get() const
-    {
-        return fd_;
-    }
-
-    // Closing can report a write that failed late.
-    std::expected<void, std::error_code> close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-        {
-            return std::unexpected(last_error());
-        }
-        return {};
-    }
-
-private:
-    int fd_;
 };
 
 Stamp stamp_of(const struct stat& status)
@@ -108,35 +73,42 @@ std::expected<void, std::error_code> require_stamp(const struct stat& status, co
     return {};
 }
 
-// The file at `path` (links followed) still has the stamp it was read with.
-std::expected<void, std::error_code> require_unchanged(const std::filesystem::path& path, const Stamp& read)
+// The open file still has the stamp it was read with, and then the text: a save within the grain of the file
+// system's clock may keep the stamp.
+std::expected<void, std::error_code> require_same(int fd, const Stamp& read, std::string_view original)
 {
     struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0)
+    if (::fstat(fd, &status) != 0)
     {
         return std::unexpected(last_error());
     }
-    return require_stamp(status, read);
-}
-
-// Writes all of `content` at `offset`.
-std::expected<void, std::error_code> write_all(int fd, std::string_view content, std::size_t offset)
-{
-    while (!content.empty())
+    if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
     {
-        const ssize_t written = ::pwrite(fd, content.data(), content.size(), static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (written < 0)
-        {
-            return std::unexpected(last_error());
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-        offset += static_cast<std::size_t>(written);
+        return same;
+    }
+    std::expected<bool, std::error_code> holds = descriptor::holds(fd, original);
+    if (!holds)
+    {
+        return std::unexpected(holds.error());
+    }
+    if (!*holds)
+    {
+        return std::unexpected(make_error_code(Refusal::ChangedSinceRead));
     }
     return {};
+}
+
+// The file at `path` (links followed) is still as it was read.
+std::expected<void, std::error_code> require_unchanged(
+    const std::filesystem::path& path, const Stamp& read, std::string_view original
+)
+{
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+    {
+        return std::unexpected(last_error());
+    }
+    return require_same(file.get(), read, original);
 }
 
 // Flushes the file to disk and tells its stamp.
@@ -151,31 +123,22 @@ std::expected<Stamp, std::error_code> sync(int fd)
 }
 
 // Writes the temporary file's content, attributes and data to disk.
-std::expected<Stamp, std::error_code> fill(Descriptor& temporary, std::string_view content, const struct stat& original)
+std::expected<Stamp, std::error_code> fill(int temporary, std::string_view content, const struct stat& original)
 {
-    if (std::expected<void, std::error_code> written = write_all(temporary.get(), content, 0); !written)
+    if (std::expected<void, std::error_code> written = descriptor::write_all(temporary, content, 0); !written)
     {
         return std::unexpected(written.error());
     }
     // Keeping the owner is only possible for root; anyone else already owns what they can rewrite this way.
-    if (::fchown(temporary.get(), original.st_uid, original.st_gid) != 0 && errno != EPERM)
+    if (::fchown(temporary, original.st_uid, original.st_gid) != 0 && errno != EPERM)
     {
         return std::unexpected(last_error());
     }
-    if (::fchmod(temporary.get(), original.st_mode & 07777) != 0)
+    if (::fchmod(temporary, original.st_mode & 07777) != 0)
     {
         return std::unexpected(last_error());
     }
-    std::expected<Stamp, std::error_code> stamp = sync(temporary.get());
-    if (!stamp)
-    {
-        return stamp;
-    }
-    if (std::expected<void, std::error_code> closed = temporary.close(); !closed)
-    {
-        return std::unexpected(closed.error());
-    }
-    return stamp;
+    return sync(temporary);
 }
 
 // Makes room for `size` bytes in the file before any of its bytes change. Where the file system cannot reserve
@@ -201,11 +164,11 @@ std::expected<void, std::error_code> reserve(int fd, off_t old_size, std::size_t
 std::expected<Stamp, std::error_code> overwrite(int fd, std::string_view text, std::size_t old_size)
 {
     const std::size_t kept = std::min(old_size, text.size());
-    if (std::expected<void, std::error_code> written = write_all(fd, text.substr(kept), kept); !written)
+    if (std::expected<void, std::error_code> written = descriptor::write_all(fd, text.substr(kept), kept); !written)
     {
         return std::unexpected(written.error());
     }
-    if (std::expected<void, std::error_code> written = write_all(fd, text.substr(0, kept), 0); !written)
+    if (std::expected<void, std::error_code> written = descriptor::write_all(fd, text.substr(0, kept), 0); !written)
     {
         return std::unexpected(written.error());
     }
@@ -216,37 +179,113 @@ std::expected<Stamp, std::error_code> overwrite(int fd, std::string_view text, s
     return sync(fd);
 }
 
-// Rewrites the file where it is, for a folder that takes no new file. A failed write puts the original text back;
-// only a kill or a crash part of the way can leave the file torn.
-std::expected<Stamp, std::error_code> rewrite(
-    const std::filesystem::path& path, const Stamp& read, std::string_view original, std::string_view content
+// A failure that no recovery copy bears on.
+std::unexpected<ReplaceError> failure(std::error_code error)
+{
+    return std::unexpected(ReplaceError{error});
+}
+
+// The recovery copy that a rewrite which did not end left for the file at canonical `target`.
+std::expected<void, ReplaceError> require_no_copy(const std::filesystem::path& target)
+{
+    if (std::optional<std::filesystem::path> copy = recovery::find(target))
+    {
+        return std::unexpected(ReplaceError{
+            make_error_code(Refusal::RecoveryCopyLeft), ReplaceError::Copy::Left, std::move(*copy)});
+    }
+    return {};
+}
+
+// Writes `content` over the file, which holds `original`, once its text is safe in the recovery copy at `copy`. The
+// copy goes when the file holds either text in full on disk, and stays when it may hold part of each.
+std::expected<Stamp, ReplaceError> overwrite_with_copy(
+    int fd, const std::filesystem::path& copy, std::string_view original, std::string_view content
 )
 {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     struct stat status = {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
+    if (::fstat(fd, &status) != 0)
     {
-        return std::unexpected(last_error());
+        return failure(last_error());
+    }
+    const std::expected<void, std::error_code> reserved = reserve(fd, status.st_size, content.size());
+    std::expected<Stamp, std::error_code> written = std::unexpected(std::error_code());
+    if (reserved)
+    {
+        written = overwrite(fd, content, static_cast<std::size_t>(status.st_size));
+    }
+    else
+    {
+        written = std::unexpected(reserved.error());
+    }
+    if (written)
+    {
+        recovery::remove(copy);
+        return *written;
+    }
+    // Whether or not the original goes back in full, the first failure is the one to report.
+    if (reserved)
+    {
+        overwrite(fd, original, content.size());
+    }
+    std::expected<bool, std::error_code> restored = descriptor::holds(fd, original);
+    if (restored && *restored && ::fsync(fd) == 0)
+    {
+        recovery::remove(copy);
+        return failure(written.error());
+    }
+    return std::unexpected(ReplaceError{written.error(), ReplaceError::Copy::Kept, copy});
+}
+
+// Rewrites the file at canonical `target` where it is, for a folder that takes no new file. Another run rewriting
+// the same file holds the lock until its rewrite is on disk and then differs from what this run read.
+std::expected<Stamp, ReplaceError> rewrite(
+    const std::filesystem::path& target, const Stamp& read, std::string_view original, std::string_view content
+)
+{
+    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.get() < 0)
+    {
+        return failure(last_error());
+    }
+    while (::flock(file.get(), LOCK_EX) != 0)
+    {
+        if (errno != EINTR)
+        {
+            return failure(last_error());
+        }
+    }
+    if (std::expected<void, ReplaceError> none = require_no_copy(target); !none)
+    {
+        return std::unexpected(none.error());
+    }
+    // What was opened is still the file at the path, as read.
+    struct stat status = {};
+    if (::stat(target.c_str(), &status) != 0)
+    {
+        return failure(last_error());
     }
     if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
     {
-        return std::unexpected(same.error());
+        return failure(same.error());
     }
-    if (std::expected<void, std::error_code> reserved = reserve(file.get(), status.st_size, content.size()); !reserved)
+    if (std::expected<void, std::error_code> same = require_same(file.get(), read, original); !same)
     {
-        return std::unexpected(reserved.error());
+        return failure(same.error());
     }
-    std::expected<Stamp, std::error_code> written =
-        overwrite(file.get(), content, static_cast<std::size_t>(status.st_size));
+    std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(target, original);
+    if (!copy)
+    {
+        return std::unexpected(ReplaceError{
+            copy.error().error, ReplaceError::Copy::NotWritten, std::move(copy.error().copy)});
+    }
+    std::expected<Stamp, ReplaceError> written = overwrite_with_copy(file.get(), *copy, original, content);
     if (!written)
     {
-        // Whether or not the original goes back in full, the first failure is the one to report.
-        overwrite(file.get(), original, content.size());
         return written;
     }
     if (std::expected<void, std::error_code> closed = file.close(); !closed)
     {
-        return std::unexpected(closed.error());
+        return failure(closed.error());
     }
     return written;
 }
@@ -313,62 +352,92 @@ std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& pa
     return stamp_of(status);
 }
 
-std::expected<Stamp, std::error_code> replace_file(
+std::string ReplaceError::message() const
+{
+    switch (copy)
+    {
+    case Copy::None:
+        return error.message();
+    case Copy::Left:
+        return fmt::format(
+            "{}; its text from before is in {}; left as is until that copy is gone", error.message(), copy_path.string()
+        );
+    case Copy::NotWritten:
+        return fmt::format("cannot keep a recovery copy in {}: {}; left as is", copy_path.string(), error.message());
+    case Copy::Kept:
+        return fmt::format("{}; its text from before is in {}", error.message(), copy_path.string());
+    }
+    return error.message();
+}
+
+std::expected<void, ReplaceError> require_no_recovery_copy(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error)
+    {
+        return {};
+    }
+    return require_no_copy(target);
+}
+
+std::expected<Stamp, ReplaceError> replace_file(
     const std::filesystem::path& path, const Stamp& read, std::string_view original, std::string_view content
 )
 {
     // Opening for writing without truncating tells whether the original may be rewritten at all.
     struct stat status = {};
     {
-        Descriptor check(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        const Descriptor check(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         if (check.get() < 0 || ::fstat(check.get(), &status) != 0)
         {
-            return std::unexpected(last_error());
+            return failure(last_error());
         }
     }
 
     if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
     {
-        return std::unexpected(same.error());
+        return failure(same.error());
     }
 
     std::error_code error;
     const std::filesystem::path target = std::filesystem::canonical(path, error);
     if (error)
     {
-        return std::unexpected(error);
+        return failure(error);
     }
-    std::string temporary_name = (target.parent_path() / ".tarnwick-XXXXXX").native();
-    Descriptor temporary(::mkostemp(temporary_name.data(), O_CLOEXEC));
-    if (temporary.get() < 0)
+    std::expected<temporary_file::TemporaryFile, std::error_code> temporary =
+        temporary_file::TemporaryFile::create(target.parent_path());
+    if (!temporary)
     {
         // A folder that takes no new file (read-only, for one) may still hold a writable file. Any other failure
         // (no space, no inode left) would fail the rewriting as well, part of the way.
-        if (errno == EACCES || errno == EPERM)
+        if (temporary.error() == std::errc::permission_denied ||
+            temporary.error() == std::errc::operation_not_permitted)
         {
             return rewrite(target, read, original, content);
         }
-        return std::unexpected(last_error());
+        return failure(temporary.error());
     }
-
-    std::expected<Stamp, std::error_code> filled = fill(temporary, content, status);
-    if (filled)
+    if (std::expected<void, ReplaceError> none = require_no_copy(target); !none)
     {
-        // The file may have been saved by someone else while the temporary file was written.
-        if (std::expected<void, std::error_code> same = require_unchanged(target, read); !same)
-        {
-            filled = std::unexpected(same.error());
-        }
+        return std::unexpected(none.error());
     }
-    if (filled && std::rename(temporary_name.c_str(), target.c_str()) != 0)
-    {
-        filled = std::unexpected(last_error());
-    }
+    std::expected<Stamp, std::error_code> filled = fill(temporary->get(), content, status);
     if (!filled)
     {
-        ::unlink(temporary_name.c_str());
+        return failure(filled.error());
     }
-    return filled;
+    // The file may have been saved by someone else while the temporary file was written.
+    if (std::expected<void, std::error_code> same = require_unchanged(target, read, original); !same)
+    {
+        return failure(same.error());
+    }
+    if (std::expected<void, std::error_code> published = temporary->publish(target); !published)
+    {
+        return failure(published.error());
+    }
+    return *filled;
 }
 
 } // namespace vorlen::file_io

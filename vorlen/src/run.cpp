@@ -124,6 +124,13 @@ bool is_rewritten(const std::vector<Rewrite>& rewrites, const std::filesystem::p
                   );
 }
 
+// Reports a failure to write the file back.
+void fail_write(const FileEntry& entry, const file_io::ReplaceError& error, const Streams& streams, Tally& tally)
+{
+    message(streams, fmt::format("{}: {}", entry.display, error.message()));
+    tally.failed = true;
+}
+
 // Writes the formatted text back, unless the run already did for the same reading; reports a failure.
 bool write_back(const FileEntry& entry, const FileOutcome::Formatted& result, const Streams& streams, Tally& tally)
 {
@@ -131,12 +138,11 @@ bool write_back(const FileEntry& entry, const FileOutcome::Formatted& result, co
     {
         return true;
     }
-    std::expected<file_io::Stamp, std::error_code> written =
+    std::expected<file_io::Stamp, file_io::ReplaceError> written =
         file_io::replace_file(entry.path, result.stamp, result.source, result.formatted);
     if (!written)
     {
-        message(streams, fmt::format("{}: {}", entry.display, written.error().message()));
-        tally.failed = true;
+        fail_write(entry, written.error(), streams, tally);
         return false;
     }
     tally.rewrites.push_back({result.stamp, *written});
@@ -154,6 +160,15 @@ bool handle_formatted(
     }
     if (result.formatted == result.source)
     {
+        // A file that a rewrite in place left torn may happen to be formatted: its recovery copy is still reported.
+        if (mode.inplace)
+        {
+            if (std::expected<void, file_io::ReplaceError> none = file_io::require_no_recovery_copy(entry.path); !none)
+            {
+                fail_write(entry, none.error(), streams, tally);
+                return true;
+            }
+        }
         ++tally.unchanged;
         return true;
     }
@@ -267,8 +282,11 @@ std::vector<std::uintmax_t> source_sizes(const std::vector<FileEntry>& entries)
     return sizes;
 }
 
-// All of the stream's bytes, or the error that stopped the reading.
-std::expected<std::string, std::error_code> read_all(std::FILE* in)
+// Standard input beyond this size, far above any real script, is refused rather than read without end.
+constexpr std::size_t max_stdin_bytes = std::size_t{64} << 20;
+
+// All of the stream's bytes, or why they could not be read.
+std::expected<std::string, std::string> read_all(std::FILE* in)
 {
     std::string text;
     char buffer[65536];
@@ -276,12 +294,16 @@ std::expected<std::string, std::error_code> read_all(std::FILE* in)
     {
         errno = 0;
         const std::size_t count = std::fread(buffer, 1, sizeof buffer, in);
+        if (count > max_stdin_bytes - text.size())
+        {
+            return std::unexpected(fmt::format("larger than {} MB", max_stdin_bytes >> 20));
+        }
         text.append(buffer, count);
         if (count < sizeof buffer)
         {
             if (std::ferror(in))
             {
-                return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::system_category()));
+                return std::unexpected(std::error_code(errno != 0 ? errno : EIO, std::system_category()).message());
             }
             return text;
         }
@@ -374,10 +396,10 @@ int run_files(
 int run_stdin(const arguments::Args& args, const Format& format, const Formatter& formatter, const Streams& streams)
 {
     const std::string name = args.stdin_filename.value_or("<stdin>");
-    std::expected<std::string, std::error_code> source = read_all(streams.in);
+    std::expected<std::string, std::string> source = read_all(streams.in);
     if (!source)
     {
-        message(streams, fmt::format("Failed to read stdin: {}", source.error().message()));
+        message(streams, fmt::format("Failed to read stdin: {}", source.error()));
         return failure_status;
     }
     if (!vorlen_lib::unicode::is_valid_utf8(*source))

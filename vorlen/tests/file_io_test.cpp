@@ -1,6 +1,7 @@
 #include "tarnwick_testing/file.hpp"
+#include "tarnwick_testing/scoped_variable.hpp"
 #include "tarnwick_testing/temp_folder.hpp"
-#include "unprivileged.hpp"
+#include "tarnwick_testing/unprivileged.hpp"
 #include "vorlen/file_io.hpp"
 
 #include <algorithm>
@@ -68,12 +69,14 @@ TEST(FileIo, RefusesToReadWhatIsNoRegularFile)
 }
 
 // Replaces the file's content as read just before.
-std::expected<vorlen::file_io::Stamp, std::error_code> replace(const fs::path& file, std::string_view content)
+std::expected<vorlen::file_io::Stamp, vorlen::file_io::ReplaceError> replace(
+    const fs::path& file, std::string_view content
+)
 {
     std::expected<vorlen::file_io::Snapshot, std::error_code> read = vorlen::file_io::read_file(file);
     if (!read)
     {
-        return std::unexpected(read.error());
+        return std::unexpected(vorlen::file_io::ReplaceError{read.error()});
     }
     return vorlen::file_io::replace_file(file, read->stamp, read->text, content);
 }
@@ -83,7 +86,7 @@ TEST(FileIo, ReplacesContentKeepingPermissions)
     tarnwick_testing::TempFolder dir;
     fs::path file = dir.write("a.nut", "old content that is longer\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    std::expected<vorlen::file_io::Stamp, std::error_code> replaced = replace(file, "new\n");
+    std::expected<vorlen::file_io::Stamp, vorlen::file_io::ReplaceError> replaced = replace(file, "new\n");
     ASSERT_TRUE(replaced.has_value());
     EXPECT_EQ(*replaced, vorlen::file_io::read_stamp(file));
     EXPECT_EQ(tarnwick_testing::read_file(file), "new\n");
@@ -108,7 +111,7 @@ TEST(FileIo, MissingFileIsAnError)
 {
     tarnwick_testing::TempFolder dir;
     EXPECT_EQ(
-        vorlen::file_io::replace_file(dir.path() / "missing.nut", {}, "", "x").error(),
+        vorlen::file_io::replace_file(dir.path() / "missing.nut", {}, "", "x").error().error,
         std::errc::no_such_file_or_directory
     );
     EXPECT_TRUE(names_in(dir.path()).empty());
@@ -128,11 +131,20 @@ std::string replace_unprivileged(
     {
         change();
     }
-    return run_unprivileged(
+    // A recovery copy goes to a cache folder of the test's own, which the rewrite leaves empty.
+    tarnwick_testing::TempFolder cache;
+    fs::permissions(cache.path(), fs::perms::all);
+    return tarnwick_testing::run_unprivileged(
         [&]
         {
-            std::expected<vorlen::file_io::Stamp, std::error_code> replaced =
+            const tarnwick_testing::ScopedVariable variable("XDG_CACHE_HOME", cache.path().string());
+            std::expected<vorlen::file_io::Stamp, vorlen::file_io::ReplaceError> replaced =
                 vorlen::file_io::replace_file(file, read->stamp, read->text, content);
+            const fs::path copies = cache.path() / "tarnwick" / "recovery";
+            if (fs::exists(copies) && !fs::is_empty(copies))
+            {
+                return std::string("a recovery copy is left");
+            }
             return replaced ? std::string("replaced") : replaced.error().message();
         }
     );
@@ -205,6 +217,15 @@ TEST(FileIo, FileChangedSinceReadingIsLeftAsItIs)
              fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
          },
          "local x = 9\n"},
+        {"rewritten at the same size and time",
+         [](const fs::path& file)
+         {
+             // As a file system whose clock has a coarse grain shows a save within the second of the reading.
+             const fs::file_time_type read = fs::last_write_time(file);
+             std::ofstream(file, std::ios::binary) << "local   b=1\n";
+             fs::last_write_time(file, read);
+         },
+         "local   b=1\n"},
         {"saved by a rename",
          [](const fs::path& file)
          {

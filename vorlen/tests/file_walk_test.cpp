@@ -1,6 +1,6 @@
 #include "tarnwick_testing/file.hpp"
 #include "tarnwick_testing/temp_folder.hpp"
-#include "unprivileged.hpp"
+#include "tarnwick_testing/unprivileged.hpp"
 #include "vorlen/file_walk.hpp"
 
 #include <algorithm>
@@ -162,7 +162,7 @@ TEST(FileWalk, UnlistableDirectoryIsReportedAndSkipped)
     std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::none);
 
     std::string root = dir.path().string();
-    std::string report = run_unprivileged(
+    std::string report = tarnwick_testing::run_unprivileged(
         [&root]
         {
             FileList list = vorlen::file_walk::build_file_list({root}, true);

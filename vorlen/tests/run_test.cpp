@@ -1,6 +1,7 @@
 #include "tarnwick_testing/file.hpp"
+#include "tarnwick_testing/scoped_variable.hpp"
 #include "tarnwick_testing/temp_folder.hpp"
-#include "unprivileged.hpp"
+#include "tarnwick_testing/unprivileged.hpp"
 #include "vorlen/diff/unified.hpp"
 #include "vorlen/program.hpp"
 
@@ -274,9 +275,13 @@ TEST(Run, InPlaceInAReadOnlyFolder)
         fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec
     );
     fs::path dir = sources.dir.path();
-    std::string report = run_unprivileged(
-        [&dir]
+    // The recovery copy of the rewrite goes to a cache folder of the test's own.
+    tarnwick_testing::TempFolder cache;
+    fs::permissions(cache.path(), fs::perms::all);
+    std::string report = tarnwick_testing::run_unprivileged(
+        [&dir, &cache]
         {
+            const tarnwick_testing::ScopedVariable variable("XDG_CACHE_HOME", cache.path().string());
             Result result = run_program(dir, {"-i", "locked/a.nut", "readonly.nut"});
             return fmt::format("{}\n{}", result.status, result.err);
         }
@@ -293,6 +298,7 @@ TEST(Run, InPlaceInAReadOnlyFolder)
         left.push_back(entry.path().filename());
     }
     EXPECT_EQ(left, std::vector<fs::path>{"a.nut"});
+    EXPECT_TRUE(fs::is_empty(cache.path() / "tarnwick" / "recovery"));
 }
 
 TEST(Run, FailedStandardOutputStopsTheRun)

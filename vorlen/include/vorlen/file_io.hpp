@@ -36,9 +36,32 @@ enum class Refusal
 {
     NotRegularFile = 1,
     ChangedSinceRead,
+    RecoveryCopyLeft,
 };
 
 std::error_code make_error_code(Refusal refusal);
+
+// Why a file was not replaced; `message` follows "path: ".
+struct ReplaceError
+{
+    // What a recovery copy has to do with the failure.
+    enum class Copy
+    {
+        None,
+        // An earlier rewrite that did not end left it (with `Refusal::RecoveryCopyLeft`).
+        Left,
+        // It could not be written, so the file was left as it is.
+        NotWritten,
+        // The file could not be put back as it was: the copy holds its text from before.
+        Kept,
+    };
+
+    std::error_code error;
+    Copy copy = Copy::None;
+    std::filesystem::path copy_path = {};
+
+    std::string message() const;
+};
 
 // The whole content of the file, as bytes. Anything but a regular file (a pipe, socket or device, whose reading
 // may never end) is refused before it is opened for reading.
@@ -47,17 +70,21 @@ std::expected<Snapshot, std::error_code> read_file(const std::filesystem::path& 
 // The stamp the file at `path` has now (links followed).
 std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& path);
 
+// Refuses a file for which a rewrite in place that did not end left a recovery copy (links followed).
+std::expected<void, ReplaceError> require_no_recovery_copy(const std::filesystem::path& path);
+
 // Replaces the content of the file at `path` (the target of a link; the link stays), which was read as `original`
 // with the stamp `read`, so that it is never seen half-written: the original must be open for writing, the new
-// content goes to a temporary file beside the target, is flushed to disk, takes the original's permission bits and
-// owner, and is renamed over the target. A file whose stamp is no longer `read` is left as it is. On failure the
-// temporary file is removed and the original is untouched. The renamed file is a new file: other hard links keep
-// the old content, extended attributes are not carried over, and another user's file keeps its owner only when
-// running as root.
-// Where the folder refuses a new file (a read-only folder), the file is rewritten where it is instead: its new size
-// is reserved before any byte changes, and when a write fails `original` is written back. Returns the stamp of the
-// new content.
-std::expected<Stamp, std::error_code> replace_file(
+// content goes to a temporary file beside the target (unnamed until it is complete where the file system allows), is
+// flushed to disk, takes the original's permission bits and owner, and is renamed over the target. A file whose
+// stamp is no longer `read`, or whose content is no longer `original`, is left as it is, and so is one with a
+// recovery copy. On failure the temporary file is removed and the original is untouched. The renamed file is a new
+// file: other hard links keep the old content, extended attributes are not carried over, and another user's file
+// keeps its owner only when running as root.
+// Where the folder refuses a new file (a read-only folder), the file is rewritten where it is instead, under an
+// exclusive lock on it, with its text kept in a recovery copy until the new text is on disk: its new size is reserved
+// before any byte changes, and when a write fails `original` is written back. Returns the stamp of the new content.
+std::expected<Stamp, ReplaceError> replace_file(
     const std::filesystem::path& path, const Stamp& read, std::string_view original, std::string_view content
 );
 

@@ -1,9 +1,11 @@
-#include "../unprivileged.hpp"
-#include "program_argv.hpp"
+#include "child_process.hpp"
+#include "program_fixtures.hpp"
 #include "tarnwick_testing/file.hpp"
 #include "tarnwick_testing/temp_folder.hpp"
+#include "tarnwick_testing/unprivileged.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -22,91 +24,30 @@ namespace
 
 namespace fs = std::filesystem;
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using program_test::Io;
+using program_test::Outcome;
+using program_test::Output;
+using program_test::with_shim;
 
-// Far longer than any run of these tests takes: a program still running then is hung.
-constexpr unsigned hang_seconds = 60;
-
-// Runs the built program in `dir` with `words`, with empty standard input, standard output through a pipe of one
-// page and standard error into a file. `on_output` runs once the first byte of output has come, while the program
-// cannot have written more than a page of it. A program still running after `hang_seconds` is killed (status -1).
+// Runs the program with its output through a pipe of one page; `on_output` runs once output has begun.
 Outcome run_program(
     const fs::path& dir,
     std::vector<std::string> words,
-    const std::function<void()>& on_output = {},
+    std::function<void()> on_output = {},
     const fs::path& program = TARNWICK_PROGRAM
 )
 {
-    tarnwick_testing::TempFolder streams;
-    fs::permissions(streams.path(), fs::perms::all);
-    const fs::path err_file = streams.path() / "err";
-    std::vector<char*> argv = program_argv(program, words);
-
-    int pipe_ends[2];
-    if (::pipe2(pipe_ends, O_CLOEXEC) != 0 || ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096) < 0)
-    {
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(pipe_ends[1], 1) < 0 || ::dup2(err, 2) < 0 ||
-            ::chdir(dir.c_str()) != 0)
-        {
-            ::_exit(127);
-        }
-        // The alarm outlives the exec and ends a program that hangs.
-        ::alarm(hang_seconds);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    Outcome outcome;
-    char buffer[4096];
-    if (::read(pipe_ends[0], buffer, 1) == 1)
-    {
-        outcome.out.push_back(buffer[0]);
-        if (on_output)
-        {
-            on_output();
-        }
-    }
-    for (ssize_t count; (count = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    {
-        outcome.out.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.err = tarnwick_testing::read_file(err_file);
-    return outcome;
-}
-
-// The status and standard error of a run as an unprivileged user, of a copy of the program that user can reach.
-std::string run_unprivileged_program(const fs::path& dir, const std::vector<std::string>& words)
-{
-    const ReachableProgram program;
-    return run_unprivileged(
-        [&]
-        {
-            Outcome outcome = run_program(dir, words, {}, program.path);
-            return fmt::format("{}\n{}", outcome.status, outcome.err);
-        }
+    return program_test::run_tarnwick(
+        dir, std::move(words), {.output = Output::Pipe, .program = program, .on_output = std::move(on_output)}
     );
 }
 
+// The names in the folder; none when it does not exist.
 std::set<std::string> names_in(const fs::path& dir)
 {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error))
     {
         names.insert(entry.path().filename().string());
     }
@@ -124,8 +65,8 @@ std::string declarations(int count, std::string_view assign)
     return text;
 }
 
-constexpr std::string_view messy = "local   a=1\n";
-constexpr std::string_view clean = "local a = 1\n";
+using program_test::clean;
+using program_test::messy;
 
 TEST(FileSafety, WhatIsNoRegularFileIsRefusedWithoutWaiting)
 {
@@ -336,13 +277,314 @@ TEST(FileSafety, AFullFileSystemLeavesTheFileAsItWas)
         const fs::file_time_type written = fs::last_write_time(file);
         ASSERT_TRUE(fill(root, c.full));
 
-        EXPECT_EQ(run_unprivileged_program(root, {"-i", "f/x.nut"}), c.report);
+        EXPECT_EQ(program_test::report_unprivileged(root, {"-i", "f/x.nut"}), c.report);
         EXPECT_EQ(tarnwick_testing::read_file(file), c.after);
         if (c.after == c.source)
         {
             EXPECT_EQ(fs::last_write_time(file), written);
         }
         EXPECT_EQ(names_in(folder), std::set<std::string>{"x.nut"});
+    }
+}
+
+// A folder only its owner may change, which stops the program from making a file in it when run unprivileged.
+const fs::perms read_only_folder =
+    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec;
+
+// A file the unprivileged user may rewrite and set the times of.
+void give_away(const fs::path& file)
+{
+    fs::permissions(file, fs::perms::all);
+    if (::geteuid() == 0)
+    {
+        ::chown(file.c_str(), tarnwick_testing::unprivileged_id, tarnwick_testing::unprivileged_id);
+    }
+}
+
+// A folder for recovery copies that every run of a test shares and the unprivileged user may write.
+struct SharedCache
+{
+    tarnwick_testing::TempFolder parent;
+    fs::path path = parent.path() / "cache";
+    fs::path copies = path / "tarnwick" / "recovery";
+
+    SharedCache()
+    {
+        fs::permissions(parent.path(), fs::perms::all);
+    }
+
+    std::string variable() const
+    {
+        return "XDG_CACHE_HOME=" + path.string();
+    }
+};
+
+// A file in a folder where the unprivileged user may make no file but may rewrite the file, with a cache for its
+// recovery copy.
+struct LockedFile
+{
+    tarnwick_testing::TempFolder dir;
+    fs::path path;
+    SharedCache cache;
+
+    explicit LockedFile(std::string_view text)
+        : path(dir.write("f/x.nut", text))
+    {
+        give_away(path);
+        fs::permissions(dir.path() / "f", read_only_folder);
+    }
+};
+
+// What the program makes of `source` with `words`, from standard input.
+std::string formatted(const std::string& source, std::vector<std::string> words = {})
+{
+    tarnwick_testing::TempFolder dir;
+    return program_test::run_tarnwick(dir.path(), std::move(words), {.input = source}).out;
+}
+
+TEST(FileSafety, ASaveThatKeepsTheStampIsSeen)
+{
+    // On a file system whose clock has a coarse grain, a save of the same size within the second of the reading keeps
+    // the file's stamp: faked here by setting its times back.
+    const std::string source = declarations(1000, "=");
+    std::string saved = source;
+    saved[6] = 'w';
+    const timespec when[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+
+    for (const fs::perms folder_perms : {fs::perms::all, read_only_folder})
+    {
+        SCOPED_TRACE(folder_perms == fs::perms::all ? "replaced" : "rewritten where it is");
+        tarnwick_testing::TempFolder dir;
+        const fs::path a = dir.write("f/a.nut", source);
+        const fs::path b = dir.write("f/b.nut", messy);
+        give_away(a);
+        give_away(b);
+        ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), when, 0), 0);
+        fs::permissions(dir.path() / "f", folder_perms);
+        const program_test::ReachableProgram program;
+        const std::string report = tarnwick_testing::run_unprivileged(
+            [&]
+            {
+                const auto save = [&]
+                {
+                    std::ofstream(a, std::ios::binary) << saved;
+                    ::utimensat(AT_FDCWD, a.c_str(), when, 0);
+                };
+                Outcome outcome = run_program(dir.path(), {"-d", "-i", "f/a.nut", "f/b.nut"}, save, program.path);
+                return fmt::format("{}\n{}", outcome.status, outcome.err);
+            }
+        );
+        EXPECT_EQ(
+            report,
+            "1\n[1/2] f/a.nut\nf/a.nut: changed while being formatted; left as is\n[2/2] f/b.nut\n1 file reformatted.\n"
+        );
+        EXPECT_EQ(tarnwick_testing::read_file(a), saved);
+        EXPECT_EQ(tarnwick_testing::read_file(b), clean);
+    }
+}
+
+TEST(FileSafety, TwoRewritesWhereTheFileIsNeverInterleave)
+{
+    const std::string source = "if (x) {\nlocal   a=1\n}\n";
+    const LockedFile locked(source);
+    const SharedCache& cache = locked.cache;
+    const fs::path& dir = locked.dir.path();
+    const program_test::ReachableProgram program;
+    const std::string report = tarnwick_testing::run_unprivileged(
+        [&]
+        {
+            // The first run stops once it holds the lock, before it changes a byte.
+            program_test::Running first = program_test::start(
+                dir,
+                {"-i", "f/x.nut"},
+                {.program = program.path,
+                 .environment = with_shim(program.shim, {cache.variable(), "TARNWICK_SHIM_LOCK=stop"})}
+            );
+            int status = 0;
+            if (::waitpid(first.pid, &status, WUNTRACED) != first.pid || !WIFSTOPPED(status))
+            {
+                ::kill(first.pid, SIGKILL);
+                return "the first run did not stop: " + program_test::finish(first).err;
+            }
+            // The second run reads the file as it was, formats it otherwise and tells when it asks for the lock.
+            int notice[2];
+            if (::pipe(notice) != 0)
+            {
+                return std::string("pipe failed");
+            }
+            program_test::Running second = program_test::start(
+                dir,
+                {"-i", "--indent-style", "space", "f/x.nut"},
+                {.program = program.path,
+                 .environment = with_shim(
+                     program.shim, {cache.variable(), fmt::format("TARNWICK_SHIM_LOCK_NOTICE={}", notice[1])}
+                 )}
+            );
+            ::close(notice[1]);
+            char byte = 0;
+            [[maybe_unused]] const ssize_t count = ::read(notice[0], &byte, 1);
+            ::close(notice[0]);
+            ::kill(first.pid, SIGCONT);
+            Outcome one = program_test::finish(first);
+            Outcome other = program_test::finish(second);
+            return fmt::format("{}\n{}{}\n{}", one.status, one.err, other.status, other.err);
+        }
+    );
+    EXPECT_EQ(report, "0\n1 file reformatted.\n1\nf/x.nut: changed while being formatted; left as is\n");
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), formatted(source));
+    EXPECT_TRUE(names_in(cache.copies).empty());
+}
+
+TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
+{
+    // Formatting makes it longer: the rewrite writes the new tail first, then the head.
+    const std::string source = declarations(300, "=");
+    const LockedFile locked(source);
+    const SharedCache& cache = locked.cache;
+    const fs::path& dir = locked.dir.path();
+    const fs::path& file = locked.path;
+    const program_test::ReachableProgram program;
+    const std::string folder = (dir / "f").string() + "/";
+    const std::string done = formatted(source);
+    const std::string report = tarnwick_testing::run_unprivileged(
+        [&]
+        {
+            std::string steps;
+            const auto run = [&](const std::vector<std::string>& settings)
+            {
+                Outcome outcome = program_test::run_tarnwick(
+                    dir, {"-i", "f/x.nut"}, {.program = program.path, .environment = with_shim(program.shim, settings)}
+                );
+                steps += fmt::format("{}\n{}", outcome.status, outcome.err);
+            };
+            // Killed before the write of the head.
+            run(
+                {cache.variable(),
+                 "TARNWICK_SHIM_WRITES_IN=" + folder,
+                 "TARNWICK_SHIM_AT_WRITE=2",
+                 "TARNWICK_SHIM_THEN=kill"}
+            );
+            const std::set<std::string> copies = names_in(cache.copies);
+            if (copies.size() != 1)
+            {
+                return steps + "no recovery copy";
+            }
+            const fs::path copy = cache.copies / *copies.begin();
+            steps += tarnwick_testing::read_file(file) == source ? "not torn\n" : "torn\n";
+            steps += tarnwick_testing::read_file(copy) == source ? "copy holds the text\n" : "copy differs\n";
+            // The file is left alone while the copy is there, even when it holds formatted text, and formatted once
+            // the copy is put back.
+            run({cache.variable()});
+            std::ofstream(file, std::ios::binary) << done;
+            run({cache.variable()});
+            for (std::size_t at; (at = steps.find(copy.string())) != std::string::npos;)
+            {
+                steps.replace(at, copy.string().size(), "COPY");
+            }
+            fs::copy_file(copy, file, fs::copy_options::overwrite_existing);
+            fs::remove(copy);
+            run({cache.variable()});
+            return steps;
+        }
+    );
+    const std::string left =
+        "1\nf/x.nut: a rewrite in place of it did not end; its text from before is in COPY; left as "
+        "is until that copy is gone\n";
+    EXPECT_EQ(report, "-1\ntorn\ncopy holds the text\n" + left + left + "0\n1 file reformatted.\n");
+    EXPECT_EQ(tarnwick_testing::read_file(file), done);
+    EXPECT_TRUE(names_in(cache.copies).empty());
+}
+
+TEST(FileSafety, AKilledRunLeavesNoTemporaryFile)
+{
+    tarnwick_testing::TempFolder dir;
+    const fs::path file = dir.write("f/x.nut", messy);
+    const program_test::ReachableProgram program;
+    const std::string folder = (dir.path() / "f").string() + "/";
+
+    struct Case
+    {
+        std::string_view name;
+        std::vector<std::string> settings;
+        int status;
+        std::string err;
+        std::string_view after;
+    };
+
+    const Case cases[] = {
+        {"killed at its first write",
+         {"TARNWICK_SHIM_WRITES_IN=" + folder, "TARNWICK_SHIM_AT_WRITE=1", "TARNWICK_SHIM_THEN=kill"},
+         -1,
+         "",
+         messy},
+        // The named temporary file of such file systems is renamed over the file.
+        {"a file system without unnamed files", {"TARNWICK_SHIM_NO_TMPFILE=1"}, 0, "1 file reformatted.\n", clean},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary) << messy;
+        Outcome outcome = program_test::run_tarnwick(
+            dir.path(), {"-i", "f/x.nut"}, {.program = program.path, .environment = with_shim(program.shim, c.settings)}
+        );
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(tarnwick_testing::read_file(file), c.after);
+        EXPECT_EQ(names_in(dir.path() / "f"), std::set<std::string>{"x.nut"});
+    }
+}
+
+TEST(FileSafety, RewritingWhereSpaceCannotBeReserved)
+{
+    for (const std::string_view reservation : {"unsupported", "emulated"})
+    {
+        SCOPED_TRACE(reservation);
+        const std::string source = declarations(300, "=");
+        const LockedFile locked(source);
+        const std::string report = program_test::report_unprivileged(
+            locked.dir.path(),
+            {"-i", "f/x.nut"},
+            {locked.cache.variable(), fmt::format("TARNWICK_SHIM_FALLOCATE={}", reservation)}
+        );
+        EXPECT_EQ(report, "0\n1 file reformatted.\n");
+        EXPECT_EQ(tarnwick_testing::read_file(locked.path), formatted(source));
+        EXPECT_TRUE(names_in(locked.cache.copies).empty());
+    }
+}
+
+TEST(FileSafety, InputsThatNeverEndAreRefused)
+{
+    tarnwick_testing::TempFolder dir;
+    dir.write("c.nut", clean);
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0666), 0);
+    // Comment lines: a valid file, were it not so long.
+    std::string large;
+    while (large.size() <= (std::size_t{1} << 20))
+    {
+        large += "# a comment line of some length to fill the configuration file\n";
+    }
+    dir.write("large.toml", large);
+
+    struct Case
+    {
+        std::vector<std::string> words;
+        fs::path input;
+        std::string err;
+    };
+
+    const Case cases[] = {
+        {{"-c", "--config", "fifo", "c.nut"}, {}, "fifo: is not a regular file\n"},
+        {{"-c", "--config", "/dev/zero", "c.nut"}, {}, "/dev/zero: is not a regular file\n"},
+        {{"-c", "--config", "large.toml", "c.nut"}, {}, "large.toml: too large for a configuration file\n"},
+        {{}, "/dev/zero", "Failed to read stdin: larger than 64 MB\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(fmt::format("{}", fmt::join(c.words, " ")));
+        Outcome outcome = program_test::run_tarnwick(dir.path(), c.words, {.input_file = c.input});
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.status, 1);
     }
 }
 

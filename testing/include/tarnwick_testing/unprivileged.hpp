@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tarnwick_testing
+{
+
 // The unprivileged user that runs `body` when the tests run as root, where permission bits would not apply.
 inline constexpr uid_t unprivileged_id = 65534;
 
@@ -57,3 +60,5 @@ inline std::string run_unprivileged(const std::function<std::string()>& body)
     ::waitpid(child, &status, 0);
     return result;
 }
+
+} // namespace tarnwick_testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "vorlen/descriptor.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace vorlen::temporary_file
+{
+
+// A new file in a folder, filled before it takes the name of the file it replaces. Where the file system allows, it
+// has no name until then, so a run killed before that leaves nothing behind; elsewhere it is a ".tarnwick-XXXXXX"
+// file, removed when this goes unless it was published.
+class TemporaryFile
+{
+public:
+    // A file of mode 0600 in `folder`.
+    static std::expected<TemporaryFile, std::error_code> create(const std::filesystem::path& folder);
+
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+
+    ~TemporaryFile();
+
+    int get() const
+    {
+        return file_.get();
+    }
+
+    // Renames the file over `target`, in the same folder.
+    std::expected<void, std::error_code> publish(const std::filesystem::path& target);
+
+private:
+    TemporaryFile(descriptor::Descriptor file, std::filesystem::path folder, std::string name);
+
+    descriptor::Descriptor file_;
+    std::filesystem::path folder_;
+    // Empty while the file has no name.
+    std::string name_;
+};
+
+} // namespace vorlen::temporary_file

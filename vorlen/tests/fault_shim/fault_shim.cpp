@@ -1,0 +1,145 @@
+// Preloaded into the program by its tests to bring about what a real system does rarely: a kill or a stop at a
+// chosen write, a file system without unnamed files or without space reservation, a run waiting for a lock.
+// Set by environment variables:
+//   TARNWICK_SHIM_WRITES_IN=PREFIX, TARNWICK_SHIM_AT_WRITE=N, TARNWICK_SHIM_THEN=kill|stop
+//       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes;
+//   TARNWICK_SHIM_NO_TMPFILE=1          opening an unnamed file fails as on a file system without them;
+//   TARNWICK_SHIM_FALLOCATE=unsupported posix_fallocate fails with EOPNOTSUPP;
+//   TARNWICK_SHIM_FALLOCATE=emulated    posix_fallocate fails on a write-only descriptor, as the C library's
+//                                       emulation (which reads the file) does;
+//   TARNWICK_SHIM_LOCK=stop             an exclusive flock stops the program once the lock is taken;
+//   TARNWICK_SHIM_LOCK_NOTICE=FD        an exclusive flock first writes one byte to FD.
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+
+std::string_view variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+template <class Function> Function* next(const char* name)
+{
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+bool is_in_watched_folder(int fd)
+{
+    const std::string_view prefix = variable("TARNWICK_SHIM_WRITES_IN");
+    if (prefix.empty())
+    {
+        return false;
+    }
+    char path[4096];
+    const std::string entry = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(entry.c_str(), path, sizeof path);
+    return length > 0 && std::string_view(path, static_cast<std::size_t>(length)).starts_with(prefix);
+}
+
+void before_write(int fd)
+{
+    static int writes = 0;
+    if (!is_in_watched_folder(fd) || ++writes != std::atoi(std::string(variable("TARNWICK_SHIM_AT_WRITE")).c_str()))
+    {
+        return;
+    }
+    ::raise(variable("TARNWICK_SHIM_THEN") == "stop" ? SIGSTOP : SIGKILL);
+}
+
+int open_with(const char* name, const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE && variable("TARNWICK_SHIM_NO_TMPFILE") == "1")
+    {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return next<int(const char*, int, ...)>(name)(path, flags, mode);
+}
+
+int fallocate_with(const char* name, int fd, off_t offset, off_t length)
+{
+    const std::string_view mode = variable("TARNWICK_SHIM_FALLOCATE");
+    if (mode == "unsupported")
+    {
+        return EOPNOTSUPP;
+    }
+    if (mode == "emulated" && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY)
+    {
+        return EBADF;
+    }
+    return next<int(int, off_t, off_t)>(name)(fd, offset, length);
+}
+
+} // namespace
+
+extern "C"
+{
+
+    ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
+    {
+        before_write(fd);
+        return next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, buffer, count, offset);
+    }
+
+    ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
+    {
+        before_write(fd);
+        return next<ssize_t(int, const void*, size_t, off_t)>("pwrite64")(fd, buffer, count, offset);
+    }
+
+    int open(const char* path, int flags, ...)
+    {
+        va_list arguments;
+        va_start(arguments, flags);
+        const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+        va_end(arguments);
+        return open_with("open", path, flags, mode);
+    }
+
+    int open64(const char* path, int flags, ...)
+    {
+        va_list arguments;
+        va_start(arguments, flags);
+        const mode_t mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+        va_end(arguments);
+        return open_with("open64", path, flags, mode);
+    }
+
+    int posix_fallocate(int fd, off_t offset, off_t length)
+    {
+        return fallocate_with("posix_fallocate", fd, offset, length);
+    }
+
+    int posix_fallocate64(int fd, off_t offset, off_t length)
+    {
+        return fallocate_with("posix_fallocate64", fd, offset, length);
+    }
+
+    int flock(int fd, int operation)
+    {
+        const bool exclusive = (operation & LOCK_EX) != 0;
+        if (const std::string_view notice = variable("TARNWICK_SHIM_LOCK_NOTICE"); exclusive && !notice.empty())
+        {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = ::write(std::atoi(std::string(notice).c_str()), &byte, 1);
+        }
+        const int result = next<int(int, int)>("flock")(fd, operation);
+        if (exclusive && result == 0 && variable("TARNWICK_SHIM_LOCK") == "stop")
+        {
+            ::raise(SIGSTOP);
+        }
+        return result;
+    }
+}
