@@ -88,13 +88,25 @@ const Token& label_token(const ostrel::ast::control::SwitchCase& item)
     );
 }
 
-// Whether a case body prints anything: lone `;` statements vanish.
-bool prints_statements(const std::vector<ast::Statement>& body)
+bool has_comments(const Token& t)
+{
+    return !t.comments().empty() || (t.new_line() && !t.new_line()->comments.empty());
+}
+
+// Whether a case body prints a line: lone `;` statements vanish, but the comments of one that begins a line keep a
+// line of their own, which the next label reads as its comment lines the next time.
+bool prints_lines(const Writer& w, const std::vector<ast::Statement>& body)
 {
     for (const ast::Statement& statement : body)
     {
         const auto* empty = std::get_if<ast::EmptyStatement>(&statement.ty);
         if (empty == nullptr || empty->token != nullptr)
+        {
+            return true;
+        }
+        const Token* semicolon = statement.semicolon_token;
+        if (semicolon != nullptr && (has_comment_line(semicolon->before_lines()) ||
+                                     (has_comments(*semicolon) && token::begins_source_line(w, *semicolon))))
         {
             return true;
         }
@@ -108,7 +120,7 @@ std::optional<Writer> switch_case(Writer w, const ast::SwitchStatement& statemen
     const Token& label = label_token(item);
     std::optional<Writer> current = empty_line(std::move(w));
     if (current && index > 0 &&
-        (prints_statements(statement.cases[index - 1].body) || has_comment_line(label.before_lines())))
+        (prints_lines(*current, statement.cases[index - 1].body) || has_comment_line(label.before_lines())))
     {
         current = combinators::writer::new_line(std::move(*current));
     }
