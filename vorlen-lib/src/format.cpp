@@ -49,6 +49,12 @@ std::expected<LaidOut, std::string> lay_out(std::string_view input, config::Form
     return LaidOut{std::move(*written), !disabled::format_disabled_regions(input).empty()};
 }
 
+bool parses(std::string_view text)
+{
+    const auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
+    return tokens && ostrel::parser::parse(*tokens, ostrel::Dialect::Extended);
+}
+
 } // namespace
 
 std::expected<std::string, std::string> format_source(std::string_view source, config::Format format)
@@ -78,7 +84,10 @@ std::expected<std::string, std::string> format_source(std::string_view source, c
     {
         return output;
     }
-    return disabled::restore_disabled_regions(input, std::move(output));
+    std::string restored = disabled::restore_disabled_regions(input, output);
+    // A region that begins or ends inside a construct whose tokens the layout changed (doubled parentheses made one
+    // pair) can give back a text that no longer reads: then the formatted text stands.
+    return parses(restored) ? restored : output;
 }
 
 std::expected<std::string, std::string> format_source_default(std::string_view source)

@@ -8,6 +8,7 @@
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/definition.hpp"
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/token.hpp"
@@ -147,10 +148,25 @@ std::optional<Writer> run_statement(Writer w, const ast::Statement& statement)
     {
         return statement_type(statement.ty, end)(std::move(w));
     }
-    // A statement printed alone is a body before `else`, which its comments must not follow at another level.
-    return expression::layout::then_dropped(
-        statement_type(statement.ty), separator::last_token(statement.ty), statement.semicolon_token
-    )(std::move(w));
+    const Token* semicolon = statement.semicolon_token;
+    if (semicolon == nullptr || !token::begins_source_line(w, *semicolon) ||
+        (semicolon->comments().empty() && !expression::edges::has_trailing_comments(*semicolon)))
+    {
+        // A statement printed alone is a body before `else`, which its comments must not follow at another level.
+        return expression::layout::then_dropped(
+            statement_type(statement.ty), separator::last_token(statement.ty), semicolon
+        )(std::move(w));
+    }
+    // The comments of a `;` beginning a line after the body stand a level out, where the token after the body
+    // (`else`, `while`, `catch`) prints its comment lines.
+    std::optional<Writer> body = statement_type(statement.ty)(std::move(w));
+    if (!body)
+    {
+        return std::nullopt;
+    }
+    const writer::Modes saved = body->modes;
+    body->modes.indent = saved.indent > 0 ? saved.indent - 1 : 0;
+    return Writer::restored(tuple(empty_line, discard_token(*semicolon))(std::move(*body)), saved);
 }
 
 std::optional<Writer> run_block(Writer w, const ast::BlockStatement& block)

@@ -61,6 +61,9 @@ constexpr Case disabled_cases[] = {
      "  // fmt: off\r\nb(  )\r\n\t// fmt: on \r\nc(  )\n",
      "// fmt: off\nb(  )\r\n// fmt: on\nc()\n"},
     {"not a marker without the blank", "//fmt: off\nb(  )\n", "// fmt: off\nb()\n"},
+    {"region that would not read back restored",
+     "x = ((f(\n// fmt: off\n1 )))\n// fmt: on\n",
+     "x =\n\t(\n\t\tf(\n\t\t\t// fmt: off\n\t\t\t1\n\t\t)\n\t)\n// fmt: on\n"},
 };
 
 TEST(FormatSource, DisabledRegions)

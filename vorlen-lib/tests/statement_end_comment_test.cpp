@@ -34,6 +34,16 @@ constexpr Case lone_semicolon_cases[] = {
     {"case body of one on the label's line",
      "switch (a) {\n\tcase 1: ; // c\n\tcase 2:\n\t\tx()\n}\n",
      "switch ( a )\n{\n\tcase 1: // c\n\tcase 2:\n\t\tx()\n}\n"},
+    {"case body of two beginning a line",
+     "switch (a) {\n\tcase 1:\n; ; // c\n\tcase 2:\n\t\tx()\n}\n",
+     "switch ( a )\n{\n\tcase 1:\n\t\t// c\n\n\tcase 2:\n\t\tx()\n}\n"},
+    {"case body with block comments over lines",
+     "switch (a) {\n\tcase 1: /* a\nb */; /* c\nd */\n\tcase 2:\n\t\tx()\n}\n",
+     "switch ( a )\n{\n\tcase 1:\n\t\t/* a\nb*/\n\t\t/* c\nd*/\n\n\tcase 2:\n\t\tx()\n}\n"},
+    {"after a body before else",
+     "if (a)\n\tb() // c\n; #endif\nelse\n\tc()\n",
+     "if ( a )\n\tb() // c\n#endif\nelse\n\tc()\n"},
+    {"after the body of a do loop", "do\n\tb()\n; /* a\nb */\nwhile (a)\n", "do\n\tb()\n/* a\nb*/\nwhile ( a )\n"},
 };
 
 TEST(StatementEndComments, LoneSemicolons)

@@ -4,12 +4,14 @@
 #include "ostrel/ast/ast.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
+#include "vorlen_lib/comment.hpp"
 #include "vorlen_lib/expression.hpp"
 #include "vorlen_lib/statement.hpp"
 #include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/token.hpp"
 #include "vorlen_lib/type_format.hpp"
 
+#include <algorithm>
 #include <span>
 #include <variant>
 
@@ -93,10 +95,21 @@ bool has_comments(const Token& t)
     return !t.comments().empty() || (t.new_line() && !t.new_line()->comments.empty());
 }
 
-// Whether a case body prints a line: lone `;` statements vanish, but the comments of one that begins a line keep a
-// line of their own, which the next label reads as its comment lines the next time.
+// A comment of the token leaves the line it is printed on.
+bool has_comment_leaving_line(const Token& t)
+{
+    const auto leaves = [](std::span<const ostrel::token::Comment> comments)
+    { return std::ranges::any_of(comments, comment::moves_to_own_line); };
+    return leaves(t.comments()) || (t.new_line() && leaves(t.new_line()->comments));
+}
+
+// Whether a case body prints a line: lone `;` statements vanish, but the comments of one that begins a line, and
+// those that leave their line, keep a line of their own, which the next label reads as its comment lines the next
+// time.
 bool prints_lines(const Writer& w, const std::vector<ast::Statement>& body)
 {
+    // The `;`s seen so far began a line, which the comments of those after them on it then keep.
+    bool on_own_line = false;
     for (const ast::Statement& statement : body)
     {
         const auto* empty = std::get_if<ast::EmptyStatement>(&statement.ty);
@@ -105,8 +118,13 @@ bool prints_lines(const Writer& w, const std::vector<ast::Statement>& body)
             return true;
         }
         const Token* semicolon = statement.semicolon_token;
-        if (semicolon != nullptr && (has_comment_line(semicolon->before_lines()) ||
-                                     (has_comments(*semicolon) && token::begins_source_line(w, *semicolon))))
+        if (semicolon == nullptr)
+        {
+            continue;
+        }
+        on_own_line = on_own_line || !semicolon->before_lines().empty() || token::begins_source_line(w, *semicolon);
+        if (has_comment_line(semicolon->before_lines()) || (has_comments(*semicolon) && on_own_line) ||
+            has_comment_leaving_line(*semicolon))
         {
             return true;
         }
