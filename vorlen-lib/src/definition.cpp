@@ -123,24 +123,6 @@ std::optional<Writer> run_enum(Writer w, const ast::EnumDefinitionStatement& sta
     return tuple(indented(entries), empty_line, token(*statement.close_token))(std::move(*head));
 }
 
-std::optional<Writer> closing_comment_lines(Writer w, std::span<const TokenLine> lines)
-{
-    for (const TokenLine& line : lines)
-    {
-        if (line.comments.empty())
-        {
-            continue;
-        }
-        std::optional<Writer> next = tuple(empty_line, token::comment_list(line.comments), empty_line)(std::move(w));
-        if (!next)
-        {
-            return std::nullopt;
-        }
-        w = std::move(*next);
-    }
-    return w;
-}
-
 std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefinition& body)
 {
     std::optional<Writer> open = token(*body.open_token)(std::move(w));
@@ -186,7 +168,7 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
         {
             return std::nullopt;
         }
-        return closing_comment_lines(std::move(*listed), body.close_token->before_lines());
+        return token::token_before_lines_only(body.close_token->before_lines())(std::move(*listed));
     };
     return tuple(indented(properties), empty_line, token::token_without_before_lines(*body.close_token))(std::move(*open
     ));

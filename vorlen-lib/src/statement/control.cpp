@@ -41,25 +41,6 @@ auto condition(const ostrel::ast::expression::Expression& value)
     );
 }
 
-// Each line of comments before a token on lines of its own; blank lines skipped.
-std::optional<Writer> comment_lines(Writer w, std::span<const TokenLine> lines)
-{
-    for (const TokenLine& line : lines)
-    {
-        if (line.comments.empty())
-        {
-            continue;
-        }
-        std::optional<Writer> next = tuple(empty_line, token::comment_list(line.comments), empty_line)(std::move(w));
-        if (!next)
-        {
-            return std::nullopt;
-        }
-        w = std::move(*next);
-    }
-    return w;
-}
-
 bool has_comment_line(std::span<const TokenLine> lines)
 {
     for (const TokenLine& line : lines)
@@ -164,10 +145,7 @@ std::optional<Writer> switch_case(Writer w, const ast::SwitchStatement& statemen
     const std::span<const TokenLine> trailing_lines = next_label.before_lines();
     return tuple(
         token(*item.colon_token),
-        indented(tuple(
-            enclosed_statement_list(item.body),
-            [trailing_lines](Writer inner) { return comment_lines(std::move(inner), trailing_lines); }
-        ))
+        indented(tuple(enclosed_statement_list(item.body), token::token_before_lines_only(trailing_lines)))
     )(std::move(*current));
 }
 
@@ -369,7 +347,7 @@ std::optional<Writer> switch_statement(Writer w, const ast::SwitchStatement& sta
     {
         if (statement.cases.empty())
         {
-            return comment_lines(std::move(inner), statement.close_brace_token->before_lines());
+            return token::token_before_lines_only(statement.close_brace_token->before_lines())(std::move(inner));
         }
         for (std::size_t index = 0; index < statement.cases.size(); ++index)
         {
