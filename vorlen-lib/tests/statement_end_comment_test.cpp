@@ -44,6 +44,9 @@ constexpr Case lone_semicolon_cases[] = {
      "if (a)\n\tb() // c\n; #endif\nelse\n\tc()\n",
      "if ( a )\n\tb() // c\n#endif\nelse\n\tc()\n"},
     {"after the body of a do loop", "do\n\tb()\n; /* a\nb */\nwhile (a)\n", "do\n\tb()\n/* a\nb*/\nwhile ( a )\n"},
+    {"case body of one with a closing directive on the label's line",
+     "#if S\nswitch (a) {\n\tcase 1:; #endif\n\tcase 2:\n\t\tx()\n}\n",
+     "#if S\n\tswitch ( a )\n\t{\n\t\tcase 1: #endif\n\tcase 2:\n\t\tx()\n}\n"},
 };
 
 TEST(StatementEndComments, LoneSemicolons)

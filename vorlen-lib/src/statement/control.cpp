@@ -76,12 +76,10 @@ bool has_comments(const Token& t)
     return !t.comments().empty() || (t.new_line() && !t.new_line()->comments.empty());
 }
 
-// A comment of the token leaves the line it is printed on.
+// A comment before the token on its line leaves that line when printed (a block comment over lines).
 bool has_comment_leaving_line(const Token& t)
 {
-    const auto leaves = [](std::span<const ostrel::token::Comment> comments)
-    { return std::ranges::any_of(comments, comment::moves_to_own_line); };
-    return leaves(t.comments()) || (t.new_line() && leaves(t.new_line()->comments));
+    return std::ranges::any_of(t.comments(), comment::moves_to_own_line);
 }
 
 // Whether a case body prints a line: lone `;` statements vanish, but the comments of one that begins a line, and
