@@ -47,6 +47,9 @@ constexpr Case lone_semicolon_cases[] = {
     {"case body of one with a closing directive on the label's line",
      "#if S\nswitch (a) {\n\tcase 1:; #endif\n\tcase 2:\n\t\tx()\n}\n",
      "#if S\n\tswitch ( a )\n\t{\n\t\tcase 1: #endif\n\tcase 2:\n\t\tx()\n}\n"},
+    {"after a block before else, past a blank line",
+     "if (a)\n{\n\tb()\n}\n\n// x\n\n; // c\nelse\n\tc()\n",
+     "if ( a )\n{\n\tb()\n}\n// x\n// c\nelse\n\tc()\n"},
 };
 
 TEST(StatementEndComments, LoneSemicolons)

@@ -158,7 +158,18 @@ std::optional<Writer> statement_body(Writer w, const ast::Statement& body)
         {
             return written;
         }
-        return token::discard_token(*body.semicolon_token)(std::move(*written));
+        // The token after the body (`else`, `while`, `catch`) drops the blank lines before it, and so the `;`'s.
+        Token semicolon = *body.semicolon_token;
+        ostrel::thin_vector::ThinVector<TokenLine> comment_lines;
+        for (const TokenLine& line : semicolon.before_lines())
+        {
+            if (!line.comments.empty())
+            {
+                comment_lines.push_back(line);
+            }
+        }
+        semicolon.set_before_lines(std::move(comment_lines));
+        return token::discard_token(semicolon)(std::move(*written));
     }
     const auto* empty = std::get_if<ast::EmptyStatement>(&body.ty);
     if (empty != nullptr && empty->token == nullptr && body.semicolon_token != nullptr)
