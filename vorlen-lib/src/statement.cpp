@@ -329,7 +329,9 @@ struct Carrier
 
 // The statement's own `;` and the lone `;`s after it, all on the line of its last token with nothing else there,
 // the last of them followed by end-of-line comments: those read back as the last token's the next time.
-Carrier carried_semicolon(std::span<const ast::Statement> statements, std::size_t index, const Token* last)
+Carrier carried_semicolon(
+    const Writer& w, std::span<const ast::Statement> statements, std::size_t index, const Token* last
+)
 {
     if (last == nullptr || last->new_line())
     {
@@ -346,7 +348,9 @@ Carrier carried_semicolon(std::span<const ast::Statement> statements, std::size_
         {
             continue;
         }
-        if (!semicolon->before_lines().empty() || !semicolon->comments().empty())
+        // Dropped parentheses may stand between `last` and a `;` that begins the next line.
+        if (!semicolon->before_lines().empty() || !semicolon->comments().empty() ||
+            token::begins_source_line(w, *semicolon))
         {
             return {};
         }
@@ -433,7 +437,7 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
         const Token* dropped = statement.semicolon_token != kept ? statement.semicolon_token : nullptr;
         const Token* last = separator::last_token(statement.ty);
         // Dropped `;`s whose comments the last token prints as its own are not printed.
-        const Carrier carrier = kept == nullptr ? carried_semicolon(statements, index, last) : Carrier{};
+        const Carrier carrier = kept == nullptr ? carried_semicolon(*current, statements, index, last) : Carrier{};
         current = tuple(
             empty_line, expression::layout::then_dropped(statement_type(statement.ty), last, carrier.token, true)
         )(std::move(*current));

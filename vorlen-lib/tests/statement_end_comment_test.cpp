@@ -92,6 +92,9 @@ constexpr Case doubled_parentheses_cases[] = {
      "#if S\n\tlocal x = ( a )\n#endif\n"},
     {"line comment after the dropped parenthesis", "local x = ((a[0])) // c\n", "local x = ( a[ 0 ] ) // c\n"},
     {"tripled parentheses", "x = (((a))) /* p\nq */\ny = 1\n", "x = ( a )\n/* p\nq*/\ny = 1\n"},
+    {"closing directives after the dropped parenthesis and after a semicolon on the next line",
+     "void function f() {\n\treturn ((a)) #endif\n; #endif\n}\n",
+     "void function f()\n{\n\treturn ( a )\n\t#endif\n\t#endif\n}\n"},
 };
 
 TEST(StatementEndComments, AfterDoubledParentheses)
