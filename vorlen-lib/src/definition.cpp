@@ -67,6 +67,15 @@ std::optional<Writer> empty_body_close(Writer w, const Token& close)
     return token::token_ignoring_blank_lines(close)(std::move(w));
 }
 
+const Token* entry_last_token(const ostrel::ast::enum_::EnumEntry& entry)
+{
+    if (entry.comma_token != nullptr)
+    {
+        return entry.comma_token;
+    }
+    return entry.initializer ? expression::edges::last_token(*entry.initializer->value) : entry.name.token;
+}
+
 std::optional<Writer> run_enum(Writer w, const ast::EnumDefinitionStatement& statement)
 {
     std::optional<Writer> head = tuple(
@@ -88,38 +97,30 @@ std::optional<Writer> run_enum(Writer w, const ast::EnumDefinitionStatement& sta
             [&statement](Writer entry_writer, std::size_t index) -> std::optional<Writer>
             {
                 const ostrel::ast::enum_::EnumEntry& entry = statement.entries[index];
-                std::optional<Writer> current = tuple(empty_line, token(*entry.name.token))(std::move(entry_writer));
-                if (current && entry.initializer)
+                const auto written = [&entry](Writer at) -> std::optional<Writer>
                 {
-                    current = expression::initializer(*entry.initializer)(std::move(*current));
-                }
-                if (current && entry.comma_token != nullptr)
-                {
-                    current = token(*entry.comma_token)(std::move(*current));
-                }
-                return current;
+                    std::optional<Writer> current = token(*entry.name.token)(std::move(at));
+                    if (current && entry.initializer)
+                    {
+                        current = expression::initializer(*entry.initializer)(std::move(*current));
+                    }
+                    if (current && entry.comma_token != nullptr)
+                    {
+                        current = token(*entry.comma_token)(std::move(*current));
+                    }
+                    return current;
+                };
+                // Comments after the last entry stay on its line: moved to lines of their own, they would stand at
+                // the level of the entries, and the enum's `}` takes them one level out the next time.
+                const bool last = index + 1 == statement.entries.size();
+                return pair(
+                    empty_line,
+                    expression::layout::then_dropped(written, last ? nullptr : entry_last_token(entry), nullptr, true)
+                )(std::move(entry_writer));
             }
         );
     };
     return tuple(indented(entries), empty_line, token(*statement.close_token))(std::move(*head));
-}
-
-std::optional<Writer> closing_comment_lines(Writer w, std::span<const TokenLine> lines)
-{
-    for (const TokenLine& line : lines)
-    {
-        if (line.comments.empty())
-        {
-            continue;
-        }
-        std::optional<Writer> next = tuple(empty_line, token::comment_list(line.comments), empty_line)(std::move(w));
-        if (!next)
-        {
-            return std::nullopt;
-        }
-        w = std::move(*next);
-    }
-    return w;
 }
 
 std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefinition& body)
@@ -141,28 +142,33 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
             [&body](Writer property_writer, std::size_t index) -> std::optional<Writer>
             {
                 const struct_::StructProperty& property = body.properties[index];
-                std::optional<Writer> current = tuple(
-                    empty_line, type_format::type_format(property.type_), space, token(*property.name.token)
-                )(std::move(property_writer));
-                if (!current || !property.initializer)
+                std::optional<Writer> current =
+                    tuple(empty_line, type_format::type_format(property.type_), space)(std::move(property_writer));
+                if (!current)
                 {
-                    return current && property.comma_token != nullptr
-                               ? token::discard_token(*property.comma_token)(std::move(*current))
-                               : current;
+                    return std::nullopt;
                 }
-                return expression::layout::then_dropped(
-                    expression::initializer(*property.initializer),
-                    expression::edges::last_token(*property.initializer->value),
-                    property.comma_token,
-                    true
-                )(std::move(*current));
+                const auto named = [&property](Writer at) -> std::optional<Writer>
+                {
+                    std::optional<Writer> name = token(*property.name.token)(std::move(at));
+                    if (!name || !property.initializer)
+                    {
+                        return name;
+                    }
+                    return expression::initializer(*property.initializer)(std::move(*name));
+                };
+                // Comments moved after a property stand at the properties' level, where the struct's `}` prints
+                // its comment lines too.
+                const Token* last = property.initializer ? expression::edges::last_token(*property.initializer->value)
+                                                         : property.name.token;
+                return expression::layout::then_dropped(named, last, property.comma_token, true)(std::move(*current));
             }
         );
         if (!listed)
         {
             return std::nullopt;
         }
-        return closing_comment_lines(std::move(*listed), body.close_token->before_lines());
+        return token::token_before_lines_only(body.close_token->before_lines())(std::move(*listed));
     };
     return tuple(indented(properties), empty_line, token::token_without_before_lines(*body.close_token))(std::move(*open
     ));
@@ -202,9 +208,14 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
         return std::nullopt;
     }
     const Token* last = statement::separator::last_token(member);
+    // After the last member, comments moved to lines of their own stand where the class's `}` prints its comment
+    // lines.
+    const std::size_t outdent = index + 1 == body.members.size() ? 1 : 0;
     if (member.semicolon_token == nullptr)
     {
-        return expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true)(std::move(*current));
+        return expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true, outdent)(
+            std::move(*current)
+        );
     }
     const statement::separator::Ending ending = statement::separator::member_ending(member);
     const Token* next =
@@ -216,13 +227,29 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
     if (statement::separator::needs_separator(ending, next))
     {
         return pair(
-            expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true),
+            expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true, outdent),
             token(*member.semicolon_token)
         )(std::move(*current));
     }
-    return expression::layout::then_dropped(table::slot(member.slot), last, member.semicolon_token, true)(
-        std::move(*current)
-    );
+    const Token& semicolon = *member.semicolon_token;
+    if (!token::begins_source_line(*current, semicolon) ||
+        (semicolon.comments().empty() && !expression::edges::has_trailing_comments(semicolon)))
+    {
+        return expression::layout::then_dropped(table::slot(member.slot), last, &semicolon, true, outdent)(
+            std::move(*current)
+        );
+    }
+    // Comments of a `;` that begins a line keep a line of their own, where the next member or the class's `}`
+    // prints them.
+    std::optional<Writer> slot =
+        expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true, outdent)(std::move(*current));
+    if (!slot)
+    {
+        return std::nullopt;
+    }
+    const writer::Modes saved = slot->modes;
+    slot->modes.indent = slot->modes.indent > outdent ? slot->modes.indent - outdent : 0;
+    return Writer::restored(pair(empty_line, token::discard_token(semicolon))(std::move(*slot)), saved);
 }
 
 std::optional<Writer> run_class_definition(Writer w, const class_::ClassDefinition& body)

@@ -97,10 +97,10 @@ std::vector<Region> format_disabled_regions(std::string_view text)
     return regions;
 }
 
-std::string restore_disabled_regions(std::string_view input, std::string formatted, bool markers_kept)
+std::string restore_disabled_regions(std::string_view input, std::string formatted)
 {
     const std::vector<Region> kept = format_disabled_regions(input);
-    if (kept.empty() || !markers_kept || marker_lines(input) != marker_lines(formatted))
+    if (kept.empty() || marker_lines(input) != marker_lines(formatted))
     {
         return formatted;
     }

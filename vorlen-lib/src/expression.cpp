@@ -137,6 +137,19 @@ Result run_expression(Writer w, const ast::Expression& value)
     {
         return std::nullopt;
     }
+    const Token& outermost_close = *outer.front()->close_token;
+    if (edges::last_token(value) == parens->close_token && edges::has_trailing_comments(outermost_close))
+    {
+        // The kept `)` carries the end-of-line comments of the dropped ones, which hold nothing else: the output
+        // reads them back as its own.
+        const writer::LastToken* mark = out->modes.last;
+        const bool ends_statement = mark != nullptr && mark->token == parens->close_token && mark->ends_statement;
+        const writer::LastToken carried{
+            parens->close_token, &outermost_close, ends_statement, ends_statement ? mark->indent : out->modes.indent};
+        const writer::Modes saved = out->modes;
+        out->modes.last = &carried;
+        return Writer::restored(run_parens_with_open(std::move(*out), *parens, kept), saved);
+    }
     out = run_parens_with_open(std::move(*out), *parens, kept);
     for (auto it = outer.rbegin(); it != outer.rend() && out; ++it)
     {

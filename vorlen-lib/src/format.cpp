@@ -5,7 +5,6 @@
 #include "ostrel/parser/source.hpp"
 #include "vorlen_lib/disabled.hpp"
 #include "vorlen_lib/statement.hpp"
-#include "vorlen_lib/unicode.hpp"
 #include "vorlen_lib/writer.hpp"
 
 #include <memory>
@@ -17,69 +16,11 @@ namespace vorlen_lib
 namespace
 {
 
-// A line comment that prints as a marker. A comment that only mentions the words prints as a marker line only
-// when wrapped, and then the output holds more marker lines than the source.
-bool is_marker_like(const ostrel::token::Comment& comment)
-{
-    const std::string_view text = unicode::trim(comment.text);
-    return comment.kind == ostrel::token::CommentKind::SingleLine && (text == "fmt: off" || text == "fmt: on");
-}
-
-bool is_marker_line(const ostrel::token::TokenLine& line)
-{
-    if (line.comments.size() != 1 || line.comments.front().kind != ostrel::token::CommentKind::SingleLine)
-    {
-        return false;
-    }
-    const std::string_view text = unicode::trim_end(line.comments.front().text);
-    return text == " fmt: off" || text == " fmt: on";
-}
-
-// Every line comment that could print as a marker line is a marker comment alone on its line in the source: then
-// the formatted text's marker lines are those comments, each printed alone on its line as written.
-bool markers_are_own_lines(std::span<const ostrel::lexer::TokenItem> tokens)
-{
-    for (const ostrel::lexer::TokenItem& item : tokens)
-    {
-        const ostrel::token::Token& t = item.token;
-        for (const ostrel::token::TokenLine& line : t.before_lines())
-        {
-            for (const ostrel::token::Comment& comment : line.comments)
-            {
-                if (is_marker_like(comment) && !is_marker_line(line))
-                {
-                    return false;
-                }
-            }
-        }
-        for (const ostrel::token::Comment& comment : t.comments())
-        {
-            if (is_marker_like(comment))
-            {
-                return false;
-            }
-        }
-        if (t.new_line())
-        {
-            for (const ostrel::token::Comment& comment : t.new_line()->comments)
-            {
-                if (is_marker_like(comment))
-                {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
 // The layout of a text, with what joining it into the output still needs to know.
 struct LaidOut
 {
     writer::Writer written;
     bool has_disabled_regions = false;
-    // Read of the tokens only when the text has disabled regions.
-    bool markers_are_own_lines = false;
 };
 
 // Lexes, parses and lays out `input`. The tokens and the tree are dropped on return: joining the lines into the
@@ -98,9 +39,12 @@ std::expected<LaidOut, FormatError> lay_out(std::string_view input, config::Form
     {
         return std::unexpected(FormatError{FormatError::DoesNotFit{}});
     }
-    const bool has_disabled_regions = !disabled::format_disabled_regions(input).empty();
-    return LaidOut{
-        std::move(*written), has_disabled_regions, has_disabled_regions && markers_are_own_lines(parsed->tokens)};
+    return LaidOut{std::move(*written), !disabled::format_disabled_regions(input).empty()};
+}
+
+bool parses(std::string_view text)
+{
+    return ostrel::parser::parse_source(text, ostrel::Dialect::Extended).has_value();
 }
 
 } // namespace
@@ -144,7 +88,10 @@ std::expected<std::string, FormatError> format_source(std::string_view source, c
     {
         return output;
     }
-    return disabled::restore_disabled_regions(input, std::move(output), laid_out->markers_are_own_lines);
+    std::string restored = disabled::restore_disabled_regions(input, output);
+    // A region that begins or ends inside a construct whose tokens the layout changed (doubled parentheses made one
+    // pair) can give back a text that no longer reads: then the formatted text stands.
+    return parses(restored) ? restored : output;
 }
 
 std::expected<std::string, FormatError> format_source_default(std::string_view source)

@@ -8,6 +8,7 @@
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/definition.hpp"
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/token.hpp"
@@ -21,7 +22,6 @@ namespace vorlen_lib::statement
 namespace
 {
 
-using combinators::base::cond_or;
 using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::indented;
@@ -148,10 +148,25 @@ std::optional<Writer> run_statement(Writer w, const ast::Statement& statement)
     {
         return statement_type(statement.ty, end)(std::move(w));
     }
-    // A statement printed alone is a body before `else`, which its comments must not follow at another level.
-    return expression::layout::then_dropped(
-        statement_type(statement.ty), separator::last_token(statement.ty), statement.semicolon_token
-    )(std::move(w));
+    const Token* semicolon = statement.semicolon_token;
+    if (semicolon == nullptr || !token::begins_source_line(w, *semicolon) ||
+        (semicolon->comments().empty() && !expression::edges::has_trailing_comments(*semicolon)))
+    {
+        // A statement printed alone is a body before `else`, which its comments must not follow at another level.
+        return expression::layout::then_dropped(
+            statement_type(statement.ty), separator::last_token(statement.ty), semicolon
+        )(std::move(w));
+    }
+    // The comments of a `;` beginning a line after the body stand a level out, where the token after the body
+    // (`else`, `while`, `catch`) prints its comment lines.
+    std::optional<Writer> body = statement_type(statement.ty)(std::move(w));
+    if (!body)
+    {
+        return std::nullopt;
+    }
+    const writer::Modes saved = body->modes;
+    body->modes.indent = saved.indent > 0 ? saved.indent - 1 : 0;
+    return Writer::restored(tuple(empty_line, discard_token(*semicolon))(std::move(*body)), saved);
 }
 
 std::optional<Writer> run_block(Writer w, const ast::BlockStatement& block)
@@ -304,6 +319,60 @@ const Token* separator_semicolon(std::span<const ast::Statement> statements, std
     return index + 1 < next ? statements[index + 1].semicolon_token : nullptr;
 }
 
+// The `;` whose end-of-line comments the last token of `statements[index]` prints as its own, and the index of the
+// last statement up to which the `;`s go unprinted.
+struct Carrier
+{
+    const Token* token = nullptr;
+    std::size_t through = 0;
+};
+
+// The statement's own `;` and the lone `;`s after it, all on the line of its last token with nothing else there,
+// the last of them followed by end-of-line comments: those read back as the last token's the next time.
+Carrier carried_semicolon(
+    const Writer& w, std::span<const ast::Statement> statements, std::size_t index, const Token* last
+)
+{
+    if (last == nullptr || last->new_line())
+    {
+        return {};
+    }
+    for (std::size_t at = index; at < statements.size(); ++at)
+    {
+        if (at > index && !is_lone_semicolon(statements[at]))
+        {
+            return {};
+        }
+        const Token* semicolon = statements[at].semicolon_token;
+        if (semicolon == nullptr)
+        {
+            continue;
+        }
+        // Dropped parentheses may stand between `last` and a `;` that begins the next line.
+        if (!semicolon->before_lines().empty() || !semicolon->comments().empty() ||
+            token::begins_source_line(w, *semicolon))
+        {
+            return {};
+        }
+        if (semicolon->new_line())
+        {
+            return expression::layout::carries_comments(last, *semicolon) ? Carrier{semicolon, at} : Carrier{};
+        }
+    }
+    return {};
+}
+
+// A dropped `;`; one that begins a line of the source starts a line, so the comments of the `;`s there never join
+// the statement before, whose last token would take them as its own the next time.
+std::optional<Writer> discard_on_its_line(Writer w, const Token& semicolon)
+{
+    if ((!semicolon.before_lines().empty() || token::begins_source_line(w, semicolon)) && !w.empty_line())
+    {
+        return std::nullopt;
+    }
+    return discard_token(semicolon)(std::move(w));
+}
+
 // A `;` dropped after the last statement of a list closed by `}` or a case label: its comment lines print as the
 // closing token's do, without blank lines, since that token takes them when the output is read again.
 std::optional<Writer> discard_before_closing(Writer w, const Token& semicolon)
@@ -323,7 +392,7 @@ std::optional<Writer> discard_before_closing(Writer w, const Token& semicolon)
     }
     Token rest = semicolon;
     rest.set_before_lines({});
-    return discard_token(rest)(std::move(w));
+    return discard_on_its_line(std::move(w), rest);
 }
 
 std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statement> statements, bool enclosed)
@@ -335,9 +404,15 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
     }
     std::optional<Writer> current = std::move(w);
     const Token* moved_semicolon = nullptr;
+    // The lone `;` statements before this index print nothing: a statement before them carried their comments.
+    std::size_t carried_end = 0;
     for (std::size_t index = 0; index < statements.size() && current; ++index)
     {
         const ast::Statement& statement = statements[index];
+        if (index < carried_end)
+        {
+            continue;
+        }
         if (index >= closing_from)
         {
             current = discard_before_closing(std::move(*current), *statement.semicolon_token);
@@ -345,15 +420,11 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
         }
         if (is_lone_semicolon(statement))
         {
-            // A lone `;` on the line of the statement before it prints no line of its own: its trailing comment
-            // stays on that line, where it reads the same the next time.
+            // A lone `;` that begins a line keeps its comments on a line of their own; one on the line of the
+            // statement before it prints no line of its own.
             if (statement.semicolon_token != moved_semicolon)
             {
-                current = cond_or(
-                    statement.semicolon_token->before_lines().empty(),
-                    discard_token(*statement.semicolon_token),
-                    tuple(empty_line, discard_token(*statement.semicolon_token))
-                )(std::move(*current));
+                current = discard_on_its_line(std::move(*current), *statement.semicolon_token);
             }
             continue;
         }
@@ -365,14 +436,14 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
         const Token* kept = separator_semicolon(statements, index);
         const Token* dropped = statement.semicolon_token != kept ? statement.semicolon_token : nullptr;
         const Token* last = separator::last_token(statement.ty);
-        // A dropped `;` whose comments the last token prints as its own is not printed.
-        const bool carried = dropped != nullptr && expression::layout::carries_comments(last, *dropped);
+        // Dropped `;`s whose comments the last token prints as its own are not printed.
+        const Carrier carrier = kept == nullptr ? carried_semicolon(*current, statements, index, last) : Carrier{};
         current = tuple(
-            empty_line,
-            expression::layout::then_dropped(statement_type(statement.ty), last, carried ? dropped : nullptr, true)
+            empty_line, expression::layout::then_dropped(statement_type(statement.ty), last, carrier.token, true)
         )(std::move(*current));
-        if (carried)
+        if (carrier.token != nullptr)
         {
+            carried_end = carrier.through + 1;
             continue;
         }
         if (current && kept != nullptr)
@@ -384,7 +455,7 @@ std::optional<Writer> run_statement_list(Writer w, std::span<const ast::Statemen
         {
             current = index + 1 == closing_from && enclosed
                           ? discard_before_closing(std::move(*current), *statement.semicolon_token)
-                          : discard_token(*statement.semicolon_token)(std::move(*current));
+                          : discard_on_its_line(std::move(*current), *statement.semicolon_token);
         }
     }
     return current;

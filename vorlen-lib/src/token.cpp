@@ -534,7 +534,37 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     return trailing;
 }
 
+// Where the token's line of the source has its first text before the token: its first same-line comment's
+// delimiter, else the token itself; none when the writer's source does not hold them.
+std::optional<std::size_t> first_on_line(const Writer& w, const Token& t)
+{
+    const std::string_view source = w.source();
+    if (t.comments().empty())
+    {
+        return t.range().start <= source.size() ? std::optional<std::size_t>(t.range().start) : std::nullopt;
+    }
+    const Comment& first = t.comments().front();
+    const std::size_t delimiter = first.kind == ostrel::token::CommentKind::ScriptStyle ? 1 : 2;
+    if (first.text.data() < source.data() + delimiter || first.text.data() > source.data() + source.size())
+    {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(first.text.data() - source.data()) - delimiter;
+}
+
 } // namespace
+
+bool begins_source_line(const Writer& w, const Token& t)
+{
+    const std::optional<std::size_t> start = first_on_line(w, t);
+    if (!start)
+    {
+        return false;
+    }
+    const std::string_view before = w.source().substr(0, *start);
+    const std::size_t last = before.find_last_not_of(" \t\r\v\f");
+    return last == std::string_view::npos || before[last] == '\n';
+}
 
 std::optional<Writer> write_token(Writer w, const Token& t)
 {

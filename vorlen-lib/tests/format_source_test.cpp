@@ -63,6 +63,9 @@ constexpr Case disabled_cases[] = {
      "  // fmt: off\r\nb(  )\r\n\t// fmt: on \r\nc(  )\n",
      "// fmt: off\nb(  )\r\n// fmt: on\nc()\n"},
     {"not a marker without the blank", "//fmt: off\nb(  )\n", "// fmt: off\nb()\n"},
+    {"region that would not read back restored",
+     "x = ((f(\n// fmt: off\n1 )))\n// fmt: on\n",
+     "x =\n\t(\n\t\tf(\n\t\t\t// fmt: off\n\t\t\t1\n\t\t)\n\t)\n// fmt: on\n"},
 };
 
 TEST(FormatSource, DisabledRegions)
@@ -70,7 +73,8 @@ TEST(FormatSource, DisabledRegions)
     expect_cases(disabled_cases, Format::default_());
 }
 
-// A marker line that layout glues or creates is no marker of the input: then nothing is restored.
+// A marker line that layout glues or creates is no marker of the input: then nothing is restored. Comments that
+// only read like markers, and are printed as they read, leave the input's own markers to work.
 TEST(FormatSource, RegionsAreRestoredOnlyFromTheInputsOwnMarkers)
 {
     Format format = Format::default_();
@@ -79,9 +83,21 @@ TEST(FormatSource, RegionsAreRestoredOnlyFromTheInputsOwnMarkers)
         {"a wrapped comment becomes a marker line",
          "a(  1 )\n// fmt: off yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\nb(  2 )\n// fmt: off\nc(  3 )\n",
          "a( 1 )\n// fmt: off\n// yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\nb( 2 )\n// fmt: off\nc( 3 )\n"},
-        {"a marker comment glued after code",
+        {"a marker without its blank becomes a marker line",
+         "//fmt: on\n// fmt: off\nb(  2 )\n",
+         "// fmt: on\n// fmt: off\nb( 2 )\n"},
+        {"a marker comment after code",
          "f( 1, // fmt: off\n  2 )\nb(  2 )\n// fmt: off\nc(  3 )\n",
-         "f(\n\t1, // fmt: off\n\t2\n)\nb( 2 )\n// fmt: off\nc( 3 )\n"},
+         "f(\n\t1, // fmt: off\n\t2\n)\nb( 2 )\n// fmt: off\nc(  3 )\n"},
+        {"a statement's marker comment before the region",
+         "x = 1 // fmt: off\n// fmt: off\ny   =   2\n// fmt: on\n",
+         "x = 1 // fmt: off\n// fmt: off\ny   =   2\n// fmt: on\n"},
+        {"a marker comment with two blanks",
+         "//  fmt: off\nx  =  1\n// fmt: off\ny   =   2\n// fmt: on\nz  =  3\n",
+         "//  fmt: off\nx = 1\n// fmt: off\ny   =   2\n// fmt: on\nz = 3\n"},
+        {"a marker comment after code inside the region",
+         "// fmt: off\ny   =   2 // fmt: on\nz  =  3\n// fmt: on\nw  =  4\n",
+         "// fmt: off\ny   =   2 // fmt: on\nz  =  3\n// fmt: on\nw = 4\n"},
     };
     expect_cases(cases, format);
 }

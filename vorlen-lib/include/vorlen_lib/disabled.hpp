@@ -31,8 +31,8 @@ std::vector<Marker> marker_lines(std::string_view text);
 std::vector<Region> format_disabled_regions(std::string_view text);
 
 // The formatted text with its disabled regions replaced by the input's, pairing them in order. Nothing is replaced
-// (the formatted text is returned whole) unless the formatted text's marker lines read exactly as the input's and
-// `markers_kept` vouches that they are the input's own marker comments, each still alone on its line.
-std::string restore_disabled_regions(std::string_view input, std::string formatted, bool markers_kept);
+// (the formatted text is returned whole) unless the formatted text's marker lines read exactly as the input's, in
+// order: a marker line the layout glued to code, split or made of another comment changes that sequence.
+std::string restore_disabled_regions(std::string_view input, std::string formatted);
 
 } // namespace vorlen_lib::disabled

@@ -127,12 +127,32 @@ const Token* first_of(const ast::Expression& value)
 
 const Token* last_of(const ast::Expression& value);
 
+// The kept `)` of doubled parentheses when the dropped ones hold no comment (the outermost may hold end-of-line
+// comments that the kept one carries), else null.
+const Token* doubled_parens_last(const ast::ParensExpression& e)
+{
+    // The outermost `)`'s comments are carried only from the kept one's line.
+    const bool carried = has_trailing_comments(*e.close_token);
+    const ast::ParensExpression* inner = &e;
+    while (const auto* next = std::get_if<ast::ParensExpression>(inner->value.get()))
+    {
+        const Token& close = *inner->close_token;
+        if (!close.before_lines().empty() || !close.comments().empty() ||
+            (inner != &e && (has_trailing_comments(close) || (carried && close.new_line()))))
+        {
+            return nullptr;
+        }
+        inner = next;
+    }
+    return carried && inner->close_token->new_line() ? nullptr : inner->close_token;
+}
+
 struct LastToken
 {
     // Doubled parentheses print as one pair: their outer `)` is dropped.
     const Token* operator()(const ast::ParensExpression& e) const
     {
-        return std::holds_alternative<ast::ParensExpression>(*e.value) ? nullptr : e.close_token;
+        return doubled_parens_last(e);
     }
 
     const Token* operator()(const ast::LiteralExpression& e) const

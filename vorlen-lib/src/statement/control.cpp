@@ -4,12 +4,14 @@
 #include "ostrel/ast/ast.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
+#include "vorlen_lib/comment.hpp"
 #include "vorlen_lib/expression.hpp"
 #include "vorlen_lib/statement.hpp"
 #include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/token.hpp"
 #include "vorlen_lib/type_format.hpp"
 
+#include <algorithm>
 #include <span>
 #include <variant>
 
@@ -37,25 +39,6 @@ auto condition(const ostrel::ast::expression::Expression& value)
         single_line(tuple(bracket_space(), expression::expression(value), bracket_space())),
         tuple(indented(tuple(empty_line, flat_mode(expression::expression(value)))), empty_line)
     );
-}
-
-// Each line of comments before a token on lines of its own; blank lines skipped.
-std::optional<Writer> comment_lines(Writer w, std::span<const TokenLine> lines)
-{
-    for (const TokenLine& line : lines)
-    {
-        if (line.comments.empty())
-        {
-            continue;
-        }
-        std::optional<Writer> next = tuple(empty_line, token::comment_list(line.comments), empty_line)(std::move(w));
-        if (!next)
-        {
-            return std::nullopt;
-        }
-        w = std::move(*next);
-    }
-    return w;
 }
 
 bool has_comment_line(std::span<const TokenLine> lines)
@@ -88,13 +71,39 @@ const Token& label_token(const ostrel::ast::control::SwitchCase& item)
     );
 }
 
-// Whether a case body prints anything: lone `;` statements vanish.
-bool prints_statements(const std::vector<ast::Statement>& body)
+bool has_comments(const Token& t)
 {
+    return !t.comments().empty() || (t.new_line() && !t.new_line()->comments.empty());
+}
+
+// A comment before the token on its line leaves that line when printed (a block comment over lines).
+bool has_comment_leaving_line(const Token& t)
+{
+    return std::ranges::any_of(t.comments(), comment::moves_to_own_line);
+}
+
+// Whether a case body prints a line: lone `;` statements vanish, but the comments of one that begins a line, and
+// those that leave their line, keep a line of their own, which the next label reads as its comment lines the next
+// time.
+bool prints_lines(const Writer& w, const std::vector<ast::Statement>& body)
+{
+    // The `;`s seen so far began a line, which the comments of those after them on it then keep.
+    bool on_own_line = false;
     for (const ast::Statement& statement : body)
     {
         const auto* empty = std::get_if<ast::EmptyStatement>(&statement.ty);
         if (empty == nullptr || empty->token != nullptr)
+        {
+            return true;
+        }
+        const Token* semicolon = statement.semicolon_token;
+        if (semicolon == nullptr)
+        {
+            continue;
+        }
+        on_own_line = on_own_line || !semicolon->before_lines().empty() || token::begins_source_line(w, *semicolon);
+        if (has_comment_line(semicolon->before_lines()) || (has_comments(*semicolon) && on_own_line) ||
+            has_comment_leaving_line(*semicolon))
         {
             return true;
         }
@@ -108,7 +117,7 @@ std::optional<Writer> switch_case(Writer w, const ast::SwitchStatement& statemen
     const Token& label = label_token(item);
     std::optional<Writer> current = empty_line(std::move(w));
     if (current && index > 0 &&
-        (prints_statements(statement.cases[index - 1].body) || has_comment_line(label.before_lines())))
+        (prints_lines(*current, statement.cases[index - 1].body) || has_comment_line(label.before_lines())))
     {
         current = combinators::writer::new_line(std::move(*current));
     }
@@ -134,10 +143,7 @@ std::optional<Writer> switch_case(Writer w, const ast::SwitchStatement& statemen
     const std::span<const TokenLine> trailing_lines = next_label.before_lines();
     return tuple(
         token(*item.colon_token),
-        indented(tuple(
-            enclosed_statement_list(item.body),
-            [trailing_lines](Writer inner) { return comment_lines(std::move(inner), trailing_lines); }
-        ))
+        indented(tuple(enclosed_statement_list(item.body), token::token_before_lines_only(trailing_lines)))
     )(std::move(*current));
 }
 
@@ -152,7 +158,18 @@ std::optional<Writer> statement_body(Writer w, const ast::Statement& body)
         {
             return written;
         }
-        return token::discard_token(*body.semicolon_token)(std::move(*written));
+        // The token after the body (`else`, `while`, `catch`) drops the blank lines before it, and so the `;`'s.
+        Token semicolon = *body.semicolon_token;
+        ostrel::thin_vector::ThinVector<TokenLine> comment_lines;
+        for (const TokenLine& line : semicolon.before_lines())
+        {
+            if (!line.comments.empty())
+            {
+                comment_lines.push_back(line);
+            }
+        }
+        semicolon.set_before_lines(std::move(comment_lines));
+        return token::discard_token(semicolon)(std::move(*written));
     }
     const auto* empty = std::get_if<ast::EmptyStatement>(&body.ty);
     if (empty != nullptr && empty->token == nullptr && body.semicolon_token != nullptr)
@@ -339,7 +356,7 @@ std::optional<Writer> switch_statement(Writer w, const ast::SwitchStatement& sta
     {
         if (statement.cases.empty())
         {
-            return comment_lines(std::move(inner), statement.close_brace_token->before_lines());
+            return token::token_before_lines_only(statement.close_brace_token->before_lines())(std::move(inner));
         }
         for (std::size_t index = 0; index < statement.cases.size(); ++index)
         {

@@ -205,6 +205,11 @@ FinalPart value_part(const std::unique_ptr<ex::Expression>& value, const Token* 
     return {nullptr, value.get(), keyword};
 }
 
+FinalPart closing_part(const Token* last)
+{
+    return {nullptr, nullptr, last};
+}
+
 FinalPart definitions_part(const ostrel::ast::variable::VarDefinitionStatement& s)
 {
     if (s.definitions.trailing_token != nullptr)
@@ -231,6 +236,16 @@ FinalPart final_part(const st::StatementType& statement)
                     s.ty
                 );
             },
+            [](const st::BlockStatement& s) { return closing_part(s.close_token); },
+            [](const st::DoWhileStatement& s) { return closing_part(s.close_token); },
+            [](const st::SwitchStatement& s) { return closing_part(s.close_brace_token); },
+            [](const st::ClassDefinitionStatement& s) { return closing_part(s.definition.close_token); },
+            [](const st::EnumDefinitionStatement& s) { return closing_part(s.close_token); },
+            [](const st::StructDefinitionStatement& s) { return closing_part(s.definition.close_token); },
+            [](const st::BreakStatement& s) { return closing_part(s.break_token); },
+            [](const st::ContinueStatement& s) { return closing_part(s.continue_token); },
+            [](const st::GlobalizeAllFunctionsStatement& s) { return closing_part(s.globalize_all_functions_token); },
+            [](const st::UntypedStatement& s) { return closing_part(s.untyped_token); },
             [](const st::WhileStatement& s) { return FinalPart{s.body.get()}; },
             [](const st::ForStatement& s) { return FinalPart{s.body.get()}; },
             [](const st::ForeachStatement& s) { return FinalPart{s.body.get()}; },
@@ -255,6 +270,10 @@ FinalPart final_part(const st::StatementType& statement)
                         [](const gl::UntypedVarGlobal& g) { return value_part(g.initializer.value, nullptr); },
                         [](const ostrel::ast::variable::VarDefinitionStatement& g) { return definitions_part(g); },
                         [](const st::ConstDefinitionStatement& g) { return value_part(g.initializer.value, nullptr); },
+                        [](const gl::FunctionGlobal& g) { return closing_part(g.name.token); },
+                        [](const st::EnumDefinitionStatement& g) { return closing_part(g.close_token); },
+                        [](const st::ClassDefinitionStatement& g) { return closing_part(g.definition.close_token); },
+                        [](const st::StructDefinitionStatement& g) { return closing_part(g.definition.close_token); },
                         [](const auto&) { return FinalPart{}; },
                     },
                     *s.definition
@@ -407,6 +426,12 @@ const Token* last_token(const st::StatementType& statement)
     return part.value != nullptr ? expression::edges::last_token(*part.value) : part.token;
 }
 
+// The `}` of a function body, or the last token of a body that is no block.
+const Token* function_last_token(const ostrel::ast::function::FunctionDefinition& definition)
+{
+    return last_token(*definition.body);
+}
+
 const Token* last_token(const ostrel::ast::class_::ClassMember& member)
 {
     namespace sl = ostrel::ast::slot;
@@ -414,7 +439,8 @@ const Token* last_token(const ostrel::ast::class_::ClassMember& member)
         Overloaded{
             [](const sl::PropertySlot& slot) { return expression::edges::last_token(*slot.initializer.value); },
             [](const sl::ComputedPropertySlot& slot) { return expression::edges::last_token(*slot.initializer.value); },
-            [](const auto&) -> const Token* { return nullptr; },
+            [](const sl::ConstructorSlot& slot) { return function_last_token(*slot.definition); },
+            [](const sl::FunctionSlot& slot) { return function_last_token(*slot.definition); },
         },
         member.slot
     );

@@ -82,14 +82,16 @@ inline bool carries_comments(const Token* last, const Token& dropped)
 
 // f with `last` printing the end-of-line comments of `dropped` (null: none), the token dropped right after it, as
 // its own: the output reads them back as `last`'s, so it is laid out as if they were. `dropped` is then not printed.
-// With `ends_statement`, `last` is the last token of the statement f prints.
+// With `ends_statement`, `last` is the last token of the statement f prints, and comments moved after it to lines
+// of their own stand `outdent` levels out, where the closing brace after the last member of a body prints them.
 template <combinators::formatter::Formatter F>
-auto carrying(F f, const Token& last, const Token* dropped, bool ends_statement)
+auto carrying(F f, const Token& last, const Token* dropped, bool ends_statement, std::size_t outdent = 0)
 {
-    return [f = std::move(f), &last, dropped, ends_statement](Writer w) -> std::optional<Writer>
+    return [f = std::move(f), &last, dropped, ends_statement, outdent](Writer w) -> std::optional<Writer>
     {
         // The modes given back on the result leave no pointer to `marked` behind.
-        const writer::LastToken marked{&last, dropped, ends_statement, w.modes.indent};
+        const std::size_t level = w.modes.indent > outdent ? w.modes.indent - outdent : 0;
+        const writer::LastToken marked{&last, dropped, ends_statement, level};
         const writer::Modes saved = w.modes;
         w.modes.last = &marked;
         return Writer::restored(std::invoke(f, std::move(w)), saved);
@@ -98,18 +100,19 @@ auto carrying(F f, const Token& last, const Token* dropped, bool ends_statement)
 
 // f, then `dropped` (null when absent), a token the layout drops after `last`, the last token f prints (null when
 // unknown): its comments are printed, as `last`'s own where `carries_comments` holds. With `ends_statement`, `last`
-// is the last token of the statement f prints.
+// is the last token of the statement f prints (`outdent` as for `carrying`).
 template <combinators::formatter::Formatter F>
-auto then_dropped(F f, const Token* last, const Token* dropped, bool ends_statement = false)
+auto then_dropped(F f, const Token* last, const Token* dropped, bool ends_statement = false, std::size_t outdent = 0)
 {
-    return [f = std::move(f), last, dropped, ends_statement](Writer w) -> std::optional<Writer>
+    return [f = std::move(f), last, dropped, ends_statement, outdent](Writer w) -> std::optional<Writer>
     {
         if (dropped != nullptr && carries_comments(last, *dropped))
         {
-            return carrying(f, *last, dropped, ends_statement)(std::move(w));
+            return carrying(f, *last, dropped, ends_statement, outdent)(std::move(w));
         }
-        std::optional<Writer> out = last != nullptr && ends_statement ? carrying(f, *last, nullptr, true)(std::move(w))
-                                                                      : std::invoke(f, std::move(w));
+        std::optional<Writer> out = last != nullptr && ends_statement
+                                        ? carrying(f, *last, nullptr, true, outdent)(std::move(w))
+                                        : std::invoke(f, std::move(w));
         if (!out || dropped == nullptr)
         {
             return out;

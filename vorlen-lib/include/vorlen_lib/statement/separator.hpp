@@ -43,12 +43,12 @@ const ostrel::token::Token* continuing_token(const ostrel::ast::class_::ClassMem
 // null: the body that a `;` would end there.
 const ostrel::token::Token* end_of_input_body(const ostrel::ast::statement::StatementType& ty);
 
-// The last token of a statement that ends with an expression or a variable's name, possibly as the body of a
-// control statement or function, or null: the comments of a `;` dropped right after it read back as this token's
-// the next time.
+// The last token a statement prints (a value's, a name, a keyword or a closing brace), possibly as the body of a
+// control statement or function, or null when it prints none of its own there: the comments of a `;` dropped right
+// after it read back as this token's the next time.
 const ostrel::token::Token* last_token(const ostrel::ast::statement::StatementType& ty);
 
-// The last token of a property member, or null.
+// The last token a class member prints, or null.
 const ostrel::token::Token* last_token(const ostrel::ast::class_::ClassMember& member);
 
 // Whether a `;` must stay between something that ends as `ending` and what starts with `next` (null: a keyword or
