@@ -86,7 +86,7 @@ constexpr Case cases[] = {
      "",
      "",
      "gf",
-     "global:gf@9",
+     "global:gf@33",
      45},
     {"undeclared name", "$0nowhere()", "", "", "nowhere", "global:nowhere", 0},
     {"access that cannot succeed", "function f() {\n  local t = { x = 1 }\n  t.$0nope\n}", "", "", "", "", 0},
