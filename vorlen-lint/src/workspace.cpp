@@ -14,44 +14,46 @@ namespace vorlen_lint
 namespace
 {
 
-void add(Workspace& workspace, const Analysis& analysis)
+bool accepts(const FunctionSignature& signature, std::size_t count)
 {
-    workspace.signatures.insert(
-        workspace.signatures.end(), analysis.function_signatures.begin(), analysis.function_signatures.end()
-    );
-    for (const auto& signature : analysis.function_signatures)
-    {
-        workspace.function_names.insert(signature.name);
-    }
-    workspace.threaded_functions.insert(analysis.threaded_functions.begin(), analysis.threaded_functions.end());
-    workspace.registered_signals.insert(analysis.registered_signals.begin(), analysis.registered_signals.end());
-    workspace.remote_functions.insert(analysis.remote_functions.begin(), analysis.remote_functions.end());
-    for (const auto& use : analysis.signal_uses)
-    {
-        (use.listens ? workspace.listened_signals : workspace.raised_signals).insert(use.name);
-    }
+    return signature.min_params <= count && (!signature.max_params || count <= *signature.max_params);
 }
 
-void threaded_loops(const Workspace& workspace, const Analysis& analysis, std::vector<Diagnostic>& found)
+} // namespace
+
+void ThreadedLoops::add(const Analysis& analysis)
+{
+    threaded_functions.insert(analysis.threaded_functions.begin(), analysis.threaded_functions.end());
+}
+
+void ThreadedLoops::check(const Analysis& analysis, std::vector<Diagnostic>& found) const
 {
     for (const auto& candidate : analysis.candidates)
     {
-        if (workspace.threaded_functions.contains(candidate.function))
+        if (threaded_functions.contains(candidate.function))
         {
             found.push_back(finding(codes::threaded_loop_without_wait, candidate.range, candidate.function));
         }
     }
 }
 
+void UnregisteredSignals::add(const Analysis& analysis)
+{
+    registered_signals.insert(analysis.registered_signals.begin(), analysis.registered_signals.end());
+    for (const auto& use : analysis.signal_uses)
+    {
+        (use.listens ? listened_signals : raised_signals).insert(use.name);
+    }
+}
+
 // Each name once per file, at its first use; only signals both raised and awaited somewhere count.
-void unregistered_signals(const Workspace& workspace, const Analysis& analysis, std::vector<Diagnostic>& found)
+void UnregisteredSignals::check(const Analysis& analysis, std::vector<Diagnostic>& found) const
 {
     NameSet reported;
     for (const auto& use : analysis.signal_uses)
     {
-        if (use.name == "OnDestroy" || !workspace.raised_signals.contains(use.name) ||
-            !workspace.listened_signals.contains(use.name) || workspace.registered_signals.contains(use.name) ||
-            !reported.insert(use.name).second)
+        if (use.name == "OnDestroy" || !raised_signals.contains(use.name) || !listened_signals.contains(use.name) ||
+            registered_signals.contains(use.name) || !reported.insert(use.name).second)
         {
             continue;
         }
@@ -59,22 +61,23 @@ void unregistered_signals(const Workspace& workspace, const Analysis& analysis, 
     }
 }
 
-bool accepts(const FunctionSignature& signature, std::size_t count)
+void RemoteContracts::add(const Analysis& analysis)
 {
-    return signature.min_params <= count && (!signature.max_params || count <= *signature.max_params);
+    signatures.insert(signatures.end(), analysis.function_signatures.begin(), analysis.function_signatures.end());
+    remote_functions.insert(analysis.remote_functions.begin(), analysis.remote_functions.end());
 }
 
-void remote_contracts(const Workspace& workspace, const Analysis& analysis, std::vector<Diagnostic>& found)
+void RemoteContracts::check(const Analysis& analysis, std::vector<Diagnostic>& found) const
 {
     for (const auto& call : analysis.remote_calls)
     {
-        if (!workspace.remote_functions.contains(call.function))
+        if (!remote_functions.contains(call.function))
         {
             continue;
         }
         bool implemented = false;
         bool accepted = false;
-        for (const auto& signature : workspace.signatures)
+        for (const auto& signature : signatures)
         {
             if (signature.name == call.function)
             {
@@ -89,6 +92,42 @@ void remote_contracts(const Workspace& workspace, const Analysis& analysis, std:
             );
         }
     }
+}
+
+void ManifestCallbacks::add(const Analysis& analysis)
+{
+    for (const auto& signature : analysis.function_signatures)
+    {
+        function_names.insert(signature.name);
+    }
+}
+
+std::vector<Diagnostic> ManifestCallbacks::check(std::string_view manifest) const
+{
+    std::vector<Diagnostic> found;
+    if (!is_json(manifest))
+    {
+        return found;
+    }
+    for (const auto& callback : manifest_callbacks(manifest))
+    {
+        if (!function_names.contains(callback.name))
+        {
+            found.push_back(finding(codes::unresolved_manifest_callback, callback.range, callback.name));
+        }
+    }
+    return found;
+}
+
+namespace
+{
+
+void add(Workspace& workspace, const Analysis& analysis)
+{
+    workspace.threaded_loops.add(analysis);
+    workspace.unregistered_signals.add(analysis);
+    workspace.remote_contracts.add(analysis);
+    workspace.manifest_callbacks.add(analysis);
 }
 
 bool is_suppressed(const Diagnostic& diagnostic, const std::vector<Suppression>& suppressions)
@@ -150,9 +189,9 @@ Workspace Workspace::build(std::span<const Analysis> analyses)
 std::vector<Diagnostic> Workspace::diagnostics_with_options(const Analysis& analysis, bool include_opt_in) const
 {
     std::vector<Diagnostic> found = analysis.diagnostics;
-    threaded_loops(*this, analysis, found);
-    unregistered_signals(*this, analysis, found);
-    remote_contracts(*this, analysis, found);
+    threaded_loops.check(analysis, found);
+    unregistered_signals.check(analysis, found);
+    remote_contracts.check(analysis, found);
     finish(found, analysis, include_opt_in);
     return found;
 }
@@ -164,19 +203,7 @@ std::vector<Diagnostic> Workspace::diagnostics(const Analysis& analysis) const
 
 std::vector<Diagnostic> Workspace::manifest_diagnostics(std::string_view text) const
 {
-    std::vector<Diagnostic> found;
-    if (!is_json(text))
-    {
-        return found;
-    }
-    for (const auto& callback : manifest_callbacks(text))
-    {
-        if (!function_names.contains(callback.name))
-        {
-            found.push_back(finding(codes::unresolved_manifest_callback, callback.range, callback.name));
-        }
-    }
-    return found;
+    return manifest_callbacks.check(text);
 }
 
 } // namespace vorlen_lint

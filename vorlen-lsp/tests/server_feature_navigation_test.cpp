@@ -80,6 +80,17 @@ TEST(FeatureDefinition, GlobalNamesAreFoundAcrossTheWorkspace)
     );
 }
 
+TEST(FeatureDefinition, AUseOfTheDocumentsOwnGlobalAnswersItsDeclaration)
+{
+    FeatureWorkspace workspace;
+    workspace.index(b_uri, "globalize_all_functions\nfunction helper() {}");
+    auto cursor =
+        workspace.open(main_uri, "globalize_all_functions\nfunction helper() {}\nfunction f() { $0helper() }");
+    EXPECT_EQ(
+        definition_result(workspace.backend, cursor_params(main_uri, cursor)), workspace.location(main_uri, "helper")
+    );
+}
+
 TEST(FeatureDefinition, GlobalsOfOtherMachinesAreNoDefinitions)
 {
     FeatureWorkspace workspace;

@@ -51,7 +51,8 @@ std::string describe(const SymbolTarget& target)
     {
         return "local@" + std::to_string(local->range.start);
     }
-    return "global:" + std::get<SymbolTarget::Global>(target.node).name;
+    const auto& global = std::get<SymbolTarget::Global>(target.node);
+    return "global:" + global.name + (global.declaration ? "@" + std::to_string(global.declaration->start) : "");
 }
 
 struct Case
@@ -79,8 +80,14 @@ constexpr Case cases[] = {
      "m",
      "local@19",
      30},
-    {"global function", "global function gf\nfunction $0gf() {}", "", "", "gf", "global:gf", 20},
-    {"use of a global", "function gf() {}\nglobal function gf\nfunction h() { $0gf() }", "", "", "gf", "global:gf", 45},
+    {"global function", "global function gf\nfunction $0gf() {}", "", "", "gf", "global:gf@28", 20},
+    {"use of a global",
+     "function gf() {}\nglobal function gf\nfunction h() { $0gf() }",
+     "",
+     "",
+     "gf",
+     "global:gf@33",
+     45},
     {"undeclared name", "$0nowhere()", "", "", "nowhere", "global:nowhere", 0},
     {"access that cannot succeed", "function f() {\n  local t = { x = 1 }\n  t.$0nope\n}", "", "", "", "", 0},
     {"member of a global", "thing.$0part", "part", "value:global thing", "", "", 0},

@@ -282,6 +282,85 @@ TEST(WorkspaceLintReuse, ContributionsDifferExactlyWhenTheViewWould)
     }
 }
 
+// Each fact a cross-file rule reads from other files reaches the files that depend on it: after an edit of another
+// file that changes that fact alone, the findings are those of a fresh index, and differ from before.
+TEST(WorkspaceLintReuse, EveryCrossFileFactInvalidatesTheFindings)
+{
+    struct Case
+    {
+        std::string_view name;
+        // A script or a manifest whose findings depend on `other.nut`.
+        std::string_view dependent;
+        std::string_view dependent_text;
+        std::string_view before;
+        std::string_view after;
+    };
+
+    const Case cases[] = {
+        {"a thread start",
+         "ws/a.nut",
+         "function Patrol() { while (true) { x++ } }\n",
+         "function S() {}\n",
+         "function S() { thread Patrol() }\n"},
+        {"a signal registration",
+         "ws/a.nut",
+         "function F(p) { Signal(p, \"Alarm\"); WaitSignal(p, \"Alarm\") }\n",
+         "function S() {}\n",
+         "function S() { RegisterSignal(\"Alarm\") }\n"},
+        {"a raised signal",
+         "ws/a.nut",
+         "function F(p) { WaitSignal(p, \"Alarm\") }\n",
+         "function S(p) {}\n",
+         "function S(p) { Signal(p, \"Alarm\") }\n"},
+        {"an awaited signal",
+         "ws/a.nut",
+         "function F(p) { Signal(p, \"Alarm\") }\n",
+         "function S(p) {}\n",
+         "function S(p) { WaitSignal(p, \"Alarm\") }\n"},
+        {"a remote registration",
+         "ws/a.nut",
+         "function ServerCallback_Ping(player, a) {}\n"
+         "function F(p) { Remote_CallFunction_NonReplay(p, \"ServerCallback_Ping\", 1, 2, 3) }\n",
+         "function S() {}\n",
+         "function S() { Remote_RegisterFunction(\"ServerCallback_Ping\") }\n"},
+        {"a parameter count",
+         "ws/a.nut",
+         "function S() { Remote_RegisterFunction(\"ServerCallback_Ping\") }\n"
+         "function F(p) { Remote_CallFunction_NonReplay(p, \"ServerCallback_Ping\", 1, 2, 3) }\n",
+         "function ServerCallback_Ping(player, a) {}\n",
+         "function ServerCallback_Ping(player, a, b) {}\n"},
+        {"a function a manifest names",
+         "ws/mod.json",
+         R"({"Before": "Setup"})",
+         "function S() {}\n",
+         "function Setup() {}\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.write(c.dependent, c.dependent_text);
+        tree.write("ws/other.nut", c.before);
+        auto scanned = [&tree]
+        {
+            WorkspaceIndex index;
+            index.set_folders({{tree.uri("ws"), "ws"}});
+            index.scan();
+            return index;
+        };
+        WorkspaceIndex index = scanned();
+        const std::vector<LintPublication> before = index.lint_diagnostic_publications(false);
+
+        tree.write("ws/other.nut", c.after);
+        index.insert(
+            tree.uri("ws/other.nut"), IndexedFile::from_analysis(std::string(c.after), analyze_document(c.after))
+        );
+        const std::vector<LintPublication> fresh = scanned().lint_diagnostic_publications(false);
+        EXPECT_NE(fresh, before);
+        EXPECT_EQ(index.lint_diagnostic_publications(false), fresh);
+    }
+}
+
 TEST(WorkspaceSymbolQuery, RanksThenLowerCasedNamesThenUris)
 {
     const WorkspaceIndex index = index_of({

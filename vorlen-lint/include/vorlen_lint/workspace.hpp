@@ -9,17 +9,65 @@
 namespace vorlen_lint
 {
 
-// The cross-file view of a set of analyses; built once, read only afterwards.
-struct Workspace
+// The cross-file rules, each with the facts it gathers from every file: `add` folds in what one file adds, so a
+// rule's facts over a set of files are fixed by its facts over each file alone.
+
+// A loop without a wait in a function that some file starts as a thread.
+struct ThreadedLoops
 {
-    std::vector<FunctionSignature> signatures;
-    // The names of `signatures`.
-    NameSet function_names;
     NameSet threaded_functions;
+
+    void add(const Analysis& analysis);
+    void check(const Analysis& analysis, std::vector<Diagnostic>& found) const;
+
+    friend bool operator==(const ThreadedLoops&, const ThreadedLoops&) = default;
+};
+
+// A custom signal that files raise and await but none registers.
+struct UnregisteredSignals
+{
     NameSet registered_signals;
     NameSet raised_signals;
     NameSet listened_signals;
+
+    void add(const Analysis& analysis);
+    void check(const Analysis& analysis, std::vector<Diagnostic>& found) const;
+
+    friend bool operator==(const UnregisteredSignals&, const UnregisteredSignals&) = default;
+};
+
+// A remote call that no implementation of its registered function accepts.
+struct RemoteContracts
+{
+    std::vector<FunctionSignature> signatures;
     NameSet remote_functions;
+
+    void add(const Analysis& analysis);
+    void check(const Analysis& analysis, std::vector<Diagnostic>& found) const;
+
+    friend bool operator==(const RemoteContracts&, const RemoteContracts&) = default;
+};
+
+// A manifest callback that names no function.
+struct ManifestCallbacks
+{
+    NameSet function_names;
+
+    void add(const Analysis& analysis);
+    // Nothing for a text that is no JSON.
+    std::vector<Diagnostic> check(std::string_view manifest) const;
+
+    friend bool operator==(const ManifestCallbacks&, const ManifestCallbacks&) = default;
+};
+
+// The cross-file view of a set of analyses; built once, read only afterwards. Two equal views give every file
+// and every manifest the same findings.
+struct Workspace
+{
+    ThreadedLoops threaded_loops;
+    UnregisteredSignals unregistered_signals;
+    RemoteContracts remote_contracts;
+    ManifestCallbacks manifest_callbacks;
 
     // Combines the analyses in the given order; an empty sequence gives an empty workspace.
     static Workspace build(std::span<const Analysis* const> analyses);
@@ -33,6 +81,8 @@ struct Workspace
 
     // The callbacks a manifest names that no workspace function has; nothing for a text that is no JSON.
     std::vector<Diagnostic> manifest_diagnostics(std::string_view text) const;
+
+    friend bool operator==(const Workspace&, const Workspace&) = default;
 };
 
 } // namespace vorlen_lint

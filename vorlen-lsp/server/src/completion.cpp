@@ -303,9 +303,4 @@ json completion_result(Backend& backend, const json& params)
     return items;
 }
 
-asio::awaitable<protocol::Outcome> completion(Backend& backend, json params)
-{
-    co_return completion_result(backend, params);
-}
-
 } // namespace tarnwick_lsp

@@ -3,7 +3,9 @@
 #include "tarnwick_lsp/server/params.hpp"
 
 #include <limits>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 namespace tarnwick_lsp
 {
@@ -19,6 +21,11 @@ std::optional<std::uint32_t> position_number(const nlohmann::json& value)
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(*number);
+}
+
+CursorTarget::Node symbol_node(SymbolTarget target)
+{
+    return std::visit([](auto& node) -> CursorTarget::Node { return std::move(node); }, target.node);
 }
 
 } // namespace
@@ -49,22 +56,33 @@ std::optional<CursorParams> cursor_params(const nlohmann::json& params)
     return CursorParams{std::move(*uri), {*line, *character}};
 }
 
-CursorMember member_at_cursor(const Backend& backend, const CursorParams& cursor)
+std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams& cursor)
 {
     auto documents = backend.documents.read();
     const auto* document = find_open_document(*documents, cursor.uri);
     if (document == nullptr)
     {
-        return {};
+        return std::nullopt;
     }
-    return {true, resolve_member(document->text, document->semantic, cursor.position)};
-}
-
-std::optional<ResolvedSymbol> symbol_at_cursor(const Backend& backend, const CursorParams& cursor)
-{
-    auto documents = backend.documents.read();
-    const auto& document = document_remained_open(*documents, cursor.uri);
-    return resolve_symbol(document.text, document.semantic, cursor.position);
+    const std::string_view text = document->text;
+    const auto& model = document->semantic;
+    auto offset = offset_at(text, cursor.position.line, cursor.position.character);
+    if (!offset)
+    {
+        return std::nullopt;
+    }
+    const auto targets = model.targets_at(*offset);
+    if (auto member = resolve_member_at(text, model, *offset))
+    {
+        return CursorTarget{
+            std::move(member->name), member->range, CursorTarget::Member{std::move(member->owner)}, targets};
+    }
+    auto symbol = resolve_symbol_at(text, model, *offset);
+    if (!symbol)
+    {
+        return std::nullopt;
+    }
+    return CursorTarget{std::move(symbol->name), symbol->range, symbol_node(std::move(symbol->target)), targets};
 }
 
 } // namespace tarnwick_lsp

@@ -5,77 +5,56 @@
 #include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
-#include <type_traits>
+#include <optional>
+#include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace tarnwick_lsp
 {
 
-std::optional<DefinitionRoute> definition_route(
-    std::string_view uri,
-    std::string_view text,
-    const semantic::SemanticDocument& model,
-    std::size_t offset,
-    conditional::VmTargets targets
-)
+namespace
 {
-    if (auto member = resolve_member_at(text, model, offset))
+
+// The name range of the document's own declaration that the target is or is bound to: its definition is there.
+std::optional<ostrel::Range> declaration_in_document(const CursorTarget& target)
+{
+    if (const auto* local = std::get_if<SymbolTarget::Local>(&target.node))
     {
-        return DefinitionRoute{DefinitionRoute::Member{std::move(*member)}};
+        return local->range;
     }
-    // The definition of a declaration is itself.
-    if (const auto* declaration = model.declaration_at(offset))
+    if (const auto* global = std::get_if<SymbolTarget::Global>(&target.node))
     {
-        return DefinitionRoute{DefinitionRoute::Direct{
-            location_for_range(std::string(uri), text, declaration->range.start, declaration->range.end)}};
+        return global->declaration;
     }
-    const auto* reference = model.reference_at(offset);
-    if (reference == nullptr)
-    {
-        return std::nullopt;
-    }
-    if (reference->target)
-    {
-        return DefinitionRoute{DefinitionRoute::Direct{
-            location_for_range(std::string(uri), text, reference->target->start, reference->target->end)}};
-    }
-    return DefinitionRoute{DefinitionRoute::Global{reference->name, targets}};
+    return std::nullopt;
 }
 
-std::vector<Location> route_definitions(
-    const workspace::WorkspaceIndex& index, std::string_view uri, const DefinitionRoute& route
+// The member declarations of the member's type, or the global declarations compiled for a machine of the cursor.
+std::vector<Location> workspace_definitions(
+    const workspace::WorkspaceIndex& index, std::string_view uri, const CursorTarget& target
 )
 {
-    return std::visit(
-        [&](const auto& node) -> std::vector<Location>
+    if (const auto* member = std::get_if<CursorTarget::Member>(&target.node))
+    {
+        auto type = member_owner(index, uri, member->owner, target.name);
+        if (!type)
         {
-            using Node = std::decay_t<decltype(node)>;
-            if constexpr (std::is_same_v<Node, DefinitionRoute::Direct>)
-            {
-                return {node.location};
-            }
-            else if constexpr (std::is_same_v<Node, DefinitionRoute::Member>)
-            {
-                auto type = member_owner(index, uri, node.member.owner, node.member.name);
-                if (!type)
-                {
-                    return {};
-                }
-                std::vector<Location> locations;
-                for (auto& member : workspace::member_declarations_for_type(index, *type, node.member.name))
-                {
-                    locations.push_back({std::move(member.uri), member.range});
-                }
-                return locations;
-            }
-            else
-            {
-                return workspace::definitions(index, node.name, node.targets);
-            }
-        },
-        route.node
-    );
+            return {};
+        }
+        std::vector<Location> locations;
+        for (auto& declaration : workspace::member_declarations_for_type(index, *type, target.name))
+        {
+            locations.push_back({std::move(declaration.uri), declaration.range});
+        }
+        return locations;
+    }
+    const auto& global = std::get<SymbolTarget::Global>(target.node);
+    return workspace::definitions(index, global.name, target.targets & index.file_targets(uri));
 }
+
+} // namespace
 
 nlohmann::json locations_answer(const std::vector<Location>& locations)
 {
@@ -102,40 +81,22 @@ nlohmann::json definition_result(Backend& backend, const nlohmann::json& params)
     {
         return nullptr;
     }
-    conditional::VmTargets file_targets;
-    {
-        auto index = backend.workspace.read();
-        file_targets = index->file_targets(cursor->uri);
-    }
-    std::optional<DefinitionRoute> route;
-    {
-        auto documents = backend.documents.read();
-        const auto* document = find_open_document(*documents, cursor->uri);
-        if (document == nullptr)
-        {
-            return nullptr;
-        }
-        auto offset = offset_at(document->text, cursor->position.line, cursor->position.character);
-        if (!offset)
-        {
-            return nullptr;
-        }
-        route = definition_route(
-            cursor->uri,
-            document->text,
-            document->semantic,
-            *offset,
-            cursor_targets(document->semantic, *offset, file_targets)
-        );
-    }
-    if (!route)
+    auto target = target_at(backend, *cursor);
+    if (!target)
     {
         return nullptr;
     }
     std::vector<Location> locations;
+    if (auto declaration = declaration_in_document(*target))
+    {
+        auto documents = backend.documents.read();
+        const auto& document = document_remained_open(*documents, cursor->uri);
+        locations.push_back(location_for_range(cursor->uri, document.text, declaration->start, declaration->end));
+    }
+    else
     {
         auto index = backend.workspace.read();
-        locations = route_definitions(*index, cursor->uri, *route);
+        locations = workspace_definitions(*index, cursor->uri, *target);
     }
     auto documents = backend.documents.read();
     for (auto& location : locations)
@@ -143,11 +104,6 @@ nlohmann::json definition_result(Backend& backend, const nlohmann::json& params)
         location.uri = client_uri(*documents, std::move(location.uri));
     }
     return locations_answer(locations);
-}
-
-asio::awaitable<protocol::Outcome> definition(Backend& backend, nlohmann::json params)
-{
-    co_return definition_result(backend, params);
 }
 
 } // namespace tarnwick_lsp

@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/cursor.hpp"
 #include "tarnwick_lsp/server/markdown.hpp"
+#include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 #include "tarnwick_lsp/server/symbol_at.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
@@ -54,57 +55,44 @@ nlohmann::json hover_result(Backend& backend, const nlohmann::json& params)
     {
         return nullptr;
     }
-    auto at_cursor = member_at_cursor(backend, *cursor);
-    if (!at_cursor.document_open)
+    auto target = target_at(backend, *cursor);
+    if (!target)
     {
         return nullptr;
     }
-    const auto& member = at_cursor.member;
     std::vector<std::string> details;
-    if (member)
+    if (const auto* member = std::get_if<CursorTarget::Member>(&target->node))
     {
         auto index = backend.workspace.read();
-        auto type = member_owner(*index, cursor->uri, member->owner, member->name);
+        auto type = member_owner(*index, cursor->uri, member->owner, target->name);
         if (!type)
         {
             return nullptr;
         }
-        for (auto& declaration : workspace::member_declarations_for_type(*index, *type, member->name))
+        for (auto& declaration : workspace::member_declarations_for_type(*index, *type, target->name))
         {
             details.push_back(std::move(declaration.detail));
         }
-        return hover_answer(std::move(details), member->range);
     }
-    std::optional<ResolvedSymbol> symbol;
+    else if (const auto* local = std::get_if<SymbolTarget::Local>(&target->node))
     {
         auto documents = backend.documents.read();
         const auto& document = document_remained_open(*documents, cursor->uri);
-        symbol = resolve_symbol(document.text, document.semantic, cursor->position);
-        if (!symbol)
+        if (const auto* declaration = document.semantic.declaration_for_range(local->range))
         {
-            return nullptr;
-        }
-        if (const auto* local = std::get_if<SymbolTarget::Local>(&symbol->target.node))
-        {
-            if (const auto* declaration = document.semantic.declaration_for_range(local->range))
-            {
-                details.push_back(declaration->detail);
-            }
-            return hover_answer(std::move(details), symbol->range);
+            details.push_back(declaration->detail);
         }
     }
-    auto index = backend.workspace.read();
-    const auto& global = std::get<SymbolTarget::Global>(symbol->target.node);
-    for (auto& declaration : workspace::global_declarations(*index, global.name))
+    else
     {
-        details.push_back(std::move(declaration.detail));
+        auto index = backend.workspace.read();
+        const auto& global = std::get<SymbolTarget::Global>(target->node);
+        for (auto& declaration : workspace::global_declarations(*index, global.name))
+        {
+            details.push_back(std::move(declaration.detail));
+        }
     }
-    return hover_answer(std::move(details), symbol->range);
-}
-
-asio::awaitable<protocol::Outcome> hover(Backend& backend, nlohmann::json params)
-{
-    co_return hover_result(backend, params);
+    return hover_answer(std::move(details), target->range);
 }
 
 } // namespace tarnwick_lsp

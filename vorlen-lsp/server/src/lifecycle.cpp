@@ -155,9 +155,9 @@ asio::awaitable<void> initialized(Backend& backend, json)
     co_await backend.publish_all_diagnostics();
 }
 
-asio::awaitable<protocol::Outcome> shutdown(Backend&, json)
+json shutdown(Backend&, const json&)
 {
-    co_return nullptr;
+    return nullptr;
 }
 
 } // namespace tarnwick_lsp

@@ -67,51 +67,34 @@ nlohmann::json references_result(Backend& backend, const nlohmann::json& params)
         return nullptr;
     }
     const bool with_declaration = include_declaration(params);
-    auto at_cursor = member_at_cursor(backend, *cursor);
-    if (!at_cursor.document_open)
+    auto target = target_at(backend, *cursor);
+    if (!target)
     {
         return nullptr;
     }
-    const auto& member = at_cursor.member;
-    if (member)
+    std::vector<workspace::WorkspaceOccurrence> found;
+    if (const auto* member = std::get_if<CursorTarget::Member>(&target->node))
     {
-        std::vector<workspace::WorkspaceOccurrence> found;
-        {
-            auto index = backend.workspace.read();
-            auto type = member_owner(*index, cursor->uri, member->owner, member->name);
-            if (!type)
-            {
-                return nullptr;
-            }
-            found = workspace::member_occurrences_for_type(*index, *type, member->name);
-        }
-        return occurrence_locations(backend, std::move(found), with_declaration);
-    }
-    std::optional<ResolvedSymbol> symbol;
-    {
-        auto documents = backend.documents.read();
-        const auto& document = document_remained_open(*documents, cursor->uri);
-        symbol = resolve_symbol(document.text, document.semantic, cursor->position);
-        if (!symbol)
+        auto index = backend.workspace.read();
+        auto type = member_owner(*index, cursor->uri, member->owner, target->name);
+        if (!type)
         {
             return nullptr;
         }
-        if (const auto* local = std::get_if<SymbolTarget::Local>(&symbol->target.node))
-        {
-            return local_locations(cursor->uri, document, local->range, with_declaration);
-        }
+        found = workspace::member_occurrences_for_type(*index, *type, target->name);
     }
-    std::vector<workspace::WorkspaceOccurrence> found;
+    else if (const auto* local = std::get_if<SymbolTarget::Local>(&target->node))
+    {
+        auto documents = backend.documents.read();
+        const auto& document = document_remained_open(*documents, cursor->uri);
+        return local_locations(cursor->uri, document, local->range, with_declaration);
+    }
+    else
     {
         auto index = backend.workspace.read();
-        found = workspace::global_occurrences(*index, std::get<SymbolTarget::Global>(symbol->target.node).name);
+        found = workspace::global_occurrences(*index, std::get<SymbolTarget::Global>(target->node).name);
     }
     return occurrence_locations(backend, std::move(found), with_declaration);
-}
-
-asio::awaitable<protocol::Outcome> references(Backend& backend, nlohmann::json params)
-{
-    co_return references_result(backend, params);
 }
 
 } // namespace tarnwick_lsp

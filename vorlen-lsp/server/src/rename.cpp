@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <expected>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace tarnwick_lsp
 {
@@ -60,42 +63,123 @@ void add_edits(
     }
 }
 
-// Whether the member can be renamed: no `type` when its owner does not resolve, else the refusal message (empty
-// when the rename may go ahead) and the occurrences to rewrite.
-struct MemberPlan
+// What a rename at the cursor rewrites: a declaration of the document with its references, or occurrences across
+// the workspace.
+struct RenamePlan
 {
-    std::optional<workspace::ResolvedType> type;
-    std::string_view refusal;
-    std::vector<workspace::WorkspaceOccurrence> occurrences;
+    struct Local
+    {
+        ostrel::Range declaration;
+    };
+
+    struct Occurrences
+    {
+        std::vector<workspace::WorkspaceOccurrence> found;
+    };
+
+    // The name at the cursor and its range.
+    std::string name;
+    Range range;
+    std::variant<Local, Occurrences> node;
 };
 
-MemberPlan plan_member_rename(
-    const workspace::WorkspaceIndex& index, std::string_view uri, const ResolvedMember& member
+// Refused with a message, nothing to rename (null), or the plan.
+using PlanOutcome = std::expected<std::optional<RenamePlan>, std::string_view>;
+
+PlanOutcome plan_member_rename(
+    const workspace::WorkspaceIndex& index,
+    std::string_view uri,
+    CursorTarget& target,
+    const MemberOwner& owner,
+    std::optional<std::string_view> new_name
 )
 {
-    MemberPlan plan;
-    plan.type = member_owner(index, uri, member.owner, member.name);
-    if (!plan.type)
+    auto type = member_owner(index, uri, owner, target.name);
+    if (!type)
     {
-        return plan;
+        return std::nullopt;
     }
-    auto declarations = workspace::member_declarations_for_type(index, *plan.type, member.name);
+    auto declarations = workspace::member_declarations_for_type(index, *type, target.name);
     if (declarations.size() != 1)
     {
-        plan.refusal = ambiguous_member_message;
-        return plan;
+        return std::unexpected(ambiguous_member_message);
     }
     if (index.is_api_file(declarations.front().uri))
     {
-        plan.refusal = api_member_declaration_message;
-        return plan;
+        return std::unexpected(api_member_declaration_message);
     }
-    plan.occurrences = workspace::member_occurrences_for_type(index, *plan.type, member.name);
-    if (any_in_api_file(index, plan.occurrences))
+    auto found = workspace::member_occurrences_for_type(index, *type, target.name);
+    if (any_in_api_file(index, found))
     {
-        plan.refusal = api_member_reference_message;
+        return std::unexpected(api_member_reference_message);
     }
-    return plan;
+    if (new_name && *new_name != target.name &&
+        !workspace::member_declarations_for_type(index, *type, *new_name).empty())
+    {
+        return std::unexpected(member_conflict_message);
+    }
+    return RenamePlan{std::move(target.name), target.range, RenamePlan::Occurrences{std::move(found)}};
+}
+
+PlanOutcome plan_global_rename(
+    const workspace::WorkspaceIndex& index, CursorTarget& target, const SymbolTarget::Global& global
+)
+{
+    auto found = workspace::global_occurrences(index, global.name);
+    if (any_in_api_file(index, found))
+    {
+        return std::unexpected(api_symbol_reference_message);
+    }
+    if (!any_declaration(found))
+    {
+        return std::unexpected(unresolved_global_message);
+    }
+    return RenamePlan{std::move(target.name), target.range, RenamePlan::Occurrences{std::move(found)}};
+}
+
+// Every check of a rename, against one state of the workspace index. Prepare rename gives no new name, so a
+// member's new name is not checked against the other members of its type.
+PlanOutcome plan_rename(const Backend& backend, const CursorParams& cursor, std::optional<std::string_view> new_name)
+{
+    auto target = target_at(backend, cursor);
+    auto index = backend.workspace.read();
+    if (index->is_api_file(cursor.uri))
+    {
+        return std::unexpected(api_document_message);
+    }
+    if (!target)
+    {
+        return std::nullopt;
+    }
+    if (const auto* member = std::get_if<CursorTarget::Member>(&target->node))
+    {
+        return plan_member_rename(*index, cursor.uri, *target, member->owner, new_name);
+    }
+    if (const auto* local = std::get_if<SymbolTarget::Local>(&target->node))
+    {
+        return RenamePlan{std::move(target->name), target->range, RenamePlan::Local{local->range}};
+    }
+    return plan_global_rename(*index, *target, std::get<SymbolTarget::Global>(target->node));
+}
+
+WorkspaceChanges plan_edits(const Backend& backend, std::string_view uri, RenamePlan plan, const std::string& new_name)
+{
+    WorkspaceChanges changes;
+    if (auto* occurrences = std::get_if<RenamePlan::Occurrences>(&plan.node))
+    {
+        add_edits(changes, std::move(occurrences->found), new_name);
+        return changes;
+    }
+    const auto& declaration = std::get<RenamePlan::Local>(plan.node).declaration;
+    auto documents = backend.documents.read();
+    const auto& document = document_remained_open(*documents, uri);
+    auto& edits = changes[std::string(uri)];
+    edits.push_back({lsp_range(document.text, declaration.start, declaration.end), new_name});
+    for (const auto& range : document.semantic.local_references(declaration))
+    {
+        edits.push_back({lsp_range(document.text, range.start, range.end), new_name});
+    }
+    return changes;
 }
 
 } // namespace
@@ -129,40 +213,12 @@ json prepare_rename_result(Backend& backend, const json& params)
     {
         return nullptr;
     }
-    if (backend.workspace.read()->is_api_file(cursor->uri))
+    auto plan = plan_rename(backend, *cursor, std::nullopt);
+    if (!plan || !*plan)
     {
         return nullptr;
     }
-    auto at_cursor = member_at_cursor(backend, *cursor);
-    if (!at_cursor.document_open)
-    {
-        return nullptr;
-    }
-    if (const auto& member = at_cursor.member)
-    {
-        auto index = backend.workspace.read();
-        auto plan = plan_member_rename(*index, cursor->uri, *member);
-        if (!plan.type || !plan.refusal.empty())
-        {
-            return nullptr;
-        }
-        return placeholder_answer(member->range, member->name);
-    }
-    auto symbol = symbol_at_cursor(backend, *cursor);
-    if (!symbol)
-    {
-        return nullptr;
-    }
-    if (const auto* global = std::get_if<SymbolTarget::Global>(&symbol->target.node))
-    {
-        auto index = backend.workspace.read();
-        auto found = workspace::global_occurrences(*index, global->name);
-        if (any_in_api_file(*index, found) || !any_declaration(found))
-        {
-            return nullptr;
-        }
-    }
-    return placeholder_answer(symbol->range, symbol->name);
+    return placeholder_answer((*plan)->range, std::move((*plan)->name));
 }
 
 protocol::Outcome rename_result(Backend& backend, const json& params)
@@ -177,69 +233,16 @@ protocol::Outcome rename_result(Backend& backend, const json& params)
     {
         return nullptr;
     }
-    if (backend.workspace.read()->is_api_file(cursor->uri))
+    auto plan = plan_rename(backend, *cursor, *new_name);
+    if (!plan)
     {
-        return refusal(api_document_message);
+        return refusal(plan.error());
     }
-    auto at_cursor = member_at_cursor(backend, *cursor);
-    if (!at_cursor.document_open)
+    if (!*plan)
     {
         return nullptr;
     }
-    WorkspaceChanges changes;
-    if (const auto& member = at_cursor.member)
-    {
-        auto index = backend.workspace.read();
-        auto plan = plan_member_rename(*index, cursor->uri, *member);
-        if (!plan.type)
-        {
-            return nullptr;
-        }
-        if (!plan.refusal.empty())
-        {
-            return refusal(plan.refusal);
-        }
-        if (*new_name != member->name &&
-            !workspace::member_declarations_for_type(*index, *plan.type, *new_name).empty())
-        {
-            return refusal(member_conflict_message);
-        }
-        add_edits(changes, std::move(plan.occurrences), *new_name);
-    }
-    else
-    {
-        auto symbol = symbol_at_cursor(backend, *cursor);
-        if (!symbol)
-        {
-            return nullptr;
-        }
-        if (const auto* local = std::get_if<SymbolTarget::Local>(&symbol->target.node))
-        {
-            auto documents = backend.documents.read();
-            const auto& document = document_remained_open(*documents, cursor->uri);
-            auto& edits = changes[cursor->uri];
-            edits.push_back({lsp_range(document.text, local->range.start, local->range.end), *new_name});
-            for (const auto& range : document.semantic.local_references(local->range))
-            {
-                edits.push_back({lsp_range(document.text, range.start, range.end), *new_name});
-            }
-        }
-        else
-        {
-            auto index = backend.workspace.read();
-            auto found =
-                workspace::global_occurrences(*index, std::get<SymbolTarget::Global>(symbol->target.node).name);
-            if (any_in_api_file(*index, found))
-            {
-                return refusal(api_symbol_reference_message);
-            }
-            if (!any_declaration(found))
-            {
-                return refusal(unresolved_global_message);
-            }
-            add_edits(changes, std::move(found), *new_name);
-        }
-    }
+    WorkspaceChanges changes = plan_edits(backend, cursor->uri, std::move(**plan), *new_name);
     sort_edits(changes);
     WorkspaceChanges spelled;
     auto documents = backend.documents.read();
@@ -248,16 +251,6 @@ protocol::Outcome rename_result(Backend& backend, const json& params)
         spelled.emplace(client_uri(*documents, uri), std::move(edits));
     }
     return json{{"changes", spelled}};
-}
-
-asio::awaitable<protocol::Outcome> prepare_rename(Backend& backend, json params)
-{
-    co_return prepare_rename_result(backend, params);
-}
-
-asio::awaitable<protocol::Outcome> rename(Backend& backend, json params)
-{
-    co_return rename_result(backend, params);
 }
 
 } // namespace tarnwick_lsp

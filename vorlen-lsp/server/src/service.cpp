@@ -24,12 +24,28 @@ namespace
 
 using nlohmann::json;
 
+// A request whose handler may wait.
 void add_request(
     protocol::Service& service, const std::shared_ptr<Backend>& backend, std::string method, RequestHandler handler
 )
 {
     service.requests.emplace(
         std::move(method), [backend, handler](json params) { return handler(*backend, std::move(params)); }
+    );
+}
+
+// A request answered without waiting: its handler returns the answer, and the adapter makes the coroutine.
+template <typename Answer>
+void add_request(
+    protocol::Service& service,
+    const std::shared_ptr<Backend>& backend,
+    std::string method,
+    Answer (*handler)(Backend&, const json&)
+)
+{
+    service.requests.emplace(
+        std::move(method),
+        [backend, handler](json params) -> asio::awaitable<protocol::Outcome> { co_return handler(*backend, params); }
     );
 }
 
@@ -55,13 +71,13 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_notification(service, backend, "textDocument/didClose", did_close);
     add_notification(service, backend, "workspace/didChangeWatchedFiles", did_change_watched_files);
     add_notification(service, backend, "workspace/didChangeWorkspaceFolders", did_change_workspace_folders);
-    add_request(service, backend, "textDocument/definition", definition);
-    add_request(service, backend, "textDocument/references", references);
-    add_request(service, backend, "textDocument/hover", hover);
-    add_request(service, backend, "textDocument/completion", completion);
-    add_request(service, backend, "textDocument/signatureHelp", signature_help);
-    add_request(service, backend, "textDocument/prepareRename", prepare_rename);
-    add_request(service, backend, "textDocument/rename", rename);
+    add_request(service, backend, "textDocument/definition", definition_result);
+    add_request(service, backend, "textDocument/references", references_result);
+    add_request(service, backend, "textDocument/hover", hover_result);
+    add_request(service, backend, "textDocument/completion", completion_result);
+    add_request(service, backend, "textDocument/signatureHelp", signature_help_result);
+    add_request(service, backend, "textDocument/prepareRename", prepare_rename_result);
+    add_request(service, backend, "textDocument/rename", rename_result);
     add_request(service, backend, "textDocument/formatting", formatting);
     add_request(service, backend, "textDocument/documentSymbol", document_symbols);
     add_request(service, backend, "workspace/symbol", workspace_symbol_request);

@@ -151,9 +151,4 @@ json signature_help_result(Backend& backend, const json& params)
     );
 }
 
-asio::awaitable<protocol::Outcome> signature_help(Backend& backend, json params)
-{
-    co_return signature_help_result(backend, params);
-}
-
 } // namespace tarnwick_lsp

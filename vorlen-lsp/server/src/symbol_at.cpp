@@ -58,8 +58,9 @@ std::optional<ResolvedSymbol> resolve_symbol_at(
 {
     if (const auto* declaration = model.declaration_at(offset))
     {
-        SymbolTarget target = declaration->global ? SymbolTarget{SymbolTarget::Global{declaration->name}}
-                                                  : SymbolTarget{SymbolTarget::Local{declaration->range}};
+        SymbolTarget target = declaration->global
+                                  ? SymbolTarget{SymbolTarget::Global{declaration->name, declaration->range}}
+                                  : SymbolTarget{SymbolTarget::Local{declaration->range}};
         return ResolvedSymbol{
             declaration->name, std::move(target), lsp_range(text, declaration->range.start, declaration->range.end)};
     }
@@ -68,12 +69,13 @@ std::optional<ResolvedSymbol> resolve_symbol_at(
     {
         return std::nullopt;
     }
-    SymbolTarget target{SymbolTarget::Global{reference->name}};
+    SymbolTarget target{SymbolTarget::Global{reference->name, std::nullopt}};
     if (reference->target)
     {
         const auto* declaration = model.declaration_for_range(*reference->target);
-        target = declaration != nullptr && declaration->global ? SymbolTarget{SymbolTarget::Global{declaration->name}}
-                                                               : SymbolTarget{SymbolTarget::Local{*reference->target}};
+        target = declaration != nullptr && declaration->global
+                     ? SymbolTarget{SymbolTarget::Global{declaration->name, declaration->range}}
+                     : SymbolTarget{SymbolTarget::Local{*reference->target}};
     }
     return ResolvedSymbol{
         reference->name, std::move(target), lsp_range(text, reference->range.start, reference->range.end)};

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <string>
+#include <span>
 #include <utility>
 
 namespace tarnwick_lsp::workspace
@@ -40,57 +40,9 @@ std::vector<diagnostics::Diagnostic> lint_diagnostics(
     return converted;
 }
 
-namespace
+vorlen_lint::Workspace view_contribution(const vorlen_lint::Analysis& analysis)
 {
-
-bool same_view(const vorlen_lint::Workspace& left, const vorlen_lint::Workspace& right)
-{
-    return left.signatures == right.signatures && left.threaded_functions == right.threaded_functions &&
-           left.registered_signals == right.registered_signals && left.raised_signals == right.raised_signals &&
-           left.listened_signals == right.listened_signals && left.remote_functions == right.remote_functions;
-}
-
-// Appends a length-prefixed name, so that no two different lists write the same text.
-void append_name(std::string& out, std::string_view name)
-{
-    out.append(std::to_string(name.size())).append(1, ':').append(name);
-}
-
-void append_names(std::string& out, const vorlen_lint::NameSet& names)
-{
-    out.append(std::to_string(names.size())).append(1, '{');
-    for (const std::string& name : names)
-    {
-        append_name(out, name);
-    }
-}
-
-} // namespace
-
-std::string view_contribution(const vorlen_lint::Analysis& analysis)
-{
-    std::string out;
-    out.append(std::to_string(analysis.function_signatures.size())).append(1, '(');
-    for (const vorlen_lint::FunctionSignature& signature : analysis.function_signatures)
-    {
-        append_name(out, signature.name);
-        out.append(std::to_string(signature.min_params));
-        if (signature.max_params)
-        {
-            out.append(1, ',').append(std::to_string(*signature.max_params));
-        }
-        out.append(1, ';');
-    }
-    append_names(out, analysis.threaded_functions);
-    append_names(out, analysis.registered_signals);
-    append_names(out, analysis.remote_functions);
-    out.append(std::to_string(analysis.signal_uses.size())).append(1, '[');
-    for (const vorlen_lint::SignalUse& use : analysis.signal_uses)
-    {
-        append_name(out, use.name);
-        out.append(1, use.listens ? 'L' : 'R');
-    }
-    return out;
+    return vorlen_lint::Workspace::build(std::span(&analysis, 1));
 }
 
 std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool include_opt_in) const
@@ -109,7 +61,7 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         {
             continue;
         }
-        std::string contribution = view_contribution(file.analysis);
+        vorlen_lint::Workspace contribution = view_contribution(file.analysis);
         view_changed = view_changed || added || contribution != entry.contribution;
         entry = {file.stamp, std::move(contribution), std::nullopt};
     }
@@ -128,7 +80,7 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         }
         vorlen_lint::Workspace built = vorlen_lint::Workspace::build(analyses);
         // A file's findings depend only on its analysis, the cross-file view and the switch.
-        if (!cache.view || !same_view(*cache.view, built))
+        if (cache.view != built)
         {
             for (auto& entry : cache.files)
             {

@@ -133,8 +133,9 @@ public:
     );
 };
 
-// The handlers' shapes: the shared state and the message's params (null when absent). The routing table in
-// service.cpp binds each method name to one of these.
+// The handlers' shapes: the shared state and the message's params (null when absent). A request that never waits
+// is instead a plain function of the state and the params that returns its answer. The routing table in service.cpp
+// binds each method name to one of these.
 using RequestHandler = asio::awaitable<protocol::Outcome> (*)(Backend& backend, nlohmann::json params);
 using NotificationHandler = asio::awaitable<void> (*)(Backend& backend, nlohmann::json params);
 

@@ -4,7 +4,6 @@
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
-#include <asio/awaitable.hpp>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -30,7 +29,5 @@ nlohmann::json member_completion_item(workspace::WorkspaceMember member);
 // The answer to `textDocument/completion` with the params as given: null when the document is not open or the
 // position does not exist, else a list of items.
 nlohmann::json completion_result(Backend& backend, const nlohmann::json& params);
-
-asio::awaitable<protocol::Outcome> completion(Backend& backend, nlohmann::json params);
 
 } // namespace tarnwick_lsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarnwick_lsp/conditional.hpp"
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/open_document.hpp"
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // What every request about a position shares: its document and position.
 namespace tarnwick_lsp
@@ -27,17 +29,27 @@ std::optional<std::uint64_t> natural_number(const nlohmann::json& value);
 // `textDocument.uri` and `position` of a request's params; nothing when either is missing or malformed.
 std::optional<CursorParams> cursor_params(const nlohmann::json& params);
 
-// What `resolve_member` finds at the cursor, looked up under the documents read guard.
-struct CursorMember
+// What the name at a request's cursor stands for: a member, else a declaration of the document or a global name.
+struct CursorTarget
 {
-    bool document_open = false;
-    std::optional<ResolvedMember> member;
+    // A member, looked up in the type that declares it.
+    struct Member
+    {
+        MemberOwner owner;
+    };
+
+    using Node = std::variant<Member, SymbolTarget::Local, SymbolTarget::Global>;
+
+    // The name under the cursor and its range.
+    std::string name;
+    Range range;
+    Node node;
+    // The machines the code at the cursor is compiled for, before the manifests' say.
+    conditional::VmTargets targets = conditional::all_machines;
 };
 
-CursorMember member_at_cursor(const Backend& backend, const CursorParams& cursor);
-
-// What `resolve_symbol` finds at the cursor of a document that was open a moment ago, under the documents read
-// guard.
-std::optional<ResolvedSymbol> symbol_at_cursor(const Backend& backend, const CursorParams& cursor);
+// `resolve_member`, else `resolve_symbol`, at the cursor of an open document, under the documents read guard;
+// nothing when the document is not open or the position names nothing.
+std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams& cursor);
 
 } // namespace tarnwick_lsp

@@ -2,7 +2,6 @@
 
 #include "tarnwick_lsp/protocol/message.hpp"
 
-#include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,7 +19,5 @@ std::optional<std::string> hover_markdown(std::vector<std::string> details);
 
 // The answer to `textDocument/hover` with the params as given: null when nothing with a detail is named.
 nlohmann::json hover_result(Backend& backend, const nlohmann::json& params);
-
-asio::awaitable<protocol::Outcome> hover(Backend& backend, nlohmann::json params);
 
 } // namespace tarnwick_lsp

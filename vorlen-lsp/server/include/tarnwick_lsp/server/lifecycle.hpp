@@ -14,6 +14,6 @@ asio::awaitable<protocol::Outcome> initialize(Backend& backend, nlohmann::json p
 // Scans the workspace, lays the open documents over it, asks the editor to watch the files and publishes.
 asio::awaitable<void> initialized(Backend& backend, nlohmann::json params);
 
-asio::awaitable<protocol::Outcome> shutdown(Backend& backend, nlohmann::json params);
+nlohmann::json shutdown(Backend& backend, const nlohmann::json& params);
 
 } // namespace tarnwick_lsp

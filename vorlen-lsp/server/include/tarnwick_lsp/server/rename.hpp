@@ -3,7 +3,6 @@
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/protocol/message.hpp"
 
-#include <asio/awaitable.hpp>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -50,9 +49,5 @@ nlohmann::json prepare_rename_result(Backend& backend, const nlohmann::json& par
 
 // The answer to `textDocument/rename` with the params as given: a workspace edit, null, or a refusal.
 protocol::Outcome rename_result(Backend& backend, const nlohmann::json& params);
-
-asio::awaitable<protocol::Outcome> prepare_rename(Backend& backend, nlohmann::json params);
-
-asio::awaitable<protocol::Outcome> rename(Backend& backend, nlohmann::json params);
 
 } // namespace tarnwick_lsp

@@ -4,7 +4,6 @@
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/semantic/signature.hpp"
 
-#include <asio/awaitable.hpp>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -52,6 +51,4 @@ nlohmann::json signature_help_result(Backend& backend, const nlohmann::json& par
 
 // `textDocument/signatureHelp`: null when the document is not open, no call is around the cursor or the callee
 // has no signature.
-asio::awaitable<protocol::Outcome> signature_help(Backend& backend, nlohmann::json params);
-
 } // namespace tarnwick_lsp

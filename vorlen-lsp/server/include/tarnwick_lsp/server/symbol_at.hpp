@@ -30,10 +30,12 @@ struct SymbolTarget
         friend bool operator==(const Local&, const Local&) = default;
     };
 
-    // A name looked up among the global declarations of the workspace.
+    // A name looked up among the global declarations of the workspace, with the name range of the document's own
+    // global declaration that the name is or is bound to, if any.
     struct Global
     {
         std::string name;
+        std::optional<ostrel::Range> declaration;
 
         friend bool operator==(const Global&, const Global&) = default;
     };

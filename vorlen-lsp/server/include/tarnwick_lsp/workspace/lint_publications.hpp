@@ -36,7 +36,7 @@ struct LintCache
     {
         std::uint64_t stamp = 0;
         // `view_contribution` of its analysis.
-        std::string contribution;
+        vorlen_lint::Workspace contribution;
         // Absent until computed, and for API files.
         std::optional<std::vector<diagnostics::Diagnostic>> diagnostics;
     };
@@ -47,9 +47,9 @@ struct LintCache
     std::map<std::string, Entry, std::less<>> files;
 };
 
-// What an analysis adds to the linter's cross-file view, written out as one text: two analyses add the same exactly
-// when their texts are equal.
-std::string view_contribution(const vorlen_lint::Analysis& analysis);
+// What an analysis adds to the linter's cross-file view: the view of its file alone. Two analyses add the same
+// exactly when their contributions are equal.
+vorlen_lint::Workspace view_contribution(const vorlen_lint::Analysis& analysis);
 
 // Each finding as a warning over its byte range of `text`, with its rule code as the diagnostic's code.
 std::vector<diagnostics::Diagnostic> lint_diagnostics(
