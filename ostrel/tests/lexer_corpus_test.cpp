@@ -37,7 +37,7 @@ TEST(LexerCorpus, EveryFileTokenizesOrReports)
         );
         EXPECT_TRUE(report.starts_with("error: " + error::message(result.error().ty) + "\n --> Lexer error:"));
         EXPECT_FALSE(partial.errors.empty());
-        std::cout << path.lexically_relative(folder).string() << ":\n" << report << "\n";
+        std::cout << path.lexically_relative(tarnwick_testing::corpus_folder()).string() << ":\n" << report << "\n";
     }
     std::cout << lexed << " of " << scripts.size() << " corpus files tokenize\n";
 }
