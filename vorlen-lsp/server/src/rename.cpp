@@ -218,10 +218,9 @@ protocol::Outcome rename_result(Backend& backend, const json& params)
             auto documents = backend.documents.read();
             const auto& document = document_remained_open(*documents, cursor->uri);
             auto& edits = changes[cursor->uri];
-            edits.push_back({lsp_range(document.text, local->range.start, local->range.end), *new_name});
-            for (const auto& range : document.semantic.local_references(local->range))
+            for (const auto& range : local_ranges(backend, document, local->range, true))
             {
-                edits.push_back({lsp_range(document.text, range.start, range.end), *new_name});
+                edits.push_back({range, *new_name});
             }
         }
         else

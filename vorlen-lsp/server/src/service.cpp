@@ -33,6 +33,15 @@ void add_request(
     );
 }
 
+void add_text_request(
+    protocol::Service& service, const std::shared_ptr<Backend>& backend, std::string method, TextRequestHandler handler
+)
+{
+    service.text_requests.emplace(
+        std::move(method), [backend, handler](json params) { return handler(*backend, std::move(params)); }
+    );
+}
+
 void add_notification(
     protocol::Service& service, const std::shared_ptr<Backend>& backend, std::string method, NotificationHandler handler
 )
@@ -58,7 +67,7 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_request(service, backend, "textDocument/definition", definition);
     add_request(service, backend, "textDocument/references", references);
     add_request(service, backend, "textDocument/hover", hover);
-    add_request(service, backend, "textDocument/completion", completion);
+    add_text_request(service, backend, "textDocument/completion", completion);
     add_request(service, backend, "textDocument/signatureHelp", signature_help);
     add_request(service, backend, "textDocument/prepareRename", prepare_rename);
     add_request(service, backend, "textDocument/rename", rename);
