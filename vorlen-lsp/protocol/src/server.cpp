@@ -91,9 +91,9 @@ private:
     void spawn(asio::awaitable<void> handler);
     template <typename Handler> asio::awaitable<void> run_request(Request request, const Handler& handler);
     asio::awaitable<void> run_notification(Notification notification, const NotificationHandler& handler);
-    void answer(Id id, Outcome outcome);
-    void answer(Id id, TextOutcome outcome);
+    template <typename Result> void answer(Id id, Result outcome);
     void respond(Id id, Outcome outcome);
+    void respond_with_text(const Id& id, TextOutcome outcome);
     void report_failure(std::string_view what) const;
     void report(std::string_view line) const;
 
@@ -506,30 +506,18 @@ template <typename Handler> asio::awaitable<void> Session::run_request(Request r
 }
 
 // An outcome that cannot be sent (no memory to encode a large answer) is answered as an internal error.
-void Session::answer(Id id, Outcome outcome)
+template <typename Result> void Session::answer(Id id, Result outcome)
 {
     try
     {
-        respond(id, std::move(outcome));
-        return;
-    }
-    catch (...)
-    {
-        report_failure("cannot send an answer: ");
-    }
-    respond(std::move(id), std::unexpected(make_error(ErrorCode::InternalError)));
-}
-
-void Session::answer(Id id, TextOutcome outcome)
-{
-    if (!outcome)
-    {
-        respond(std::move(id), std::unexpected(std::move(outcome.error())));
-        return;
-    }
-    try
-    {
-        connection_->post_frame(framing::frame(encode_result(id, *outcome)));
+        if constexpr (std::is_same_v<Result, TextOutcome>)
+        {
+            respond_with_text(id, std::move(outcome));
+        }
+        else
+        {
+            respond(id, std::move(outcome));
+        }
         return;
     }
     catch (...)
@@ -566,6 +554,17 @@ asio::awaitable<void> Session::run_notification(Notification notification, const
 void Session::respond(Id id, Outcome outcome)
 {
     connection_->post(Response{.id = std::move(id), .outcome = std::move(outcome)});
+}
+
+// A result given as JSON text goes into the response as it is.
+void Session::respond_with_text(const Id& id, TextOutcome outcome)
+{
+    if (!outcome)
+    {
+        respond(id, std::unexpected(std::move(outcome.error())));
+        return;
+    }
+    connection_->post_frame(framing::frame(encode_result(id, *outcome)));
 }
 
 void Session::report(std::string_view line) const
