@@ -30,7 +30,7 @@ std::uint64_t globals_fingerprint(const semantic::SemanticDocument& model)
             mix(hash, std::hash<std::string_view>{}(declaration.name));
             mix(hash, static_cast<std::uint64_t>(declaration.kind));
             mix(hash, std::hash<std::string_view>{}(declaration.detail));
-            mix(hash, static_cast<std::uint64_t>(declaration.targets));
+            mix(hash, declaration.targets.bits);
         }
     }
     return hash;
