@@ -147,10 +147,10 @@ TEST(ServerQueue, ARequestIsAnsweredBeforeThePassOfTheChangeBeforeIt)
     );
 }
 
-// A newer text that arrives while a change is worked on makes its pass moot: the request behind the change is
-// answered at once, on the change's version, while the change's handler still computes; once the newer text has
-// arrived the handler stops and publishes nothing, and the newer change's pass shows the end state.
-TEST(ServerQueue, AChangeOvertakenWhileItIsWorkedOnPublishesNothing)
+// The request behind a change is answered at once, on the change's version, while the change's handler still
+// computes: the newer text arrives only once the answer is out, and since a request lies between the two changes,
+// both are published.
+TEST(ServerQueue, AnAnswerLeavesWhileTheChangeBeforeItIsWorkedOn)
 {
     TempWorkspace workspace("queue_overtaken");
     const auto uri = workspace.uri("a.nut");
@@ -166,7 +166,9 @@ TEST(ServerQueue, AChangeOvertakenWhileItIsWorkedOnPublishesNothing)
     auto results = results_by_id(served.messages);
     ASSERT_EQ(results[7].size(), 1U);
     EXPECT_EQ(results[7][0]["name"], "B");
-    EXPECT_EQ(publications_in(served.messages), (std::vector<Shown>{{uri, {}, 1}, {uri, {}, 3}}));
+    EXPECT_EQ(
+        publications_in(served.messages), (std::vector<Shown>{{uri, {}, 1}, {uri, {wait_zero.data()}, 2}, {uri, {}, 3}})
+    );
     EXPECT_EQ(handled_notifications(served.messages), 4) << "initialized, the open and both changes";
     auto documents = served.backend->documents.read();
     ASSERT_EQ(documents->size(), 1U);

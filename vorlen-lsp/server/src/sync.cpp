@@ -226,8 +226,9 @@ asio::awaitable<void> did_change(Backend& backend, json params)
     {
         co_return;
     }
-    // A newer text of the document that arrives while this one is analysed makes this one's work moot, unless a request
-    // lies between them: the newer one's pass publishes the end state.
+    // A newer text of the document that arrives while this one is analysed makes this one moot, unless a request lies
+    // between them: the newer one's pass publishes the end state. Once stored, it is published: a request behind it
+    // may have been answered on it.
     const auto key = uri::canonical(*uri);
     const auto replaced_meanwhile = [&] { return backend.client.has_replacement(key); };
     // While typing, the version replaced is freed once this one's diagnostics are out.
@@ -238,7 +239,7 @@ asio::awaitable<void> did_change(Backend& backend, json params)
         std::move(text->get_ref<std::string&>()),
         replaced_meanwhile
     );
-    if (!replaced || replaced_meanwhile())
+    if (!replaced)
     {
         co_return;
     }
