@@ -83,7 +83,7 @@ public:
         co_return count;
     }
 
-    asio::awaitable<bool> write_all(std::string_view bytes) override
+    void write(std::string bytes) override
     {
         auto now = Clock::now();
         for (auto& [text, seen_at] : marks_)
@@ -94,7 +94,6 @@ public:
             }
         }
         output_.append(bytes);
-        co_return true;
     }
 
 private:

@@ -66,10 +66,9 @@ public:
         co_return count;
     }
 
-    asio::awaitable<bool> write_all(std::string_view bytes) override
+    void write(std::string bytes) override
     {
         output.append(bytes);
-        co_return true;
     }
 
     std::string output;

@@ -32,14 +32,37 @@ struct Step
     std::string after;
 };
 
-// An in-memory transport that plays a script of input pieces and collects the output.
+// An in-memory transport that plays a script of input pieces and collects the output. The arrivals are pieces that
+// come only while a handler looks at the input that has arrived behind its message, each once the output so far
+// contains its `after`.
 class ScriptedTransport final : public Transport
 {
 public:
-    ScriptedTransport(std::vector<Step> steps, std::size_t chunk_size = 0)
+    ScriptedTransport(std::vector<Step> steps, std::size_t chunk_size = 0, std::vector<Step> arrivals = {})
         : steps_(std::move(steps))
         , chunk_size_(chunk_size)
+        , arrivals_(std::move(arrivals))
     {
+    }
+
+    std::size_t read_arrived(std::span<char> buffer) override
+    {
+        if (next_arrival_ == arrivals_.size() || output.find(arrivals_[next_arrival_].after) == std::string::npos)
+        {
+            return 0;
+        }
+        const auto& bytes = arrivals_[next_arrival_++].bytes;
+        if (bytes.size() > buffer.size())
+        {
+            throw std::length_error("an arrival must fit the read buffer");
+        }
+        std::memcpy(buffer.data(), bytes.data(), bytes.size());
+        return bytes.size();
+    }
+
+    bool arrivals_left() const
+    {
+        return next_arrival_ < arrivals_.size();
     }
 
     asio::awaitable<std::size_t> read_some(std::span<char> buffer) override
@@ -75,10 +98,9 @@ public:
         co_return 0;
     }
 
-    asio::awaitable<bool> write_all(std::string_view bytes) override
+    void write(std::string bytes) override
     {
         output.append(bytes);
-        co_return true;
     }
 
     std::string output;
@@ -87,6 +109,8 @@ public:
 private:
     std::vector<Step> steps_;
     std::size_t chunk_size_;
+    std::vector<Step> arrivals_;
+    std::size_t next_arrival_ = 0;
     std::size_t next_ = 0;
     std::size_t offset_ = 0;
 };

@@ -34,6 +34,12 @@ json expected_item(std::string label, int kind, const std::string& detail, const
     };
 }
 
+// The answer, which the server writes as JSON text.
+json completion_answer(Backend& backend, const json& params)
+{
+    return json::parse(completion_result(backend, params));
+}
+
 std::vector<std::string> labels(const json& items)
 {
     std::vector<std::string> found;
@@ -146,7 +152,7 @@ TEST(FeatureCompletion, MembersAfterADot)
         FeatureWorkspace workspace;
         workspace.index(b_uri, box);
         auto cursor = workspace.open(main_uri, c.source);
-        EXPECT_EQ(completion_result(workspace.backend, cursor_params(main_uri, cursor)), members);
+        EXPECT_EQ(completion_answer(workspace.backend, cursor_params(main_uri, cursor)), members);
     }
 }
 
@@ -159,7 +165,7 @@ TEST(FeatureCompletion, LongPrefixKeepsTheCursorMachines)
         main_uri, "#if CLIENT\nfunction f(Box b) { b.abcdefghijklmnopqrstuvwxyzabcdefghijklmn$0 }\n#endif\n"
     );
     EXPECT_EQ(
-        labels(completion_result(workspace.backend, cursor_params(main_uri, cursor))),
+        labels(completion_answer(workspace.backend, cursor_params(main_uri, cursor))),
         std::vector<std::string>{"anywhere"}
     );
 }
@@ -171,21 +177,21 @@ TEST(FeatureCompletion, MembersOfOtherMachinesAreLeftOut)
     auto cursor = workspace.open(main_uri, "function f(Box b) { b.$0 }\n");
     auto params = cursor_params(main_uri, cursor);
     EXPECT_EQ(
-        labels(completion_result(workspace.backend, params)), (std::vector<std::string>{"anywhere", "on_server"})
+        labels(completion_answer(workspace.backend, params)), (std::vector<std::string>{"anywhere", "on_server"})
     );
     workspace.run_on(main_uri, conditional::client);
-    EXPECT_EQ(labels(completion_result(workspace.backend, params)), std::vector<std::string>{"anywhere"});
+    EXPECT_EQ(labels(completion_answer(workspace.backend, params)), std::vector<std::string>{"anywhere"});
 }
 
 TEST(FeatureCompletion, EmptyListOrNull)
 {
     FeatureWorkspace workspace;
     auto unresolved = workspace.open(main_uri, "function f(p) { p.$0 }");
-    EXPECT_EQ(completion_result(workspace.backend, cursor_params(main_uri, unresolved)), json::array());
+    EXPECT_EQ(completion_answer(workspace.backend, cursor_params(main_uri, unresolved)), json::array());
     auto comment = workspace.open(a_uri, "// p.$0");
-    EXPECT_EQ(completion_result(workspace.backend, cursor_params(a_uri, comment)), json::array());
-    EXPECT_EQ(completion_result(workspace.backend, cursor_params(main_uri, {0, 99})), nullptr);
-    EXPECT_EQ(completion_result(workspace.backend, cursor_params(c_uri, {0, 0})), nullptr);
+    EXPECT_EQ(completion_answer(workspace.backend, cursor_params(a_uri, comment)), json::array());
+    EXPECT_EQ(completion_answer(workspace.backend, cursor_params(main_uri, {0, 99})), nullptr);
+    EXPECT_EQ(completion_answer(workspace.backend, cursor_params(c_uri, {0, 0})), nullptr);
 }
 
 TEST(FeatureCompletion, VisibleDeclarationsThenGlobals)
@@ -203,7 +209,7 @@ TEST(FeatureCompletion, VisibleDeclarationsThenGlobals)
     auto cursor = workspace.open(main_uri, source);
     const std::string other = "globalize_all_functions\nfunction other() {}\n";
     EXPECT_EQ(
-        completion_result(workspace.backend, cursor_params(main_uri, cursor)),
+        completion_answer(workspace.backend, cursor_params(main_uri, cursor)),
         json::array({
             expected_item("inner", 6, detail_at(text, "inner"), "0"),
             expected_item("param", 6, detail_at(text, "param"), "0"),
@@ -221,7 +227,7 @@ TEST(FeatureCompletion, LocalNamesHideGlobalsAndInnerScopesHideOuter)
     const std::string_view source = "local shared = 1\nfunction f() {\n  local shared = \"inner\"\n  $0\n}\n";
     const std::string text = marked(source).text;
     auto cursor = workspace.open(main_uri, source);
-    auto items = completion_result(workspace.backend, cursor_params(main_uri, cursor));
+    auto items = completion_answer(workspace.backend, cursor_params(main_uri, cursor));
     EXPECT_EQ(labels(items), (std::vector<std::string>{"shared", "f"}));
     EXPECT_EQ(items.at(0), expected_item("shared", 6, detail_at(text, "shared = \""), "0"));
 }
@@ -238,7 +244,7 @@ TEST(FeatureCompletion, GlobalGroupsListEveryDetail)
     const std::string first = detail_at(one, "g(");
     const std::string second = detail_at(server_only, "g(");
     EXPECT_EQ(
-        completion_result(workspace.backend, cursor_params(main_uri, cursor)),
+        completion_answer(workspace.backend, cursor_params(main_uri, cursor)),
         json::array({{
             {"label", "g"},
             {"kind", 3},
@@ -250,7 +256,7 @@ TEST(FeatureCompletion, GlobalGroupsListEveryDetail)
     // A global compiled only for machines the cursor is not compiled for is not offered.
     workspace.index(a_uri, server_only);
     workspace.index(b_uri, server_only);
-    EXPECT_EQ(completion_result(workspace.backend, cursor_params(main_uri, cursor)), json::array());
+    EXPECT_EQ(completion_answer(workspace.backend, cursor_params(main_uri, cursor)), json::array());
 }
 
 TEST(FeatureCompletion, KindsFollowTheDeclarationKind)

@@ -157,6 +157,24 @@ TEST(FeatureReferences, LocalDeclarationAndUses)
     );
 }
 
+// Positions count UTF-16 units from the open document's line starts, also when the index holds another text of it.
+TEST(FeatureReferences, LocalUsesAreConvertedWithTheDocumentsLines)
+{
+    FeatureWorkspace workspace;
+    auto cursor = workspace.open(
+        main_uri, "function f() {\n  local $0total = \"\xC3\xA9\xF0\x9F\x98\x80\"; total = total + 1\n  total++\n}"
+    );
+    const json expected = json::array(
+        {workspace.location(main_uri, "total"),
+         workspace.location(main_uri, "total", 1),
+         workspace.location(main_uri, "total", 2),
+         workspace.location(main_uri, "total", 3)}
+    );
+    EXPECT_EQ(references_result(workspace.backend, references_params(main_uri, cursor, true)), expected);
+    workspace.index(main_uri, "\n\n\xC3\xA9\nfunction g() {}\n");
+    EXPECT_EQ(references_result(workspace.backend, references_params(main_uri, cursor, true)), expected);
+}
+
 TEST(FeatureReferences, GlobalOccurrencesAcrossFiles)
 {
     FeatureWorkspace workspace;

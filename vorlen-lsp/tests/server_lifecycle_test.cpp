@@ -131,14 +131,40 @@ TEST(ServerLifecycle, InitializeAnswersCapabilitiesByTheFormattingSetting)
 
 TEST(ServerLifecycle, ARepeatedOptionKeyLeavesEveryDefault)
 {
-    auto params = initialize_params(nullptr).dump();
-    params.pop_back();
-    params += R"(,"initializationOptions":{"provideFormatting":false,"advisoryLints":true,"provideFormatting":false}})";
-    auto body = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + params + "}";
-    auto served = serve_steps({{protocol::framing::frame(body), ""}});
-    ASSERT_EQ(served.messages.size(), 1U);
-    EXPECT_EQ(served.messages[0], result(1, initialize_answer(full_capabilities)));
-    EXPECT_FALSE(served.backend->advisory_lints.load());
+    struct Case
+    {
+        std::string_view options;
+        bool defaults;
+    };
+
+    // A repeating object is unreadable: where a setting reads it, the settings have a wrong type; under a key the
+    // server does not know it is ignored.
+    const Case cases[] = {
+        {R"({"provideFormatting":false,"advisoryLints":true,"provideFormatting":false})", true},
+        {R"({"provideFormatting":false,"advisoryLints":true,"apiSourceRoots":{"a":1,"a":2}})", true},
+        {R"({"provideFormatting":false,"advisoryLints":true,"configFile":{"a":1,"a":2}})", true},
+        {R"({"provideFormatting":false,"advisoryLints":true,"apiSourceRoots":[{"a":1,"a":2}]})", true},
+        {R"([false,true,{"a":1,"a":2}])", true},
+        {R"({"provideFormatting":false,"advisoryLints":true,"other":{"a":1,"a":2}})", false},
+        {R"([false,true,null,["/a/api"],{"a":1,"a":2}])", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        auto params = initialize_params(nullptr).dump();
+        params.pop_back();
+        params += R"(,"initializationOptions":)" + std::string(c.options) + "}";
+        auto body = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + params + "}";
+        auto served = serve_steps({{protocol::framing::frame(body), ""}});
+        ASSERT_EQ(served.messages.size(), 1U);
+        EXPECT_EQ(
+            served.messages[0],
+            result(1, initialize_answer(c.defaults ? full_capabilities : capabilities_without_formatting()))
+        );
+        EXPECT_EQ(served.backend->advisory_lints.load(), !c.defaults);
+        EXPECT_FALSE(served.backend->config_path.read()->has_value());
+        EXPECT_TRUE(served.backend->workspace.read()->api_source_roots.empty());
+    }
 }
 
 TEST(ServerLifecycle, InitializeStoresTheSettings)

@@ -151,9 +151,9 @@ TEST(ServerFormatting, TextThatDoesNotParseIsLoggedAndAnswersNull)
     EXPECT_NE(errors[0].get<std::string>().find("unclosed delimiter"), std::string::npos) << errors[0];
 }
 
-// A change handled while the request waits for its log message makes the copied text stale: an edit built from
-// it would corrupt the document, so the answer is null.
-TEST(ServerFormatting, AChangeDuringTheLogWaitAnswersNull)
+// Sending the log message does not make the request wait, so a change read behind it is not handled before the
+// answer: the answer edits the text the request saw.
+TEST(ServerFormatting, AChangeBehindTheRequestWaitsForItsAnswer)
 {
     TempWorkspace workspace("format_stale");
     const std::string uri = workspace.uri("a.nut");
@@ -162,7 +162,7 @@ TEST(ServerFormatting, AChangeDuringTheLogWaitAnswersNull)
         send(request(1, "initialize", initialize_params(json::array({workspace.folder()}), {{"configFile", missing}}))),
         send(notification("initialized"), "\"id\":1"),
         send(did_open(uri, 1, unformatted), done_marker(1)),
-        // Both in one piece of input: the change is read while the request waits.
+        // Both in one piece of input: the change is read right behind the request.
         {framed(formatting_request(2, uri)) +
              framed(did_change(uri, 2, json::array({{{"text", "function g()\n{\nreturn 2\n}\n"}}}))),
          done_marker(2)},
@@ -170,7 +170,7 @@ TEST(ServerFormatting, AChangeDuringTheLogWaitAnswersNull)
         send(notification("exit"), "\"id\":99"),
     };
     auto served = serve_steps(std::move(steps));
-    EXPECT_EQ(response(served.messages, 2), nullptr);
+    EXPECT_EQ(response(served.messages, 2), whole_edit(formatted));
     EXPECT_EQ(logs(served.messages, 1).size(), 1U);
 }
 

@@ -49,6 +49,10 @@ std::set<std::string> routed_methods()
     {
         methods.insert(route.first);
     }
+    for (const auto& route : service.text_requests)
+    {
+        methods.insert(route.first);
+    }
     for (const auto& route : service.notifications)
     {
         methods.insert(route.first);

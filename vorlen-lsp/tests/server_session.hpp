@@ -46,12 +46,15 @@ struct Served
 using Actions = std::map<int, std::function<void()>>;
 
 // Serves the steps with the server's routing table; every notification handler is followed by a done marker.
-// The input arrives in reads of at most `chunk_size` bytes (0: one read per step).
-inline Served serve_steps(std::vector<Step> steps, Actions actions = {}, std::size_t chunk_size = 0)
+// The input arrives in reads of at most `chunk_size` bytes (0: one read per step). The arrivals come while a handler
+// computes (see `ScriptedTransport`).
+inline Served serve_steps(
+    std::vector<Step> steps, Actions actions = {}, std::size_t chunk_size = 0, std::vector<Step> arrivals = {}
+)
 {
     Served served;
     auto sequence = std::make_shared<int>(0);
-    protocol::testing::ScriptedTransport transport(std::move(steps), chunk_size);
+    protocol::testing::ScriptedTransport transport(std::move(steps), chunk_size, std::move(arrivals));
     protocol::testing::run_serve(
         transport,
         [&served, &actions, sequence](protocol::Client client)
@@ -76,6 +79,7 @@ inline Served serve_steps(std::vector<Step> steps, Actions actions = {}, std::si
         }
     );
     EXPECT_FALSE(transport.stalled) << "a step waited for output that never came";
+    EXPECT_FALSE(transport.arrivals_left()) << "an arrival waited for output that never came while a handler ran";
     served.messages = protocol::testing::messages_in(transport.output);
     return served;
 }

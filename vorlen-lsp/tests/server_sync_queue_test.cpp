@@ -147,6 +147,34 @@ TEST(ServerQueue, ARequestIsAnsweredBeforeThePassOfTheChangeBeforeIt)
     );
 }
 
+// The request behind a change is answered at once, on the change's version, while the change's handler still
+// computes: the newer text arrives only once the answer is out, and since a request lies between the two changes,
+// both are published.
+TEST(ServerQueue, AnAnswerLeavesWhileTheChangeBeforeItIsWorkedOn)
+{
+    TempWorkspace workspace("queue_overtaken");
+    const auto uri = workspace.uri("a.nut");
+    const json document = {{"textDocument", {{"uri", uri}}}};
+    auto steps = session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, "")});
+    steps.push_back(send_together(
+        {full_change(uri, 2, "function B() { wait 0 }"), request(7, "textDocument/documentSymbol", document)},
+        done_marker(2)
+    ));
+    const std::vector<Step> arrivals{send_together({full_change(uri, 3, "function C() {}")}, "\"id\":7")};
+    auto served = serve_steps(steps, {}, 0, arrivals);
+
+    auto results = results_by_id(served.messages);
+    ASSERT_EQ(results[7].size(), 1U);
+    EXPECT_EQ(results[7][0]["name"], "B");
+    EXPECT_EQ(
+        publications_in(served.messages), (std::vector<Shown>{{uri, {}, 1}, {uri, {wait_zero.data()}, 2}, {uri, {}, 3}})
+    );
+    EXPECT_EQ(handled_notifications(served.messages), 4) << "initialized, the open and both changes";
+    auto documents = served.backend->documents.read();
+    ASSERT_EQ(documents->size(), 1U);
+    EXPECT_EQ(documents->begin()->second.version, 3);
+}
+
 // Only a change of the same document supersedes one; changes of other documents between them do not keep it.
 TEST(ServerQueue, OnlyAChangeOfTheSameDocumentSupersedes)
 {

@@ -6,24 +6,29 @@
 namespace tarnwick_lsp::protocol
 {
 
-Client::Client(std::shared_ptr<Connection> connection, std::function<void()> start_waiting_requests)
+Client::Client(std::shared_ptr<Connection> connection, InputView input)
     : connection_(std::move(connection))
-    , start_waiting_requests_(std::move(start_waiting_requests))
+    , input_(std::move(input))
 {
 }
 
 void Client::start_waiting_requests() const
 {
-    if (start_waiting_requests_)
+    if (input_.start_waiting_requests)
     {
-        start_waiting_requests_();
+        input_.start_waiting_requests();
     }
+}
+
+bool Client::has_replacement(const std::string& key) const
+{
+    return input_.has_replacement && input_.has_replacement(key);
 }
 
 asio::awaitable<void> Client::send_notification(std::string method, nlohmann::json params) const
 {
-    Notification notification{.method = std::move(method), .params = std::move(params)};
-    co_await connection_->hand_over(notification);
+    connection_->post(Notification{.method = std::move(method), .params = std::move(params)});
+    co_return;
 }
 
 asio::awaitable<Outcome> Client::send_request(std::string method, nlohmann::json params) const
@@ -51,7 +56,8 @@ std::string Client::publication_frame(std::string uri, nlohmann::json diagnostic
 
 asio::awaitable<void> Client::send_frame(std::string frame) const
 {
-    co_await connection_->hand_over_frame(std::move(frame));
+    connection_->post_frame(std::move(frame));
+    co_return;
 }
 
 asio::awaitable<void> Client::log_message(MessageType type, std::string message) const

@@ -2,6 +2,8 @@
 
 #include "tarnwick_lsp/protocol/framing.hpp"
 
+#include <utility>
+
 namespace tarnwick_lsp::protocol
 {
 
@@ -15,42 +17,20 @@ ResponseError closed_error()
 
 } // namespace
 
-Connection::Connection(const asio::any_io_executor& executor)
-    : changed_(executor)
+Connection::Connection(const asio::any_io_executor& executor, Transport& transport)
+    : replied_(executor)
+    , transport_(transport)
 {
-}
-
-std::uint64_t Connection::queue(std::string frame)
-{
-    ++queued_;
-    if (writer_done_)
-    {
-        // Nobody writes any more: the message counts as taken and is dropped.
-        ++taken_;
-        return queued_;
-    }
-    outbox_.push_back(std::move(frame));
-    changed_.notify_all();
-    return queued_;
 }
 
 void Connection::post(const Message& message)
 {
-    queue(framing::frame(encode(message)));
+    post_frame(framing::frame(encode(message)));
 }
 
-asio::awaitable<void> Connection::hand_over(const Message& message)
+void Connection::post_frame(std::string frame)
 {
-    co_await hand_over_frame(framing::frame(encode(message)));
-}
-
-asio::awaitable<void> Connection::hand_over_frame(std::string frame)
-{
-    auto ticket = queue(std::move(frame));
-    while (taken_ < ticket)
-    {
-        co_await changed_.wait();
-    }
+    transport_.write(std::move(frame));
 }
 
 asio::awaitable<Outcome> Connection::request(std::string method, nlohmann::json params)
@@ -61,11 +41,10 @@ asio::awaitable<Outcome> Connection::request(std::string method, nlohmann::json 
     }
     auto id = next_request_id_++;
     replies_[id] = std::nullopt;
-    Request request{.id = id, .method = std::move(method), .params = std::move(params)};
-    co_await hand_over(request);
+    post(Request{.id = id, .method = std::move(method), .params = std::move(params)});
     while (!replies_.at(id))
     {
-        co_await changed_.wait();
+        co_await replied_.wait();
     }
     auto outcome = std::move(*replies_.at(id));
     replies_.erase(id);
@@ -85,7 +64,7 @@ bool Connection::resolve(const Response& response)
         return false;
     }
     waiting->second = response.outcome;
-    changed_.notify_all();
+    replied_.notify_all();
     return true;
 }
 
@@ -99,68 +78,7 @@ void Connection::close_input()
             reply = std::unexpected(closed_error());
         }
     }
-    changed_.notify_all();
-}
-
-asio::awaitable<void> Connection::write_loop(Transport& transport)
-{
-    while (true)
-    {
-        while (outbox_.empty() && !output_closed_)
-        {
-            co_await changed_.wait();
-        }
-        if (outbox_.empty())
-        {
-            break;
-        }
-        auto frame = std::move(outbox_.front());
-        outbox_.pop_front();
-        ++taken_;
-        changed_.notify_all();
-        if (writable_)
-        {
-            writing_ = true;
-            writable_ = co_await transport.write_all(frame);
-            writing_ = false;
-        }
-    }
-    writer_done_ = true;
-    changed_.notify_all();
-}
-
-void Connection::write_now(Transport& transport)
-{
-    while (!writing_ && writable_ && !writer_done_ && !outbox_.empty())
-    {
-        auto& frame = outbox_.front();
-        const std::size_t count = transport.write_now(frame);
-        if (count < frame.size())
-        {
-            // The writer goes on with the rest.
-            frame.erase(0, count);
-            return;
-        }
-        outbox_.pop_front();
-        ++taken_;
-        changed_.notify_all();
-    }
-}
-
-void Connection::close_output()
-{
-    output_closed_ = true;
-    changed_.notify_all();
-}
-
-bool Connection::is_writer_done() const
-{
-    return writer_done_;
-}
-
-asio::awaitable<void> Connection::wait_for_change()
-{
-    co_await changed_.wait();
+    replied_.notify_all();
 }
 
 } // namespace tarnwick_lsp::protocol

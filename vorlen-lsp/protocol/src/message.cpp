@@ -172,8 +172,9 @@ std::expected<Message, ResponseError> decode(std::string_view body)
     {
         return std::unexpected(make_error(ErrorCode::ParseError));
     }
-    // An object that repeats a key cannot be read unambiguously: it counts as absent.
-    auto parsed = json_keys::parse(body, json_keys::Repeated::DropObject);
+    // An object that repeats a key cannot be read unambiguously: it counts as absent. The initialize request's
+    // settings are read whole, so inside them it is a value of the wrong type.
+    auto parsed = json_keys::parse(body, json_keys::Repeated::DropObject, {"params", "initializationOptions"});
     if (!parsed)
     {
         return std::unexpected(make_error(ErrorCode::ParseError));
@@ -219,46 +220,69 @@ std::expected<Message, ResponseError> decode(std::string_view body)
     return Notification{.method = method->get<std::string>(), .params = take_params(object)};
 }
 
+namespace
+{
+
+// The JSON text of a value as the messages write it: compact, invalid UTF-8 in strings replaced.
+void append_json(std::string& text, const json& value)
+{
+    text.append(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// A message's members are written around their values, in the order of their keys' bytes as the JSON writer orders
+// an object's members, so no value is copied into an envelope.
+void append_member(std::string& text, std::string_view key, const json& value)
+{
+    text.append(text.back() == '{' ? "\"" : ",\"").append(key).append("\":");
+    append_json(text, value);
+}
+
+constexpr std::string_view version_member = "\"jsonrpc\":\"2.0\"";
+
+} // namespace
+
 std::string encode(const Message& message)
 {
-    struct
+    std::string text = "{";
+    if (const auto* request = std::get_if<Request>(&message))
     {
-        json operator()(const Request& request) const
+        append_member(text, "id", to_json(request->id));
+        text.append(",").append(version_member);
+        append_member(text, "method", request->method);
+        if (!request->params.is_null())
         {
-            json object = {{"jsonrpc", "2.0"}, {"id", to_json(request.id)}, {"method", request.method}};
-            if (!request.params.is_null())
-            {
-                object["params"] = request.params;
-            }
-            return object;
+            append_member(text, "params", request->params);
         }
-
-        json operator()(const Notification& notification) const
+    }
+    else if (const auto* notification = std::get_if<Notification>(&message))
+    {
+        text.append(version_member);
+        append_member(text, "method", notification->method);
+        if (!notification->params.is_null())
         {
-            json object = {{"jsonrpc", "2.0"}, {"method", notification.method}};
-            if (!notification.params.is_null())
-            {
-                object["params"] = notification.params;
-            }
-            return object;
+            append_member(text, "params", notification->params);
         }
-
-        json operator()(const Response& response) const
+    }
+    else
+    {
+        const auto& response = std::get<Response>(message);
+        if (response.outcome)
         {
-            json object = {{"jsonrpc", "2.0"}, {"id", to_json(response.id)}};
-            if (response.outcome)
-            {
-                object["result"] = *response.outcome;
-            }
-            else
-            {
-                object["error"] = to_json(response.outcome.error());
-            }
-            return object;
+            return encode_result(response.id, response.outcome->dump(-1, ' ', false, json::error_handler_t::replace));
         }
-    } visitor;
+        append_member(text, "error", to_json(response.outcome.error()));
+        append_member(text, "id", to_json(response.id));
+        text.append(",").append(version_member);
+    }
+    return text.append("}");
+}
 
-    return std::visit(visitor, message).dump(-1, ' ', false, json::error_handler_t::replace);
+std::string encode_result(const Id& id, std::string_view result)
+{
+    std::string text = "{";
+    append_member(text, "id", to_json(id));
+    text.append(",").append(version_member).append(",\"result\":").append(result);
+    return text.append("}");
 }
 
 } // namespace tarnwick_lsp::protocol

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 
@@ -78,7 +79,9 @@ private:
     void accept(std::string body);
     void take_arrived_input();
     bool is_superseded(const Notification& notification) const;
+    bool is_replaced_from(std::deque<Incoming>::const_iterator later, const std::string& key) const;
     void start_waiting_requests();
+    bool has_replacement(const std::string& key);
     asio::awaitable<void> initialize(Request request);
     void enqueue(Incoming message);
     void cancel(const nlohmann::json& params);
@@ -86,10 +89,11 @@ private:
     void start(Request request);
     void start(Notification notification);
     void spawn(asio::awaitable<void> handler);
-    asio::awaitable<void> run_request(Request request, const RequestHandler& handler);
+    template <typename Handler> asio::awaitable<void> run_request(Request request, const Handler& handler);
     asio::awaitable<void> run_notification(Notification notification, const NotificationHandler& handler);
-    void answer(Id id, Outcome outcome);
+    template <typename Result> void answer(Id id, Result outcome);
     void respond(Id id, Outcome outcome);
+    void respond_with_text(const Id& id, TextOutcome outcome);
     void report_failure(std::string_view what) const;
     void report(std::string_view line) const;
 
@@ -116,8 +120,12 @@ Session::Session(
     : executor_(executor)
     , transport_(transport)
     , options_(std::move(options))
-    , connection_(std::make_shared<Connection>(executor))
-    , service_(make_service(Client(connection_, [this] { start_waiting_requests(); })))
+    , connection_(std::make_shared<Connection>(executor, transport))
+    , service_(make_service(Client(
+          connection_,
+          {.start_waiting_requests = [this] { start_waiting_requests(); },
+           .has_replacement = [this](const std::string& key) { return has_replacement(key); }}
+      )))
     , idle_changed_(executor)
 {
     if (options_.max_in_progress == 0)
@@ -128,18 +136,11 @@ Session::Session(
 
 asio::awaitable<void> Session::run()
 {
-    auto connection = connection_;
-    asio::co_spawn(executor_, connection->write_loop(transport_), asio::detached);
     co_await read_input();
     connection_->close_input();
     while (!queue_.empty() || in_progress_ > 0)
     {
         co_await idle_changed_.wait();
-    }
-    connection_->close_output();
-    while (!connection_->is_writer_done())
-    {
-        co_await connection_->wait_for_change();
     }
 }
 
@@ -277,7 +278,13 @@ bool Session::is_superseded(const Notification& notification) const
     {
         return false;
     }
-    for (auto later = std::next(queue_.begin()); later != queue_.end(); ++later)
+    return is_replaced_from(std::next(queue_.begin()), *key);
+}
+
+// Whether a queued notification from `later` on replaces the message with the key, with no request before it.
+bool Session::is_replaced_from(std::deque<Incoming>::const_iterator later, const std::string& key) const
+{
+    for (; later != queue_.end(); ++later)
     {
         const auto* next = std::get_if<Notification>(&*later);
         if (next == nullptr)
@@ -305,14 +312,30 @@ void Session::start_waiting_requests()
         queue_.pop_front();
         start(std::move(request));
     }
-    // Their answers need not wait for the handler to come to a wait.
-    connection_->write_now(transport_);
     starting_ = was_starting;
     if (!was_starting && !queue_.empty())
     {
         // What waits now starts once the handler has come to a wait.
         asio::post(executor_, [this] { start_queued(); });
     }
+}
+
+// Called from inside a handler: takes in what has arrived, starting nothing, and looks for a message that replaces the
+// handler's own before any request.
+bool Session::has_replacement(const std::string& key)
+{
+    if (!service_.replacement_key)
+    {
+        return false;
+    }
+    const bool was_starting = std::exchange(starting_, true);
+    take_arrived_input();
+    starting_ = was_starting;
+    if (!was_starting && !queue_.empty())
+    {
+        asio::post(executor_, [this] { start_queued(); });
+    }
+    return is_replaced_from(queue_.cbegin(), key);
 }
 
 // Nothing else is read while initialize is being handled.
@@ -421,18 +444,22 @@ void Session::start(Request request)
     {
         phase_ = Phase::ShutDown;
     }
-    auto handler = service_.requests.find(request.method);
-    if (handler == service_.requests.end())
+    if (auto handler = service_.requests.find(request.method); handler != service_.requests.end())
     {
-        Outcome outcome = std::unexpected(make_error(ErrorCode::MethodNotFound));
-        if (request.method == "shutdown")
-        {
-            outcome = nullptr;
-        }
-        respond(std::move(request.id), std::move(outcome));
+        spawn(run_request(std::move(request), handler->second));
         return;
     }
-    spawn(run_request(std::move(request), handler->second));
+    if (auto handler = service_.text_requests.find(request.method); handler != service_.text_requests.end())
+    {
+        spawn(run_request(std::move(request), handler->second));
+        return;
+    }
+    Outcome outcome = std::unexpected(make_error(ErrorCode::MethodNotFound));
+    if (request.method == "shutdown")
+    {
+        outcome = nullptr;
+    }
+    respond(std::move(request.id), std::move(outcome));
 }
 
 void Session::start(Notification notification)
@@ -463,9 +490,10 @@ void Session::spawn(asio::awaitable<void> handler)
     );
 }
 
-asio::awaitable<void> Session::run_request(Request request, const RequestHandler& handler)
+template <typename Handler> asio::awaitable<void> Session::run_request(Request request, const Handler& handler)
 {
-    Outcome outcome = std::unexpected(make_error(ErrorCode::InternalError));
+    typename std::invoke_result_t<Handler, nlohmann::json>::value_type outcome =
+        std::unexpected(make_error(ErrorCode::InternalError));
     try
     {
         outcome = co_await handler(std::move(request.params));
@@ -478,11 +506,18 @@ asio::awaitable<void> Session::run_request(Request request, const RequestHandler
 }
 
 // An outcome that cannot be sent (no memory to encode a large answer) is answered as an internal error.
-void Session::answer(Id id, Outcome outcome)
+template <typename Result> void Session::answer(Id id, Result outcome)
 {
     try
     {
-        respond(id, std::move(outcome));
+        if constexpr (std::is_same_v<Result, TextOutcome>)
+        {
+            respond_with_text(id, std::move(outcome));
+        }
+        else
+        {
+            respond(id, std::move(outcome));
+        }
         return;
     }
     catch (...)
@@ -519,6 +554,17 @@ asio::awaitable<void> Session::run_notification(Notification notification, const
 void Session::respond(Id id, Outcome outcome)
 {
     connection_->post(Response{.id = std::move(id), .outcome = std::move(outcome)});
+}
+
+// A result given as JSON text goes into the response as it is.
+void Session::respond_with_text(const Id& id, TextOutcome outcome)
+{
+    if (!outcome)
+    {
+        respond(id, std::unexpected(std::move(outcome.error())));
+        return;
+    }
+    connection_->post_frame(framing::frame(encode_result(id, *outcome)));
 }
 
 void Session::report(std::string_view line) const

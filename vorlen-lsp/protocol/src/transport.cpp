@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <asio/buffer.hpp>
 #include <asio/post.hpp>
-#include <asio/redirect_error.hpp>
-#include <asio/use_awaitable.hpp>
-#include <asio/write.hpp>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -27,12 +25,8 @@ std::size_t Transport::read_arrived(std::span<char>)
 
 void Transport::stop_reading() {}
 
-std::size_t Transport::write_now(std::string_view)
-{
-    return 0;
-}
-
-// What the reading thread hands to the executor's thread. The wake-up is used on the executor's thread only.
+// What the reading thread hands to the executor's thread: the pieces of input in arrival order, each dropped once
+// taken. The wake-up is used on the executor's thread only.
 struct DescriptorTransport::Inbox
 {
     explicit Inbox(const asio::any_io_executor& handler_executor)
@@ -45,13 +39,19 @@ struct DescriptorTransport::Inbox
     std::size_t take(std::span<char> buffer)
     {
         std::lock_guard lock(mutex);
-        const std::size_t count = std::min(buffer.size(), bytes.size() - taken);
-        std::memcpy(buffer.data(), bytes.data() + taken, count);
-        taken += count;
-        if (taken == bytes.size())
+        std::size_t count = 0;
+        while (count < buffer.size() && !pieces.empty())
         {
-            bytes.clear();
-            taken = 0;
+            const std::string& piece = pieces.front();
+            const std::size_t length = std::min(buffer.size() - count, piece.size() - taken);
+            std::memcpy(buffer.data() + count, piece.data() + taken, length);
+            count += length;
+            taken += length;
+            if (taken == piece.size())
+            {
+                pieces.pop_front();
+                taken = 0;
+            }
         }
         return count;
     }
@@ -59,17 +59,28 @@ struct DescriptorTransport::Inbox
     bool is_ended()
     {
         std::lock_guard lock(mutex);
-        return ended && taken == bytes.size();
+        return ended && pieces.empty();
     }
 
     asio::any_io_executor executor;
     Wakeup arrived;
     std::mutex mutex;
-    std::string bytes;
+    std::deque<std::string> pieces;
+    // Bytes of the first piece already taken.
     std::size_t taken = 0;
     bool ended = false;
     // Written to wake the reading thread for good.
     std::array<int, 2> stop_pipe{-1, -1};
+};
+
+// What the executor's thread hands to the writing thread.
+struct DescriptorTransport::Outbox
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> pending;
+    // Set at destruction: the writer ends once nothing is pending.
+    bool closing = false;
 };
 
 namespace
@@ -107,7 +118,10 @@ void read_input(const std::shared_ptr<DescriptorTransport::Inbox>& inbox, int in
         }
         {
             std::lock_guard lock(inbox->mutex);
-            inbox->bytes.append(buffer.data(), count > 0 ? static_cast<std::size_t>(count) : 0);
+            if (count > 0)
+            {
+                inbox->pieces.emplace_back(buffer.data(), static_cast<std::size_t>(count));
+            }
             inbox->ended = ended;
         }
         std::weak_ptr<DescriptorTransport::Inbox> target = inbox;
@@ -125,24 +139,82 @@ void read_input(const std::shared_ptr<DescriptorTransport::Inbox>& inbox, int in
     ::close(input_fd);
 }
 
+// Writes all of `bytes`, waiting while the descriptor takes no more; false after an error.
+bool write_fully(int output_fd, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t count = ::write(output_fd, bytes.data(), bytes.size());
+        if (count >= 0)
+        {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+        {
+            pollfd watched{output_fd, POLLOUT, 0};
+            if (::poll(&watched, 1, -1) < 0 && errno != EINTR)
+            {
+                return false;
+            }
+        }
+        else if (errno != EINTR)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the pieces handed over in order until the transport closes and none is left. After a failed write the
+// pieces are dropped.
+void write_output(const std::shared_ptr<DescriptorTransport::Outbox>& outbox, int output_fd)
+{
+    bool writable = true;
+    while (true)
+    {
+        std::string bytes;
+        {
+            std::unique_lock lock(outbox->mutex);
+            outbox->changed.wait(lock, [&] { return !outbox->pending.empty() || outbox->closing; });
+            if (outbox->pending.empty())
+            {
+                break;
+            }
+            bytes = std::move(outbox->pending.front());
+            outbox->pending.pop_front();
+        }
+        writable = writable && write_fully(output_fd, bytes);
+    }
+    ::close(output_fd);
+}
+
 } // namespace
 
 DescriptorTransport::DescriptorTransport(const asio::any_io_executor& executor, int input_fd, int output_fd)
     : inbox_(std::make_shared<Inbox>(executor))
-    , output_(executor, output_fd)
+    , outbox_(std::make_shared<Outbox>())
 {
     if (::pipe(inbox_->stop_pipe.data()) != 0)
     {
         ::close(input_fd);
+        ::close(output_fd);
         throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
     }
     reader_ = std::jthread([inbox = inbox_, input_fd] { read_input(inbox, input_fd); });
+    writer_ = std::jthread([outbox = outbox_, output_fd] { write_output(outbox, output_fd); });
 }
 
 DescriptorTransport::~DescriptorTransport()
 {
     stop_reading();
     reader_.join();
+    {
+        std::lock_guard lock(outbox_->mutex);
+        outbox_->closing = true;
+    }
+    outbox_->changed.notify_one();
+    writer_.join();
     ::close(inbox_->stop_pipe[0]);
     ::close(inbox_->stop_pipe[1]);
 }
@@ -175,25 +247,13 @@ void DescriptorTransport::stop_reading()
     [[maybe_unused]] auto written = ::write(inbox_->stop_pipe[1], &stop, 1);
 }
 
-asio::awaitable<bool> DescriptorTransport::write_all(std::string_view bytes)
+void DescriptorTransport::write(std::string bytes)
 {
-    asio::error_code error;
-    co_await asio::async_write(
-        output_, asio::buffer(bytes.data(), bytes.size()), asio::redirect_error(asio::use_awaitable, error)
-    );
-    co_return !error;
-}
-
-std::size_t DescriptorTransport::write_now(std::string_view bytes)
-{
-    asio::error_code error;
-    output_.non_blocking(true, error);
-    if (error)
     {
-        return 0;
+        std::lock_guard lock(outbox_->mutex);
+        outbox_->pending.push_back(std::move(bytes));
     }
-    const std::size_t count = output_.write_some(asio::buffer(bytes.data(), bytes.size()), error);
-    return error ? 0 : count;
+    outbox_->changed.notify_one();
 }
 
 } // namespace tarnwick_lsp::protocol

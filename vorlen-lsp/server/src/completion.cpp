@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/server/completion.hpp"
 
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/completion_globals.hpp"
 #include "tarnwick_lsp/server/completion_probe.hpp"
 #include "tarnwick_lsp/server/cursor.hpp"
 #include "tarnwick_lsp/server/markdown.hpp"
@@ -88,37 +89,28 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
     return text;
 }
 
-// One item per global name compiled for a machine of the targets and not offered already; its detail lists the
-// details of every declaration of the name.
-void append_global_items(
-    json& items, std::span<const workspace::StoredGlobal> globals, VmTargets targets, NameSet& seen
+// The JSON text of a list of items.
+std::string list_text(const json& items)
+{
+    return items.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The items, then one item per global name compiled for a machine of the targets and not offered already, as JSON
+// text: the globals' items are written as they are kept.
+std::string with_global_items(
+    const json& items, std::span<const GlobalItem> globals, VmTargets targets, const NameSet& seen
 )
 {
-    for (auto group = globals.begin(); group != globals.end();)
+    std::string text = list_text(items);
+    text.pop_back();
+    for (const GlobalItem& global : globals)
     {
-        const std::string& name = group->declaration->name;
-        auto end = group;
-        bool compiled = false;
-        std::vector<std::string> details;
-        while (end != globals.end() && end->declaration->name == name)
+        if (shares_machine(global.targets, targets) && !seen.contains(global.name))
         {
-            compiled = compiled || shares_machine(end->targets, targets);
-            details.push_back(end->declaration->detail);
-            ++end;
+            text.append(text.size() == 1 ? "" : ",").append(global.text);
         }
-        if (compiled && first_of_name(seen, name))
-        {
-            details = without_repeated_neighbours(std::move(details));
-            items.push_back(item(
-                name,
-                group->declaration->kind,
-                joined(details, "\n"),
-                markdown_content(squirrel_code_block(joined(details, "\n\n"))),
-                global_group
-            ));
-        }
-        group = end;
     }
+    return text.append("]");
 }
 
 // Members through a probe of the text: the cursor follows a dot and the copy shows the member access.
@@ -241,18 +233,27 @@ json completion_item(const semantic::OwnedDeclaration& declaration, std::string_
     );
 }
 
+json global_completion_item(std::string_view name, semantic::DeclarationKind kind, std::vector<std::string> details)
+{
+    details = without_repeated_neighbours(std::move(details));
+    return item(
+        name, kind, joined(details, "\n"), markdown_content(squirrel_code_block(joined(details, "\n\n"))), global_group
+    );
+}
+
 json member_completion_item(workspace::WorkspaceMember member)
 {
     auto documentation = completion_documentation(member.detail);
     return item(member.name, member.kind, std::move(member.detail), std::move(documentation), local_group);
 }
 
-json completion_result(Backend& backend, const json& params)
+std::string completion_result(Backend& backend, const json& params)
 {
+    const std::string null = "null";
     auto cursor = cursor_params(params);
     if (!cursor)
     {
-        return nullptr;
+        return null;
     }
     VmTargets file_targets;
     {
@@ -270,12 +271,12 @@ json completion_result(Backend& backend, const json& params)
         const auto* document = find_open_document(*documents, cursor->uri);
         if (document == nullptr)
         {
-            return nullptr;
+            return null;
         }
         auto found = offset_at(document->text, cursor->position.line, cursor->position.character);
         if (!found)
         {
-            return nullptr;
+            return null;
         }
         offset = *found;
         if (completion_follows_dot(document->text, offset))
@@ -296,11 +297,16 @@ json completion_result(Backend& backend, const json& params)
     }
     if (member_text)
     {
-        return member_items_after_dot(backend, *cursor, *member_text, offset, file_targets);
+        return list_text(member_items_after_dot(backend, *cursor, *member_text, offset, file_targets));
     }
-    auto index = backend.workspace.read();
-    append_global_items(items, workspace::globals(*index), targets, seen);
-    return items;
+    GlobalItems globals = std::move(*backend.completion_globals.write());
+    {
+        auto index = backend.workspace.read();
+        refresh_global_items(globals, *index);
+    }
+    auto text = with_global_items(items, globals.items, targets, seen);
+    *backend.completion_globals.write() = std::move(globals);
+    return text;
 }
 
 } // namespace tarnwick_lsp

@@ -271,6 +271,8 @@ asio::awaitable<void> Backend::publish_all_diagnostics()
     );
     std::vector<std::string> frames = encode_publications(*this, std::move(pass.publications));
     guard_rules::check_none_held_before_wait();
+    // Requests that arrived while the pass was built are answered before its publications.
+    client.start_waiting_requests();
     for (auto& frame : frames)
     {
         co_await client.send_frame(std::move(frame));

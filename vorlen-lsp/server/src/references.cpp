@@ -42,17 +42,17 @@ nlohmann::json occurrence_locations(
 }
 
 nlohmann::json local_locations(
-    const std::string& uri, const Document& document, const ostrel::Range& target, bool with_declaration
+    const Backend& backend,
+    const std::string& uri,
+    const Document& document,
+    const ostrel::Range& target,
+    bool with_declaration
 )
 {
     auto locations = nlohmann::json::array();
-    if (with_declaration)
+    for (auto& range : local_ranges(backend, document, target, with_declaration))
     {
-        locations.push_back(location_json(location_for_range(uri, document.text, target.start, target.end)));
-    }
-    for (const auto& range : document.semantic.local_references(target))
-    {
-        locations.push_back(location_json(location_for_range(uri, document.text, range.start, range.end)));
+        locations.push_back(location_json({uri, range}));
     }
     return locations;
 }
@@ -87,7 +87,7 @@ nlohmann::json references_result(Backend& backend, const nlohmann::json& params)
     {
         auto documents = backend.documents.read();
         const auto& document = document_remained_open(*documents, cursor->uri);
-        return local_locations(cursor->uri, document, local->range, with_declaration);
+        return local_locations(backend, cursor->uri, document, local->range, with_declaration);
     }
     else
     {

@@ -174,10 +174,9 @@ WorkspaceChanges plan_edits(const Backend& backend, std::string_view uri, Rename
     auto documents = backend.documents.read();
     const auto& document = document_remained_open(*documents, uri);
     auto& edits = changes[std::string(uri)];
-    edits.push_back({lsp_range(document.text, declaration.start, declaration.end), new_name});
-    for (const auto& range : document.semantic.local_references(declaration))
+    for (const auto& range : local_ranges(backend, document, declaration, true))
     {
-        edits.push_back({lsp_range(document.text, range.start, range.end), new_name});
+        edits.push_back({range, new_name});
     }
     return changes;
 }

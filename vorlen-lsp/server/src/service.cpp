@@ -49,6 +49,21 @@ void add_request(
     );
 }
 
+// A request whose answer is JSON text, answered without waiting.
+void add_text_request(
+    protocol::Service& service,
+    const std::shared_ptr<Backend>& backend,
+    std::string method,
+    std::string (*handler)(Backend&, const json&)
+)
+{
+    service.text_requests.emplace(
+        std::move(method),
+        [backend, handler](json params) -> asio::awaitable<protocol::TextOutcome>
+        { co_return handler(*backend, params); }
+    );
+}
+
 void add_notification(
     protocol::Service& service, const std::shared_ptr<Backend>& backend, std::string method, NotificationHandler handler
 )
@@ -74,7 +89,7 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_request(service, backend, "textDocument/definition", definition_result);
     add_request(service, backend, "textDocument/references", references_result);
     add_request(service, backend, "textDocument/hover", hover_result);
-    add_request(service, backend, "textDocument/completion", completion_result);
+    add_text_request(service, backend, "textDocument/completion", completion_result);
     add_request(service, backend, "textDocument/signatureHelp", signature_help_result);
     add_request(service, backend, "textDocument/prepareRename", prepare_rename_result);
     add_request(service, backend, "textDocument/rename", rename_result);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -79,12 +80,28 @@ void store_lint(Backend& backend, const std::string& key, vorlen_lint::Analysis 
 }
 
 // Analyses the text with no guard held, stores the document and indexes it. Requests that waited behind the document
-// run as soon as its model is stored; its lint facts, which only publications read, follow.
-Replaced store_open_document(Backend& backend, std::string uri, std::int32_t version, SharedText text)
+// run as soon as its model is stored; its lint facts, which only publications read, follow. Nothing is stored when
+// `replaced_meanwhile` (if given) finds, between the steps of the analysis, that a newer text has arrived.
+std::optional<Replaced> store_open_document(
+    Backend& backend,
+    std::string uri,
+    std::int32_t version,
+    SharedText text,
+    const std::function<bool()>& replaced_meanwhile = {}
+)
 {
+    const auto abandoned = [&] { return replaced_meanwhile && replaced_meanwhile(); };
     // The syntax tree is freed here: a request that follows the publications must not wait for it.
     const DocumentParse parse = parse_document(text);
+    if (abandoned())
+    {
+        return std::nullopt;
+    }
     auto analysis = analyze_parsed_document(text, parse);
+    if (abandoned())
+    {
+        return std::nullopt;
+    }
     LineIndex lines(text);
     auto own_diagnostics = analysis.diagnostics(uri, lines);
     auto key = uri::canonical(uri);
@@ -209,10 +226,23 @@ asio::awaitable<void> did_change(Backend& backend, json params)
     {
         co_return;
     }
+    // A newer text of the document that arrives while this one is analysed makes this one moot, unless a request lies
+    // between them: the newer one's pass publishes the end state. Once stored, it is published: a request behind it
+    // may have been answered on it.
+    const auto key = uri::canonical(*uri);
+    const auto replaced_meanwhile = [&] { return backend.client.has_replacement(key); };
     // While typing, the version replaced is freed once this one's diagnostics are out.
     auto replaced = store_open_document(
-        backend, std::move(*uri), *version_member(identifier), std::move(text->get_ref<std::string&>())
+        backend,
+        std::move(*uri),
+        *version_member(identifier),
+        std::move(text->get_ref<std::string&>()),
+        replaced_meanwhile
     );
+    if (!replaced)
+    {
+        co_return;
+    }
     co_await backend.publish_all_diagnostics();
 }
 

@@ -25,17 +25,32 @@ enum class MessageType : std::int32_t
     Log = 4,
 };
 
+// What the serve loop lets a handler ask about the input behind its message.
+struct InputView
+{
+    // Starts the requests that have arrived and wait before the next notification in the input.
+    std::function<void()> start_waiting_requests;
+    // Whether a message that replaces the handler's own whole (the same replacement key) has arrived with no request
+    // before it.
+    std::function<bool(const std::string& key)> has_replacement;
+};
+
 // The server's handle for talking to the client. Cheap to copy; use it only from handler bodies.
-// Each call waits until the writer has taken the message, so other handlers may run meanwhile.
+// Messages go to the output as they are sent: only a request waits, for the client's reply.
 class Client
 {
 public:
-    explicit Client(std::shared_ptr<Connection> connection, std::function<void()> start_waiting_requests = {});
+    explicit Client(std::shared_ptr<Connection> connection, InputView input = {});
 
     // Starts the requests that have arrived and wait before the next notification in the input. A handler calls it
     // once its changes are made, so that those requests need not wait for the rest of its work; no guard may be
     // held. Nothing else starts meanwhile.
     void start_waiting_requests() const;
+
+    // Whether a later message that replaces this handler's message whole (see `Service::replacement_key`) has arrived
+    // with no request before it: the handler's work would then be undone unseen, and it may stop. Takes in what has
+    // arrived and starts nothing.
+    bool has_replacement(const std::string& key) const;
 
     asio::awaitable<void> send_notification(std::string method, nlohmann::json params) const;
 
@@ -64,7 +79,7 @@ public:
 
 private:
     std::shared_ptr<Connection> connection_;
-    std::function<void()> start_waiting_requests_;
+    InputView input_;
 };
 
 } // namespace tarnwick_lsp::protocol

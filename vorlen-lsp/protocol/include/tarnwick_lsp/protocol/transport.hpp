@@ -2,10 +2,10 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/posix/stream_descriptor.hpp>
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -28,15 +28,14 @@ public:
     // No more input is wanted: a pending or later `read_some` may end as at the end of the input.
     virtual void stop_reading();
 
-    // Writes all of `bytes`; false once the output can no longer be written.
-    virtual asio::awaitable<bool> write_all(std::string_view bytes) = 0;
-
-    // Writes what the output takes of `bytes` at once, without waiting; how many it wrote (none after an error).
-    virtual std::size_t write_now(std::string_view bytes);
+    // Writes all of `bytes`, or hands them to a writer of the transport's own that writes them in order without the
+    // executor's help; never waits for the output to take them. After a failed write the rest is dropped.
+    virtual void write(std::string bytes) = 0;
 };
 
 // A transport over two file descriptors (pipes, terminals or regular files), which it owns and closes. The input
-// is read by a thread of its own, so it keeps arriving while handlers compute on the executor's thread.
+// is read by a thread of its own, so it keeps arriving while handlers compute on the executor's thread, and the output
+// is written by another, so answers leave while handlers compute. Destruction writes what is left.
 class DescriptorTransport final : public Transport
 {
 public:
@@ -49,15 +48,16 @@ public:
     asio::awaitable<std::size_t> read_some(std::span<char> buffer) override;
     std::size_t read_arrived(std::span<char> buffer) override;
     void stop_reading() override;
-    asio::awaitable<bool> write_all(std::string_view bytes) override;
-    std::size_t write_now(std::string_view bytes) override;
+    void write(std::string bytes) override;
 
     struct Inbox;
+    struct Outbox;
 
 private:
     std::shared_ptr<Inbox> inbox_;
-    asio::posix::stream_descriptor output_;
+    std::shared_ptr<Outbox> outbox_;
     std::jthread reader_;
+    std::jthread writer_;
 };
 
 } // namespace tarnwick_lsp::protocol

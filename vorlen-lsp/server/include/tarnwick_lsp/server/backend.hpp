@@ -4,7 +4,9 @@
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/protocol/client.hpp"
 #include "tarnwick_lsp/protocol/message.hpp"
+#include "tarnwick_lsp/protocol/service.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/server/completion_globals.hpp"
 #include "tarnwick_lsp/server/guarded.hpp"
 #include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
@@ -89,6 +91,8 @@ public:
     Guarded<std::unordered_map<std::string, SentPublication>> sent_publications{"sent publications lock poisoned"};
     // Taken alone, before and after the pass's nested guards.
     Guarded<CheckCache> check_cache{"check cache lock poisoned"};
+    // Taken alone, before and after completion reads the index.
+    Guarded<GlobalItems> completion_globals{"completion globals lock poisoned"};
     // The `configFile` option, as given.
     Guarded<std::optional<std::filesystem::path>> config_path{"config lock poisoned"};
     // Written once by `initialize`, read afterwards.

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Finding an open document by its URI, however the client spells it.
 namespace tarnwick_lsp
@@ -18,5 +19,12 @@ std::string client_uri(const DocumentMap& documents, std::string uri);
 // The document looked up again after its guard was released; no handler can close it in between, so its absence
 // stops the process.
 const Document& document_remained_open(const DocumentMap& documents, std::string_view uri);
+
+// The protocol ranges of a local's declaration (when asked for) and of its uses in an open document, in that order.
+// They are converted with the lines the index keeps of the document's text, so no range is counted from the start of
+// the text. Takes the workspace read guard: the caller may hold the documents read guard, and no other.
+std::vector<Range> local_ranges(
+    const Backend& backend, const Document& document, const ostrel::Range& declaration, bool with_declaration
+);
 
 } // namespace tarnwick_lsp
