@@ -22,7 +22,12 @@ std::optional<std::string> read_file(const std::filesystem::path& path)
     {
         return std::nullopt;
     }
+    // Read at the file's size, so the text holds no slack; a file that changes meanwhile is still read whole.
     std::string text;
+    if (const auto size = std::filesystem::file_size(path, error); !error)
+    {
+        text.reserve(static_cast<std::size_t>(size));
+    }
     std::array<char, 65536> buffer{};
     std::size_t read = 0;
     while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
@@ -32,6 +37,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path)
     if (std::ferror(file.get()) != 0)
     {
         return std::nullopt;
+    }
+    if (text.capacity() > text.size())
+    {
+        text.shrink_to_fit();
     }
     return text;
 }

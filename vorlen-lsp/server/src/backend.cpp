@@ -51,7 +51,9 @@ std::optional<workspace::IndexedFile> Backend::index_open_document(
     return std::move(replaced.mapped());
 }
 
-void Backend::reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8)
+std::optional<workspace::IndexedFile> Backend::reload_disk_document(
+    std::string_view uri, std::vector<std::filesystem::path>& not_utf8
+)
 {
     auto file = workspace::IndexedFile::read(uri);
     if (!file && file.error() == workspace::ReadError::NotUtf8)
@@ -59,6 +61,7 @@ void Backend::reload_disk_document(std::string_view uri, std::vector<std::filesy
         not_utf8.push_back(uri::to_file_path(uri).value_or(std::filesystem::path(uri)));
     }
     auto index = workspace.write();
+    auto replaced = index->files.extract(uri::canonical(uri));
     if (file)
     {
         index->insert(uri, std::move(*file));
@@ -67,6 +70,11 @@ void Backend::reload_disk_document(std::string_view uri, std::vector<std::filesy
     {
         index->remove(uri);
     }
+    if (replaced.empty())
+    {
+        return std::nullopt;
+    }
+    return std::move(replaced.mapped());
 }
 
 asio::awaitable<void> Backend::report_not_utf8(std::vector<std::filesystem::path> paths)

@@ -231,7 +231,7 @@ asio::awaitable<void> did_change(Backend& backend, json params)
     // may have been answered on it.
     const auto key = uri::canonical(*uri);
     const auto replaced_meanwhile = [&] { return backend.client.has_replacement(key); };
-    // While typing, the version replaced is freed once this one's diagnostics are out.
+    // While typing, the version replaced is freed once this one's diagnostics are out, on the disposal's thread.
     auto replaced = store_open_document(
         backend,
         std::move(*uri),
@@ -244,6 +244,8 @@ asio::awaitable<void> did_change(Backend& backend, json params)
         co_return;
     }
     co_await backend.publish_all_diagnostics();
+    // The next version reuses what this one frees: returning it to the system at every key costs more than it saves.
+    backend.disposal.dispose(std::move(*replaced), 0);
 }
 
 std::optional<std::string> replaced_document(const std::string& method, const json& params)
@@ -263,12 +265,15 @@ asio::awaitable<void> did_close(Backend& backend, json params)
     {
         co_return;
     }
+    DocumentMap::node_type closed;
     {
         auto documents = backend.documents.write();
-        documents->erase(uri::canonical(*uri));
+        closed = documents->extract(uri::canonical(*uri));
     }
     std::vector<std::filesystem::path> not_utf8;
-    backend.reload_disk_document(*uri, not_utf8);
+    auto replaced = backend.reload_disk_document(*uri, not_utf8);
+    const std::size_t bytes = closed ? closed.mapped().text.size() : 0;
+    backend.disposal.dispose(std::pair(std::move(closed), std::move(replaced)), bytes);
     co_await backend.report_not_utf8(std::move(not_utf8));
     co_await backend.client.publish_diagnostics(*uri, json::array(), std::nullopt);
     co_await backend.publish_all_diagnostics();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <variant>
 
 namespace tarnwick_lsp::workspace
 {
@@ -114,22 +116,56 @@ CallFindings call_findings(CheckContext& context)
 {
     CheckFindings arity(context);
     CheckFindings argument_types(context);
+    // A global callee's signatures depend on its name alone, a local one's on its declaration.
+    std::unordered_map<std::string_view, std::optional<std::vector<semantic::OwnedSignature>>> by_name;
+    std::unordered_map<ostrel::Range, std::optional<std::vector<semantic::OwnedSignature>>, semantic::RangeHash>
+        by_declaration;
+    const auto signatures_of = [&](const semantic::ValueSource& callee)
+    {
+        const auto compute = [&] { return arity_signatures(context.session, context.uri(), context.model, callee); };
+        if (const auto* global = std::get_if<semantic::ValueSource::Global>(&callee.node))
+        {
+            auto [found, added] = by_name.try_emplace(global->name);
+            return added ? &(found->second = compute()) : &found->second;
+        }
+        if (const auto* local = std::get_if<semantic::ValueSource::Declaration>(&callee.node))
+        {
+            auto [found, added] = by_declaration.try_emplace(local->range);
+            return added ? &(found->second = compute()) : &found->second;
+        }
+        return static_cast<std::optional<std::vector<semantic::OwnedSignature>>*>(nullptr);
+    };
     for (const semantic::OwnedCall& call : context.model.calls)
     {
-        auto signatures = arity_signatures(context.session, context.uri(), context.model, call.callee);
-        if (!signatures)
+        std::optional<std::vector<semantic::OwnedSignature>> computed;
+        const auto* signatures = signatures_of(call.callee);
+        if (signatures == nullptr)
+        {
+            computed = arity_signatures(context.session, context.uri(), context.model, call.callee);
+            signatures = &computed;
+        }
+        if (!*signatures)
         {
             continue;
         }
         const std::size_t count = call.arguments.size();
+        const auto& all = **signatures;
+        if (std::ranges::all_of(
+                all, [&](const semantic::OwnedSignature& signature) { return accepts(signature, count); }
+            ))
+        {
+            report_argument_types(context, argument_types, call, all);
+            continue;
+        }
         // The accepting signatures first, in their order; when there are none the order is untouched.
+        auto partitioned = all;
         const auto rejecting = std::ranges::stable_partition(
-            *signatures, [&](const semantic::OwnedSignature& signature) { return accepts(signature, count); }
+            partitioned, [&](const semantic::OwnedSignature& signature) { return accepts(signature, count); }
         );
-        const auto accepting = std::span(signatures->begin(), rejecting.begin());
+        const auto accepting = std::span(partitioned.begin(), rejecting.begin());
         if (accepting.empty())
         {
-            arity.report({call.open_paren.start, call.close_paren.end}, arity_message(*signatures, count));
+            arity.report({call.open_paren.start, call.close_paren.end}, arity_message(partitioned, count));
             continue;
         }
         report_argument_types(context, argument_types, call, accepting);

@@ -159,14 +159,40 @@ const std::vector<ResolveSession::FileDeclaration>& ResolveSession::declared(std
     {
         return found->second;
     }
+    // The files the index finds declaring the name, with the current document's model in place of its file's.
     std::vector<FileDeclaration> declarations;
-    for (const FileModel& file : files_)
+    const auto record = [&](std::string_view uri, const semantic::SemanticDocument& model)
     {
-        for (const semantic::OwnedDeclaration* declaration : file.model->declarations_named(name))
+        for (const semantic::OwnedDeclaration* declaration : model.declarations_named(name))
         {
-            declarations.push_back({file.uri, declaration});
-            reads_.files.insert(file.uri);
+            declarations.push_back({uri, declaration});
+            reads_.files.insert(uri);
         }
+    };
+    const bool current_indexed = current_model_ != nullptr && index_.files.contains(current_key_);
+    bool current_recorded = !current_indexed;
+    if (!declaring_files_synchronised_)
+    {
+        index_.declaring_files->synchronise(index_.files);
+        declaring_files_synchronised_ = true;
+    }
+    for (const std::string& key : index_.declaring_files->lookup(name))
+    {
+        if (!current_recorded && current_key_ <= key)
+        {
+            record(current_key_, *current_model_);
+            current_recorded = true;
+        }
+        if (current_indexed && key == current_key_)
+        {
+            continue;
+        }
+        const auto file = index_.files.find(key);
+        record(file->first, file->second.semantic);
+    }
+    if (!current_recorded)
+    {
+        record(current_key_, *current_model_);
     }
     const auto& [key, stored] = *declared_.emplace(std::string(name), std::move(declarations)).first;
     reads_.names.insert(key);

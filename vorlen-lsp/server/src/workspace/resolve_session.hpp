@@ -191,6 +191,8 @@ private:
     const semantic::SemanticDocument* current_model_ = nullptr;
     std::optional<std::string_view> current_text_;
     std::vector<FileModel> files_;
+    // The index's table of declaring files is synchronised once per session, at the first lookup of a name.
+    bool declaring_files_synchronised_ = false;
     std::unordered_map<std::string, std::vector<FileDeclaration>, semantic::NameHash, std::equal_to<>> declared_;
     std::map<std::pair<std::string, bool>, std::vector<DeclarationValue>, std::less<>> named_;
     std::map<std::pair<std::string, NameSet>, std::optional<std::string>> nominal_;

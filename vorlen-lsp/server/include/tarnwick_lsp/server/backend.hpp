@@ -7,6 +7,7 @@
 #include "tarnwick_lsp/protocol/service.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/server/completion_globals.hpp"
+#include "tarnwick_lsp/server/disposal.hpp"
 #include "tarnwick_lsp/server/guarded.hpp"
 #include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
@@ -99,6 +100,8 @@ public:
     std::atomic<bool> provide_formatting{true};
     std::atomic<bool> advisory_lints{false};
     std::atomic<bool> dynamic_watch_supported{false};
+    // Frees replaced and closed documents away from the handlers' thread.
+    Disposal disposal;
 
     // A copy of each open document as the index stores it, under its URI; taken under the documents read guard.
     std::vector<std::pair<std::string, workspace::IndexedFile>> open_document_files() const;
@@ -115,8 +118,11 @@ public:
     );
 
     // Reads and analyses the URI's file with no guard held, then stores it in the index, or drops the URI from
-    // the index when the file cannot be read. A file that is not valid UTF-8 is named in `not_utf8`.
-    void reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8);
+    // the index when the file cannot be read. A file that is not valid UTF-8 is named in `not_utf8`. Returns the
+    // entry it replaced.
+    std::optional<workspace::IndexedFile> reload_disk_document(
+        std::string_view uri, std::vector<std::filesystem::path>& not_utf8
+    );
 
     // One warning log message for each file left out of the index because its content is not valid UTF-8.
     asio::awaitable<void> report_not_utf8(std::vector<std::filesystem::path> paths);

@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/conditional.hpp"
 #include "tarnwick_lsp/manifest.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/workspace/declaring_files.hpp"
 #include "tarnwick_lsp/workspace/folder.hpp"
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
 #include "tarnwick_lsp/workspace/lint_publications.hpp"
@@ -51,6 +52,8 @@ struct WorkspaceIndex
     std::map<std::string, std::string, std::less<>> manifests;
     // What the last lint publications computed, for files that did not change since.
     std::shared_ptr<LintCache> lint_cache = std::make_shared<LintCache>();
+    // Which files declare each name, brought up to date with `files` at each lookup.
+    std::shared_ptr<DeclaringFiles> declaring_files = std::make_shared<DeclaringFiles>();
 
     // Replaces the folder list.
     void set_folders(std::vector<WorkspaceFolder> new_folders);
