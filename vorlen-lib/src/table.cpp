@@ -106,18 +106,15 @@ Result run_table_slots_multi_line(Writer w, const ast::TableExpression& table)
     for (std::size_t i = 0; i < table.slots.size(); ++i)
     {
         const ostrel::ast::table::TableSlot& item = table.slots[i];
-        out = pair(empty_line, table_slot_content(item))(std::move(*out));
-        if (!out)
-        {
-            return std::nullopt;
-        }
         if (i + 1 < table.slots.size() || table.ellipsis_token != nullptr)
         {
-            out = CommaOrText{item.comma_token}(std::move(*out));
+            out = pair(
+                empty_line, expression::layout::entry_before_another(table_slot_content(item), item.comma_token)
+            )(std::move(*out));
         }
         else
         {
-            out = OptionalToken{item.comma_token}(std::move(*out));
+            out = tuple(empty_line, table_slot_content(item), OptionalToken{item.comma_token})(std::move(*out));
         }
         if (!out)
         {

@@ -132,7 +132,8 @@ TEST(StatementEndComments, AfterAClosingBrace)
 }
 
 // After a struct property, an enum entry before another, and a middle table slot, array element or call argument,
-// a block comment over lines or a closing directive stands on lines of its own at their level.
+// a block comment over lines or a closing directive stands on lines of its own at their level. After the last entry
+// of a bracketed list it stays on the entry's line: the closing bracket would take it one level out the next time.
 constexpr Case element_cases[] = {
     {"struct property",
      "struct S {\n\tint a /* a\nb */\n\tint b\n}\n",
@@ -147,11 +148,82 @@ constexpr Case element_cases[] = {
     {"enum entry", "enum E {\n\tA /* a\nb */\n\tB\n}\n", "enum E\n{\n\tA\n\t/* a\nb*/\n\tB\n}\n"},
     {"enum entry with a comma", "enum E {\n\tA, /* a\nb */\n\tB\n}\n", "enum E\n{\n\tA,\n\t/* a\nb*/\n\tB\n}\n"},
     {"last enum entry stays on its line", "enum E {\n\tA /* a\nb */\n}\n", "enum E\n{\n\tA /* a\nb*/\n}\n"},
+    {"array element", "local t = [\n\t1, /* a\nb */\n\t2\n]\n", "local t = [\n\t1,\n\t/* a\nb*/\n\t2\n]\n"},
+    {"array element with a directive",
+     "#if S\nlocal t = [\n\t1, #endif\n\t2\n]\n",
+     "#if S\n\tlocal t = [\n\t\t1,\n\t#endif\n\t2\n]\n"},
+    {"array element inside a directive",
+     "local t = [\n#if S\n\t1, #endif\n\t2\n]\n",
+     "local t = [\n\t#if S\n\t\t1,\n\t#endif\n\t2\n]\n"},
+    {"array element with its comma on the next line",
+     "local t = [\n\t1\n\t, /* a\nb */\n\t2\n]\n",
+     "local t = [\n\t1,\n\t/* a\nb*/\n\t2\n]\n"},
+    {"array element with a block comment on its line first",
+     "local t = [\n\t1, /* a */ /* b\nc */\n\t2\n]\n",
+     "local t = [\n\t1, /* a */\n\t/* b\nc*/\n\t2\n]\n"},
+    {"array element before a negative one",
+     "local t = [\n\t1, /* a\nb */ #endif\n\t- 2\n]\n",
+     "local t = [\n\t1,\n\t/* a\nb*/\n\t#endif\n\t-2\n]\n"},
+    {"last array element stays on its line",
+     "local t = [\n\t1,\n\t2 /* a\nb */\n]\n",
+     "local t = [\n\t1,\n\t2 /* a\nb*/\n]\n"},
+    {"array element without a comma stays on its line",
+     "local t = [\n\t1 /* a\nb */\n\t2\n]\n",
+     "local t = [\n\t1 /* a\nb*/\n\t,\n\t2\n]\n"},
+    {"table slot",
+     "local t = {\n\ta = 1, /* a\nb */\n\tb = 2\n}\n",
+     "local t = {\n\ta = 1,\n\t/* a\nb*/\n\tb = 2\n}\n"},
+    {"table slot with a directive",
+     "#if S\nlocal t = {\n\ta = 1, #endif\n\tb = 2\n}\n",
+     "#if S\n\tlocal t = {\n\t\ta = 1,\n\t#endif\n\tb = 2\n}\n"},
+    {"function slot",
+     "local t = {\n\tfunction f() {\n\t}, /* a\nb */\n\tb = 2\n}\n",
+     "local t = {\n\tfunction f()\n\t{\n\t},\n\t/* a\nb*/\n\tb = 2\n}\n"},
+    {"computed and json slots",
+     "local t = {\n\t[1] = 2, /* a\nb */\n\t\"x\": 3, #endif\n\tb = 2\n}\n",
+     "local t = {\n\t[1] = 2,\n\t/* a\nb*/\n\t\"x\": 3,\n\t#endif\n\tb = 2\n}\n"},
+    {"table slot before an ellipsis",
+     "local t = {\n\ta = 1, /* a\nb */\n\t...\n}\n",
+     "local t = {\n\ta = 1,\n\t/* a\nb*/\n\t...\n}\n"},
+    {"last table slot stays on its line",
+     "local t = {\n\ta = 1,\n\tb = 2 /* a\nb */\n}\n",
+     "local t = {\n\ta = 1,\n\tb = 2 /* a\nb*/\n}\n"},
+    {"table slot without a comma stays on its line",
+     "local t = {\n\ta = 1 /* a\nb */\n\tb = 2\n}\n",
+     "local t = {\n\ta = 1 /* a\nb*/\n\t,\n\tb = 2\n}\n"},
+    {"call argument", "f(\n\t1, /* a\nb */\n\t2\n)\n", "f(\n\t1,\n\t/* a\nb*/\n\t2\n)\n"},
+    {"call argument with a directive", "#if S\nf(\n\t1, #endif\n\t2\n)\n", "#if S\n\tf(\n\t\t1,\n\t#endif\n\t2\n)\n"},
+    {"nested call arguments",
+     "f(\n\tg(\n\t\t1, /* a\nb */\n\t\t2\n\t), /* c\nd */\n\t3\n)\n",
+     "f(\n\tg(\n\t\t1,\n\t\t/* a\nb*/\n\t\t2\n\t),\n\t/* c\nd*/\n\t3\n)\n"},
+    {"last call argument stays on its line", "f(\n\t1,\n\t2 /* a\nb */\n)\n", "f(\n\t1,\n\t2 /* a\nb*/\n)\n"},
 };
 
 TEST(StatementEndComments, AfterPropertiesAndEntries)
 {
     vorlen_lib::test_support::expect_format_cases(element_cases, Format::default_());
+}
+
+// Without commas between array elements laid out one per line, the comments of a dropped comma go with the element.
+constexpr Case element_without_commas_cases[] = {
+    {"dropped comma", "local t = [\n\t1, /* a\nb */\n\t2\n]\n", "local t = [\n\t1\n\t/* a\nb*/\n\t2\n]\n"},
+    {"dropped comma with a directive",
+     "#if S\nlocal t = [\n\t1, #endif\n\t2\n]\n",
+     "#if S\n\tlocal t = [\n\t\t1\n\t#endif\n\t2\n]\n"},
+    {"no comma", "local t = [\n\t1 /* a\nb */\n\t2\n]\n", "local t = [\n\t1\n\t/* a\nb*/\n\t2\n]\n"},
+    {"comma kept before a negative element",
+     "local t = [\n\t1, /* a\nb */\n\t-2\n]\n",
+     "local t = [\n\t1,\n\t/* a\nb*/\n\t-2\n]\n"},
+    {"last element stays on its line",
+     "local t = [\n\t1,\n\t2, /* a\nb */\n]\n",
+     "local t = [\n\t1\n\t2 /* a\nb*/\n]\n"},
+};
+
+TEST(StatementEndComments, AfterArrayElementsWithoutCommas)
+{
+    Format format = Format::default_();
+    format.array_multiline_commas = false;
+    vorlen_lib::test_support::expect_format_cases(element_without_commas_cases, format);
 }
 
 } // namespace
