@@ -41,7 +41,9 @@ auto element(const ostrel::ast::table::ArrayValue& item, bool print_comma, bool 
     {
         if (print_comma && before_another)
         {
-            return expression::layout::entry_before_another(expression(*item.value), item.comma_token)(std::move(w));
+            return expression::layout::entry_before_another(
+                expression(*item.value), expression::edges::last_token(*item.value), item.comma_token
+            )(std::move(w));
         }
         if (print_comma)
         {

@@ -59,7 +59,10 @@ Result run_arguments_multi_line(Writer w, const ast::CallExpression& call)
         if (i + 1 < call.arguments.size())
         {
             out = pair(
-                empty_line, expression::layout::entry_before_another(expression(*argument.value), argument.comma_token)
+                empty_line,
+                expression::layout::entry_before_another(
+                    expression(*argument.value), expression::edges::last_token(*argument.value), argument.comma_token
+                )
             )(std::move(*out));
         }
         else

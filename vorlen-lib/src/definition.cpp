@@ -207,7 +207,7 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
     {
         return std::nullopt;
     }
-    const Token* last = statement::separator::last_token(member);
+    const Token* last = statement::separator::last_token(member.slot);
     // After the last member, comments moved to lines of their own stand where the class's `}` prints its comment
     // lines.
     const std::size_t outdent = index + 1 == body.members.size() ? 1 : 0;

@@ -1,8 +1,10 @@
 #include "vorlen_lib/table.hpp"
 
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/function.hpp"
+#include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/type_format.hpp"
 
 #include <variant>
@@ -40,6 +42,16 @@ bool has_comment_lines(const ostrel::token::Token& t)
         }
     }
     return false;
+}
+
+// The last token a slot prints, or null.
+const ostrel::token::Token* last_token(const ostrel::ast::table::TableSlot& item)
+{
+    if (const auto* json = std::get_if<ostrel::ast::table::JsonProperty>(&item.ty))
+    {
+        return expression::edges::last_token(*json->value);
+    }
+    return statement::separator::last_token(std::get<ostrel::ast::slot::Slot>(item.ty));
 }
 
 Result run_table(Writer w, const ast::TableExpression& table)
@@ -109,7 +121,8 @@ Result run_table_slots_multi_line(Writer w, const ast::TableExpression& table)
         if (i + 1 < table.slots.size() || table.ellipsis_token != nullptr)
         {
             out = pair(
-                empty_line, expression::layout::entry_before_another(table_slot_content(item), item.comma_token)
+                empty_line,
+                expression::layout::entry_before_another(table_slot_content(item), last_token(item), item.comma_token)
             )(std::move(*out));
         }
         else

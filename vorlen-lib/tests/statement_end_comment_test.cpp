@@ -167,9 +167,9 @@ constexpr Case element_cases[] = {
     {"last array element stays on its line",
      "local t = [\n\t1,\n\t2 /* a\nb */\n]\n",
      "local t = [\n\t1,\n\t2 /* a\nb*/\n]\n"},
-    {"array element without a comma stays on its line",
+    {"array element without a comma",
      "local t = [\n\t1 /* a\nb */\n\t2\n]\n",
-     "local t = [\n\t1 /* a\nb*/\n\t,\n\t2\n]\n"},
+     "local t = [\n\t1\n\t/* a\nb*/\n\t,\n\t2\n]\n"},
     {"table slot",
      "local t = {\n\ta = 1, /* a\nb */\n\tb = 2\n}\n",
      "local t = {\n\ta = 1,\n\t/* a\nb*/\n\tb = 2\n}\n"},
@@ -188,14 +188,17 @@ constexpr Case element_cases[] = {
     {"last table slot stays on its line",
      "local t = {\n\ta = 1,\n\tb = 2 /* a\nb */\n}\n",
      "local t = {\n\ta = 1,\n\tb = 2 /* a\nb*/\n}\n"},
-    {"table slot without a comma stays on its line",
-     "local t = {\n\ta = 1 /* a\nb */\n\tb = 2\n}\n",
-     "local t = {\n\ta = 1 /* a\nb*/\n\t,\n\tb = 2\n}\n"},
+    {"table slots without commas",
+     "local t = {\n\tfunction f() {\n\t} /* a\nb */\n\tb = 2 #endif\n\t\"x\": 3 /* a\nb */\n\tc = 4\n}\n",
+     "local t = {\n\tfunction f()\n\t{\n\t}\n\t/* a\nb*/\n\t,\n\tb = 2\n\t#endif\n\t,\n\t\"x\": 3\n\t/* "
+     "a\nb*/\n\t,\n\tc = "
+     "4\n}\n"},
     {"call argument", "f(\n\t1, /* a\nb */\n\t2\n)\n", "f(\n\t1,\n\t/* a\nb*/\n\t2\n)\n"},
     {"call argument with a directive", "#if S\nf(\n\t1, #endif\n\t2\n)\n", "#if S\n\tf(\n\t\t1,\n\t#endif\n\t2\n)\n"},
     {"nested call arguments",
      "f(\n\tg(\n\t\t1, /* a\nb */\n\t\t2\n\t), /* c\nd */\n\t3\n)\n",
      "f(\n\tg(\n\t\t1,\n\t\t/* a\nb*/\n\t\t2\n\t),\n\t/* c\nd*/\n\t3\n)\n"},
+    {"call argument without a comma", "f(\n\t1 /* a\nb */\n\t2\n)\n", "f(\n\t1\n\t/* a\nb*/\n\t,\n\t2\n)\n"},
     {"last call argument stays on its line", "f(\n\t1,\n\t2 /* a\nb */\n)\n", "f(\n\t1,\n\t2 /* a\nb*/\n)\n"},
 };
 
