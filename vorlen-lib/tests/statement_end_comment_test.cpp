@@ -57,6 +57,32 @@ TEST(StatementEndComments, LoneSemicolons)
     vorlen_lib::test_support::expect_format_cases(lone_semicolon_cases, Format::default_());
 }
 
+// A block comment over lines before a dropped `;` on the statement's line moves to lines of its own with the `;`'s
+// other comments, where the token after a body or the class's `}` prints comment lines.
+constexpr Case leaving_before_semicolon_cases[] = {
+    {"body before else",
+     "if (a)\n\treturn true /* a\nb */; #endif\nelse\n\tc()\n",
+     "if ( a )\n\treturn true\n/* a\nb*/\n#endif\nelse\n\tc()\n"},
+    {"body of a do loop, after a block comment on the line",
+     "do\n\tb() /* x */ /* a\nb */;\nwhile (a)\n",
+     "do\n\tb()\n/* x */\n/* a\nb*/\nwhile ( a )\n"},
+    {"body before the next statement",
+     "if (a)\n\tb() /* a\nb */ /* c */;\nc()\n",
+     "if ( a )\n\tb()\n/* a\nb*/\n/* c */\nc()\n"},
+    {"last class member", "class C {\n\tx = 1 /* a\nb */;\n}\n", "class C\n{\n\tx = 1\n/* a\nb*/\n}\n"},
+    {"class member before another",
+     "class C {\n\tx = 1 /* a\nb */;\n\ty = 2\n}\n",
+     "class C\n{\n\tx = 1\n\t/* a\nb*/\n\ty = 2\n}\n"},
+    {"statement in a block",
+     "void function f() {\n\tb() /* a\nb */;\n}\n",
+     "void function f()\n{\n\tb()\n\t/* a\nb*/\n}\n"},
+};
+
+TEST(StatementEndComments, LeavingTheLineBeforeASemicolon)
+{
+    vorlen_lib::test_support::expect_format_cases(leaving_before_semicolon_cases, Format::default_());
+}
+
 // After the last member of a class, comments moved to lines of their own stand where the class's `}` prints its
 // comment lines: at the class's level.
 constexpr Case last_member_cases[] = {
