@@ -216,9 +216,10 @@ constexpr Case element_cases[] = {
      "local t = {\n\ta = 1,\n\tb = 2 /* a\nb*/\n}\n"},
     {"table slots without commas",
      "local t = {\n\tfunction f() {\n\t} /* a\nb */\n\tb = 2 #endif\n\t\"x\": 3 /* a\nb */\n\tc = 4\n}\n",
-     "local t = {\n\tfunction f()\n\t{\n\t}\n\t/* a\nb*/\n\t,\n\tb = 2\n\t#endif\n\t,\n\t\"x\": 3\n\t/* "
-     "a\nb*/\n\t,\n\tc = "
-     "4\n}\n"},
+     "local t = {\n\tfunction f()\n\t{\n\t}\n\t/* a\nb*/\n\t,\n"
+     "\tb = 2\n\t#endif\n\t,\n"
+     "\t\"x\": 3\n\t/* a\nb*/\n\t,\n"
+     "\tc = 4\n}\n"},
     {"call argument", "f(\n\t1, /* a\nb */\n\t2\n)\n", "f(\n\t1,\n\t/* a\nb*/\n\t2\n)\n"},
     {"call argument with a directive", "#if S\nf(\n\t1, #endif\n\t2\n)\n", "#if S\n\tf(\n\t\t1,\n\t#endif\n\t2\n)\n"},
     {"nested call arguments",
