@@ -34,17 +34,23 @@ bool continues_previous(const ostrel::ast::expression::Expression& next)
            );
 }
 
-// An element with its comma, printed or dropped.
-auto element(const ostrel::ast::table::ArrayValue& item, bool print_comma)
+// An element with its comma, printed or dropped. `before_another`: laid out one per line, another element follows.
+auto element(const ostrel::ast::table::ArrayValue& item, bool print_comma, bool before_another)
 {
-    return [&item, print_comma](Writer w) -> Result
+    return [&item, print_comma, before_another](Writer w) -> Result
     {
+        if (print_comma && before_another)
+        {
+            return expression::layout::entry_before_another(
+                expression(*item.value), expression::edges::last_token(*item.value), item.comma_token
+            )(std::move(w));
+        }
         if (print_comma)
         {
             return combinators::base::pair(expression(*item.value), CommaOrText{item.comma_token})(std::move(w));
         }
         return expression::layout::then_dropped(
-            expression(*item.value), expression::edges::last_token(*item.value), item.comma_token
+            expression(*item.value), expression::edges::last_token(*item.value), item.comma_token, before_another
         )(std::move(w));
     };
 }
@@ -71,7 +77,7 @@ Result run_array_elements_single_line(Writer w, const ArrayExpression& array)
     {
         const ostrel::ast::table::ArrayValue& item = array.values[i];
         const bool last = i + 1 == array.values.size();
-        out = element(item, !last || trailing)(std::move(*out));
+        out = element(item, !last || trailing, false)(std::move(*out));
         if (out && !last)
         {
             out->write_space();
@@ -112,7 +118,8 @@ Result run_array_elements_multi_line(Writer w, const ArrayExpression& array)
         const ostrel::ast::table::ArrayValue& item = array.values[i];
         const bool last = i + 1 == array.values.size();
         const bool print = last ? after_last : between || continues_previous(*array.values[i + 1].value);
-        out = pair(empty_line, element(item, print))(std::move(*out));
+        const bool before_another = !last || array.ellipsis_token != nullptr;
+        out = pair(empty_line, element(item, print, before_another))(std::move(*out));
         if (!out)
         {
             return std::nullopt;

@@ -58,7 +58,12 @@ Result run_arguments_multi_line(Writer w, const ast::CallExpression& call)
         const ostrel::ast::function::CallArgument& argument = call.arguments[i];
         if (i + 1 < call.arguments.size())
         {
-            out = tuple(empty_line, expression(*argument.value), CommaOrText{argument.comma_token})(std::move(*out));
+            out = pair(
+                empty_line,
+                expression::layout::entry_before_another(
+                    expression(*argument.value), expression::edges::last_token(*argument.value), argument.comma_token
+                )
+            )(std::move(*out));
         }
         else
         {

@@ -207,7 +207,7 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
     {
         return std::nullopt;
     }
-    const Token* last = statement::separator::last_token(member);
+    const Token* last = statement::separator::last_token(member.slot);
     // After the last member, comments moved to lines of their own stand where the class's `}` prints its comment
     // lines.
     const std::size_t outdent = index + 1 == body.members.size() ? 1 : 0;
@@ -232,15 +232,14 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
         )(std::move(*current));
     }
     const Token& semicolon = *member.semicolon_token;
-    if (!token::begins_source_line(*current, semicolon) ||
-        (semicolon.comments().empty() && !expression::edges::has_trailing_comments(semicolon)))
+    if (!token::comments_stand_apart(*current, semicolon))
     {
         return expression::layout::then_dropped(table::slot(member.slot), last, &semicolon, true, outdent)(
             std::move(*current)
         );
     }
-    // Comments of a `;` that begins a line keep a line of their own, where the next member or the class's `}`
-    // prints them.
+    // Comments of a `;` that begins a line, and those leaving the line before it, keep lines of their own, where the
+    // next member or the class's `}` prints them.
     std::optional<Writer> slot =
         expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true, outdent)(std::move(*current));
     if (!slot)

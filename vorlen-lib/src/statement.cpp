@@ -8,7 +8,6 @@
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/definition.hpp"
 #include "vorlen_lib/expression.hpp"
-#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/token.hpp"
@@ -149,16 +148,15 @@ std::optional<Writer> run_statement(Writer w, const ast::Statement& statement)
         return statement_type(statement.ty, end)(std::move(w));
     }
     const Token* semicolon = statement.semicolon_token;
-    if (semicolon == nullptr || !token::begins_source_line(w, *semicolon) ||
-        (semicolon->comments().empty() && !expression::edges::has_trailing_comments(*semicolon)))
+    if (semicolon == nullptr || !token::comments_stand_apart(w, *semicolon))
     {
         // A statement printed alone is a body before `else`, which its comments must not follow at another level.
         return expression::layout::then_dropped(
             statement_type(statement.ty), separator::last_token(statement.ty), semicolon
         )(std::move(w));
     }
-    // The comments of a `;` beginning a line after the body stand a level out, where the token after the body
-    // (`else`, `while`, `catch`) prints its comment lines.
+    // The comments of a `;` beginning a line after the body, and those leaving the line before it, stand a level out,
+    // where the token after the body (`else`, `while`, `catch`) prints its comment lines.
     std::optional<Writer> body = statement_type(statement.ty)(std::move(w));
     if (!body)
     {

@@ -1,8 +1,10 @@
 #include "vorlen_lib/table.hpp"
 
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/edges.hpp"
 #include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/function.hpp"
+#include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/type_format.hpp"
 
 #include <variant>
@@ -40,6 +42,16 @@ bool has_comment_lines(const ostrel::token::Token& t)
         }
     }
     return false;
+}
+
+// The last token a slot prints, or null.
+const ostrel::token::Token* last_token(const ostrel::ast::table::TableSlot& item)
+{
+    if (const auto* json = std::get_if<ostrel::ast::table::JsonProperty>(&item.ty))
+    {
+        return expression::edges::last_token(*json->value);
+    }
+    return statement::separator::last_token(std::get<ostrel::ast::slot::Slot>(item.ty));
 }
 
 Result run_table(Writer w, const ast::TableExpression& table)
@@ -106,18 +118,16 @@ Result run_table_slots_multi_line(Writer w, const ast::TableExpression& table)
     for (std::size_t i = 0; i < table.slots.size(); ++i)
     {
         const ostrel::ast::table::TableSlot& item = table.slots[i];
-        out = pair(empty_line, table_slot_content(item))(std::move(*out));
-        if (!out)
-        {
-            return std::nullopt;
-        }
         if (i + 1 < table.slots.size() || table.ellipsis_token != nullptr)
         {
-            out = CommaOrText{item.comma_token}(std::move(*out));
+            out = pair(
+                empty_line,
+                expression::layout::entry_before_another(table_slot_content(item), last_token(item), item.comma_token)
+            )(std::move(*out));
         }
         else
         {
-            out = OptionalToken{item.comma_token}(std::move(*out));
+            out = tuple(empty_line, table_slot_content(item), OptionalToken{item.comma_token})(std::move(*out));
         }
         if (!out)
         {

@@ -4,6 +4,7 @@
 #include "vorlen_lib/token/literal.hpp"
 #include "vorlen_lib/unicode.hpp"
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -564,6 +565,15 @@ bool begins_source_line(const Writer& w, const Token& t)
     const std::string_view before = w.source().substr(0, *start);
     const std::size_t last = before.find_last_not_of(" \t\r\v\f");
     return last == std::string_view::npos || before[last] == '\n';
+}
+
+bool comments_stand_apart(const Writer& w, const Token& t)
+{
+    if (std::ranges::any_of(t.comments(), comment::moves_to_own_line))
+    {
+        return true;
+    }
+    return (!t.comments().empty() || has_comments(t.new_line())) && begins_source_line(w, t);
 }
 
 std::optional<Writer> write_token(Writer w, const Token& t)

@@ -57,6 +57,32 @@ TEST(StatementEndComments, LoneSemicolons)
     vorlen_lib::test_support::expect_format_cases(lone_semicolon_cases, Format::default_());
 }
 
+// A block comment over lines before a dropped `;` on the statement's line moves to lines of its own with the `;`'s
+// other comments, where the token after a body or the class's `}` prints comment lines.
+constexpr Case leaving_before_semicolon_cases[] = {
+    {"body before else",
+     "if (a)\n\treturn true /* a\nb */; #endif\nelse\n\tc()\n",
+     "if ( a )\n\treturn true\n/* a\nb*/\n#endif\nelse\n\tc()\n"},
+    {"body of a do loop, after a block comment on the line",
+     "do\n\tb() /* x */ /* a\nb */;\nwhile (a)\n",
+     "do\n\tb()\n/* x */\n/* a\nb*/\nwhile ( a )\n"},
+    {"body before the next statement",
+     "if (a)\n\tb() /* a\nb */ /* c */;\nc()\n",
+     "if ( a )\n\tb()\n/* a\nb*/\n/* c */\nc()\n"},
+    {"last class member", "class C {\n\tx = 1 /* a\nb */;\n}\n", "class C\n{\n\tx = 1\n/* a\nb*/\n}\n"},
+    {"class member before another",
+     "class C {\n\tx = 1 /* a\nb */;\n\ty = 2\n}\n",
+     "class C\n{\n\tx = 1\n\t/* a\nb*/\n\ty = 2\n}\n"},
+    {"statement in a block",
+     "void function f() {\n\tb() /* a\nb */;\n}\n",
+     "void function f()\n{\n\tb()\n\t/* a\nb*/\n}\n"},
+};
+
+TEST(StatementEndComments, LeavingTheLineBeforeASemicolon)
+{
+    vorlen_lib::test_support::expect_format_cases(leaving_before_semicolon_cases, Format::default_());
+}
+
 // After the last member of a class, comments moved to lines of their own stand where the class's `}` prints its
 // comment lines: at the class's level.
 constexpr Case last_member_cases[] = {
@@ -132,7 +158,8 @@ TEST(StatementEndComments, AfterAClosingBrace)
 }
 
 // After a struct property, an enum entry before another, and a middle table slot, array element or call argument,
-// a block comment over lines or a closing directive stands on lines of its own at their level.
+// a block comment over lines or a closing directive stands on lines of its own at their level. After the last entry
+// of a bracketed list it stays on the entry's line: the closing bracket would take it one level out the next time.
 constexpr Case element_cases[] = {
     {"struct property",
      "struct S {\n\tint a /* a\nb */\n\tint b\n}\n",
@@ -147,11 +174,86 @@ constexpr Case element_cases[] = {
     {"enum entry", "enum E {\n\tA /* a\nb */\n\tB\n}\n", "enum E\n{\n\tA\n\t/* a\nb*/\n\tB\n}\n"},
     {"enum entry with a comma", "enum E {\n\tA, /* a\nb */\n\tB\n}\n", "enum E\n{\n\tA,\n\t/* a\nb*/\n\tB\n}\n"},
     {"last enum entry stays on its line", "enum E {\n\tA /* a\nb */\n}\n", "enum E\n{\n\tA /* a\nb*/\n}\n"},
+    {"array element", "local t = [\n\t1, /* a\nb */\n\t2\n]\n", "local t = [\n\t1,\n\t/* a\nb*/\n\t2\n]\n"},
+    {"array element with a directive",
+     "#if S\nlocal t = [\n\t1, #endif\n\t2\n]\n",
+     "#if S\n\tlocal t = [\n\t\t1,\n\t#endif\n\t2\n]\n"},
+    {"array element inside a directive",
+     "local t = [\n#if S\n\t1, #endif\n\t2\n]\n",
+     "local t = [\n\t#if S\n\t\t1,\n\t#endif\n\t2\n]\n"},
+    {"array element with its comma on the next line",
+     "local t = [\n\t1\n\t, /* a\nb */\n\t2\n]\n",
+     "local t = [\n\t1,\n\t/* a\nb*/\n\t2\n]\n"},
+    {"array element with a block comment on its line first",
+     "local t = [\n\t1, /* a */ /* b\nc */\n\t2\n]\n",
+     "local t = [\n\t1, /* a */\n\t/* b\nc*/\n\t2\n]\n"},
+    {"array element before a negative one",
+     "local t = [\n\t1, /* a\nb */ #endif\n\t- 2\n]\n",
+     "local t = [\n\t1,\n\t/* a\nb*/\n\t#endif\n\t-2\n]\n"},
+    {"last array element stays on its line",
+     "local t = [\n\t1,\n\t2 /* a\nb */\n]\n",
+     "local t = [\n\t1,\n\t2 /* a\nb*/\n]\n"},
+    {"array element without a comma",
+     "local t = [\n\t1 /* a\nb */\n\t2\n]\n",
+     "local t = [\n\t1\n\t/* a\nb*/\n\t,\n\t2\n]\n"},
+    {"table slot",
+     "local t = {\n\ta = 1, /* a\nb */\n\tb = 2\n}\n",
+     "local t = {\n\ta = 1,\n\t/* a\nb*/\n\tb = 2\n}\n"},
+    {"table slot with a directive",
+     "#if S\nlocal t = {\n\ta = 1, #endif\n\tb = 2\n}\n",
+     "#if S\n\tlocal t = {\n\t\ta = 1,\n\t#endif\n\tb = 2\n}\n"},
+    {"function slot",
+     "local t = {\n\tfunction f() {\n\t}, /* a\nb */\n\tb = 2\n}\n",
+     "local t = {\n\tfunction f()\n\t{\n\t},\n\t/* a\nb*/\n\tb = 2\n}\n"},
+    {"computed and json slots",
+     "local t = {\n\t[1] = 2, /* a\nb */\n\t\"x\": 3, #endif\n\tb = 2\n}\n",
+     "local t = {\n\t[1] = 2,\n\t/* a\nb*/\n\t\"x\": 3,\n\t#endif\n\tb = 2\n}\n"},
+    {"table slot before an ellipsis",
+     "local t = {\n\ta = 1, /* a\nb */\n\t...\n}\n",
+     "local t = {\n\ta = 1,\n\t/* a\nb*/\n\t...\n}\n"},
+    {"last table slot stays on its line",
+     "local t = {\n\ta = 1,\n\tb = 2 /* a\nb */\n}\n",
+     "local t = {\n\ta = 1,\n\tb = 2 /* a\nb*/\n}\n"},
+    {"table slots without commas",
+     "local t = {\n\tfunction f() {\n\t} /* a\nb */\n\tb = 2 #endif\n\t\"x\": 3 /* a\nb */\n\tc = 4\n}\n",
+     "local t = {\n\tfunction f()\n\t{\n\t}\n\t/* a\nb*/\n\t,\n"
+     "\tb = 2\n\t#endif\n\t,\n"
+     "\t\"x\": 3\n\t/* a\nb*/\n\t,\n"
+     "\tc = 4\n}\n"},
+    {"call argument", "f(\n\t1, /* a\nb */\n\t2\n)\n", "f(\n\t1,\n\t/* a\nb*/\n\t2\n)\n"},
+    {"call argument with a directive", "#if S\nf(\n\t1, #endif\n\t2\n)\n", "#if S\n\tf(\n\t\t1,\n\t#endif\n\t2\n)\n"},
+    {"nested call arguments",
+     "f(\n\tg(\n\t\t1, /* a\nb */\n\t\t2\n\t), /* c\nd */\n\t3\n)\n",
+     "f(\n\tg(\n\t\t1,\n\t\t/* a\nb*/\n\t\t2\n\t),\n\t/* c\nd*/\n\t3\n)\n"},
+    {"call argument without a comma", "f(\n\t1 /* a\nb */\n\t2\n)\n", "f(\n\t1\n\t/* a\nb*/\n\t,\n\t2\n)\n"},
+    {"last call argument stays on its line", "f(\n\t1,\n\t2 /* a\nb */\n)\n", "f(\n\t1,\n\t2 /* a\nb*/\n)\n"},
 };
 
 TEST(StatementEndComments, AfterPropertiesAndEntries)
 {
     vorlen_lib::test_support::expect_format_cases(element_cases, Format::default_());
+}
+
+// Without commas between array elements laid out one per line, the comments of a dropped comma go with the element.
+constexpr Case element_without_commas_cases[] = {
+    {"dropped comma", "local t = [\n\t1, /* a\nb */\n\t2\n]\n", "local t = [\n\t1\n\t/* a\nb*/\n\t2\n]\n"},
+    {"dropped comma with a directive",
+     "#if S\nlocal t = [\n\t1, #endif\n\t2\n]\n",
+     "#if S\n\tlocal t = [\n\t\t1\n\t#endif\n\t2\n]\n"},
+    {"no comma", "local t = [\n\t1 /* a\nb */\n\t2\n]\n", "local t = [\n\t1\n\t/* a\nb*/\n\t2\n]\n"},
+    {"comma kept before a negative element",
+     "local t = [\n\t1, /* a\nb */\n\t-2\n]\n",
+     "local t = [\n\t1,\n\t/* a\nb*/\n\t-2\n]\n"},
+    {"last element stays on its line",
+     "local t = [\n\t1,\n\t2, /* a\nb */\n]\n",
+     "local t = [\n\t1\n\t2 /* a\nb*/\n]\n"},
+};
+
+TEST(StatementEndComments, AfterArrayElementsWithoutCommas)
+{
+    Format format = Format::default_();
+    format.array_multiline_commas = false;
+    vorlen_lib::test_support::expect_format_cases(element_without_commas_cases, format);
 }
 
 } // namespace

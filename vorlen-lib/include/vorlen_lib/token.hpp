@@ -73,6 +73,10 @@ TokenRule discard_token(const ostrel::token::Token& token);
 // The token, or its first same-line comment, has nothing before it on its line of the writer's source.
 bool begins_source_line(const writer::Writer& w, const ostrel::token::Token& token);
 
+// The comments of `token`, a `;` dropped after a statement or member, stand on lines of their own: it has comments
+// and begins its line of the writer's source, or a comment before it on its line leaves that line.
+bool comments_stand_apart(const writer::Writer& w, const ostrel::token::Token& token);
+
 // The token's canonical text only. A float literal without a finite value keeps its text in the writer's source.
 TokenRule token_type(const ostrel::token::Token& token);
 

@@ -432,7 +432,7 @@ const Token* function_last_token(const ostrel::ast::function::FunctionDefinition
     return last_token(*definition.body);
 }
 
-const Token* last_token(const ostrel::ast::class_::ClassMember& member)
+const Token* last_token(const ostrel::ast::slot::Slot& item)
 {
     namespace sl = ostrel::ast::slot;
     return std::visit(
@@ -442,7 +442,7 @@ const Token* last_token(const ostrel::ast::class_::ClassMember& member)
             [](const sl::ConstructorSlot& slot) { return function_last_token(*slot.definition); },
             [](const sl::FunctionSlot& slot) { return function_last_token(*slot.definition); },
         },
-        member.slot
+        item
     );
 }
 

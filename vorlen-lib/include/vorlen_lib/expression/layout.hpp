@@ -121,4 +121,15 @@ auto then_dropped(F f, const Token* last, const Token* dropped, bool ends_statem
     };
 }
 
+// f, an entry of a list laid out one per line that another entry follows, ending in `last` (null when unknown), then
+// its separator: the written one with its comments, else an added ",". A block comment over lines or a closing
+// directive after the written separator, or after `last` where none was written, moves to lines of its own at the
+// entry's level, where the next entry reads it as its comment lines.
+template <combinators::formatter::Formatter F> auto entry_before_another(F f, const Token* last, const Token* comma)
+{
+    return then_dropped(
+        combinators::base::pair(std::move(f), CommaOrText{comma}), comma != nullptr ? comma : last, nullptr, true
+    );
+}
+
 } // namespace vorlen_lib::expression::layout

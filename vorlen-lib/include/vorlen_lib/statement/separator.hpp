@@ -48,8 +48,8 @@ const ostrel::token::Token* end_of_input_body(const ostrel::ast::statement::Stat
 // after it read back as this token's the next time.
 const ostrel::token::Token* last_token(const ostrel::ast::statement::StatementType& ty);
 
-// The last token a class member prints, or null.
-const ostrel::token::Token* last_token(const ostrel::ast::class_::ClassMember& member);
+// The last token a class member's or a table's slot prints, or null.
+const ostrel::token::Token* last_token(const ostrel::ast::slot::Slot& item);
 
 // Whether a `;` must stay between something that ends as `ending` and what starts with `next` (null: a keyword or
 // nothing). An empty body always keeps its `;`.
