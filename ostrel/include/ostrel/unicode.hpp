@@ -1,27 +1,17 @@
 #pragma once
 
+#include "utf8/character.hpp"
+
 #include <cstddef>
 #include <string_view>
 
 namespace ostrel::unicode
 {
 
-// One character of a UTF-8 text. A byte that starts no well-formed sequence (a stray continuation byte, a
-// truncated, overlong or surrogate form, a value past U+10FFFF) is a character of its own, of length 1, read as
-// U+FFFD: every text, valid or not, splits into characters the same way everywhere.
-struct Character
-{
-    char32_t code_point = 0;
-    std::size_t length = 1;
-    bool valid = true;
-};
-
-inline constexpr char32_t replacement_character = 0xFFFD;
-
-// The character that starts at `offset`, which must be below text.size().
-Character decode(std::string_view text, std::size_t offset);
-
-bool is_valid_utf8(std::string_view text);
+// Characters are read by the UTF-8 library below this one, which the JSON reader shares.
+using utf8::Character;
+using utf8::decode;
+using utf8::is_valid_utf8;
 
 // The White_Space property: tab, line feed, blank, no-break space and the other space characters.
 bool is_whitespace(char32_t code_point);

@@ -77,14 +77,11 @@ struct Format
 // The settings of one configuration file; an absent key leaves its option as it was.
 struct FileConfig
 {
-    std::optional<std::size_t> column_limit;
-    std::optional<std::string> indent_style;
-    std::optional<std::size_t> indent_width;
-    std::optional<bool> spaces_in_expr_brackets;
-    std::optional<bool> array_spaces;
-    std::optional<bool> array_multiline_commas;
-    std::optional<bool> array_multiline_trailing_commas;
-    std::optional<bool> array_singleline_trailing_commas;
+#define VORLEN_OPTION(key, type, value_name, help, expected) std::optional<type> key;
+#define VORLEN_INDENT_OPTION VORLEN_OPTION
+#include "vorlen_lib/options.def"
+#undef VORLEN_INDENT_OPTION
+#undef VORLEN_OPTION
 
     // Reads and checks one file. `over_file` holds the settings that will be laid over the file's: an indent width
     // above `max_indent_width` is refused only where it builds the indent of the space style.
@@ -108,8 +105,8 @@ struct BuildsIndent
 {
 };
 
-// Where an option is kept: its setting, and the option of `Format` the setting replaces. Both are named in every
-// row, so a row cannot leave its option out by accident.
+// Where an option is kept: its setting, and the option of `Format` the setting replaces. A row names both by its key,
+// so a row whose key names no option of `Format` does not compile.
 template <class T> struct Field
 {
     constexpr Field(std::optional<T> FileConfig::*setting_, T Format::*option_)
@@ -185,49 +182,16 @@ struct Option
     std::variant<Field<std::size_t>, Field<std::string>, Field<bool>> field;
 };
 
-// Every formatting option, in the order of the configuration keys and the command line's help. A new option is its
-// field in `Format` and `FileConfig`, a row here and the layout rule that reads it.
+// Every formatting option, one per row of options.def. A new option is its field in `Format`, its row and the layout
+// rule that reads it.
 inline constexpr Option options[] = {
-    {"column_limit",
-     "N",
-     "Column limit (overrides config file)",
-     "usize",
-     Field<std::size_t>{&FileConfig::column_limit, &Format::column_limit}},
-    {"indent_style",
-     "STYLE",
-     "Indent style: tab or space (overrides config file)",
-     "a string",
-     Field<std::string>{&FileConfig::indent_style, BuildsIndent{}}},
-    {"indent_width",
-     "N",
-     "Columns per indent level (overrides config file)",
-     detail::indent_width_range.text(),
-     Field<std::size_t>{&FileConfig::indent_width, BuildsIndent{}}},
-    {"spaces_in_expr_brackets",
-     "SPACES_IN_EXPR_BRACKETS",
-     "Add spaces inside expression brackets (overrides config file)",
-     "a boolean",
-     Field<bool>{&FileConfig::spaces_in_expr_brackets, &Format::spaces_in_expr_brackets}},
-    {"array_spaces",
-     "ARRAY_SPACES",
-     "Add spaces inside array literals (overrides config file)",
-     "a boolean",
-     Field<bool>{&FileConfig::array_spaces, &Format::array_spaces}},
-    {"array_multiline_commas",
-     "ARRAY_MULTILINE_COMMAS",
-     "Add leading commas on multiline arrays (overrides config file)",
-     "a boolean",
-     Field<bool>{&FileConfig::array_multiline_commas, &Format::array_multiline_commas}},
-    {"array_multiline_trailing_commas",
-     "ARRAY_MULTILINE_TRAILING_COMMAS",
-     "Add trailing commas on multiline arrays (overrides config file)",
-     "a boolean",
-     Field<bool>{&FileConfig::array_multiline_trailing_commas, &Format::array_multiline_trailing_commas}},
-    {"array_singleline_trailing_commas",
-     "ARRAY_SINGLELINE_TRAILING_COMMAS",
-     "Add trailing commas on single-line arrays (overrides config file)",
-     "a boolean",
-     Field<bool>{&FileConfig::array_singleline_trailing_commas, &Format::array_singleline_trailing_commas}},
+#define VORLEN_OPTION(key, type, value_name, help, expected)                                                           \
+    {#key, value_name, help, expected, Field<type>{&FileConfig::key, &Format::key}},
+#define VORLEN_INDENT_OPTION(key, type, value_name, help, expected)                                                    \
+    {#key, value_name, help, expected, Field<type>{&FileConfig::key, BuildsIndent{}}},
+#include "vorlen_lib/options.def"
+#undef VORLEN_INDENT_OPTION
+#undef VORLEN_OPTION
 };
 
 // Whether `style` builds its indent of blanks: any style beginning with "space".

@@ -1,6 +1,6 @@
 #include "long_strings.hpp"
 
-#include "tarnwick_lsp/utf8_sequence.hpp"
+#include "utf8/character.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -163,15 +163,19 @@ std::optional<Literal> read_literal(std::string_view text, std::size_t start)
             }
             at = *next;
         }
+        else if (c < 0x20)
+        {
+            return std::nullopt;
+        }
         else
         {
-            const std::size_t length = c < 0x20 ? 0 : utf8_sequence_length(text, at);
-            if (length == 0)
+            const utf8::Character character = utf8::decode(text, at);
+            if (!character.valid)
             {
                 return std::nullopt;
             }
-            literal.value.append(text, at, length);
-            at += length;
+            literal.value.append(text, at, character.length);
+            at += character.length;
         }
         plain = at;
     }

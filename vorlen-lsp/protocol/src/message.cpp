@@ -1,7 +1,7 @@
 #include "tarnwick_lsp/protocol/message.hpp"
 
 #include "tarnwick_lsp/json_keys.hpp"
-#include "tarnwick_lsp/utf8_sequence.hpp"
+#include "utf8/character.hpp"
 
 #include <limits>
 
@@ -12,25 +12,6 @@ namespace
 {
 
 using nlohmann::json;
-
-bool is_valid_utf8(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();)
-    {
-        if (static_cast<unsigned char>(text[at]) < 0x80)
-        {
-            ++at;
-            continue;
-        }
-        auto length = json_keys::utf8_sequence_length(text, at);
-        if (length == 0)
-        {
-            return false;
-        }
-        at += length;
-    }
-    return true;
-}
 
 // Whether arrays and objects nest deeper than `limit` anywhere in the text (strings are skipped). The
 // JSON values copy and compare themselves recursively, so deeper input could overflow the stack.
@@ -168,7 +149,7 @@ std::optional<Id> id_from_json(const nlohmann::json& value)
 std::expected<Message, ResponseError> decode(std::string_view body)
 {
     // The JSON reader skips a byte-order mark, but a body with one is not JSON text.
-    if (!is_valid_utf8(body) || body.starts_with("\xEF\xBB\xBF") || nests_deeper_than(body, max_nesting_depth))
+    if (!utf8::is_valid_utf8(body) || body.starts_with("\xEF\xBB\xBF") || nests_deeper_than(body, max_nesting_depth))
     {
         return std::unexpected(make_error(ErrorCode::ParseError));
     }

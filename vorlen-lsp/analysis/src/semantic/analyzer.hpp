@@ -106,6 +106,10 @@ struct Analyzer
         const ostrel::ast::function::FunctionDefinition& definition, std::optional<ostrel::Range> collecting
     );
     void function_param(const ostrel::ast::function::FunctionParam& param);
+    // Records a constructor or method of a class or table with its signature and returns the declaration's index;
+    // `bind` makes it a binding of the open scope, as a class member is.
+    std::size_t function_slot(const ostrel::ast::slot::ConstructorSlot& slot, bool bind);
+    std::size_t function_slot(const ostrel::ast::slot::FunctionSlot& slot, bool bind);
     void class_definition(const ostrel::ast::class_::ClassDefinition& definition, std::optional<TypeIdentity> identity);
     void struct_definition(
         const ostrel::ast::struct_::StructDefinition& definition, std::optional<TypeIdentity> identity

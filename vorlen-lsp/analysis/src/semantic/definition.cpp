@@ -19,6 +19,32 @@ std::optional<TypeIdentity> innermost_owner(const std::vector<TypeIdentity>& own
     return owners.empty() ? std::nullopt : std::optional(owners.back());
 }
 
+// A constructor or method as its slot declares it.
+struct SlotFunction
+{
+    std::string_view name;
+    ostrel::Range name_range;
+    DeclarationKind kind;
+    const ast::type_::Type* return_type;
+    const ast::function::FunctionParams& params;
+};
+
+std::size_t record_function_slot(Analyzer& analyzer, const SlotFunction& slot, bool bind)
+{
+    std::string detail = function_detail(slot.name, slot.return_type, slot.params);
+    const std::size_t index =
+        bind ? analyzer.declare_binding(slot.name, slot.name_range, false, slot.kind, detail, true)
+             : analyzer.record_declaration_range(slot.name, slot.name_range, false, slot.kind, detail, false);
+    OwnedDeclaration& declaration = analyzer.document.declarations[index];
+    if (slot.return_type != nullptr)
+    {
+        declaration.return_type_text = display_type(type_core(*slot.return_type));
+        declaration.return_signature = functionref_signature(std::nullopt, *slot.return_type);
+    }
+    declaration.signature = OwnedSignature{.label = std::move(detail), .parameters = function_parameters(slot.params)};
+    return index;
+}
+
 } // namespace
 
 void declare_params(Analyzer& analyzer, const ast::function::FunctionParams& params)
@@ -131,6 +157,29 @@ void Analyzer::function_param(const ast::function::FunctionParam& param)
     }
 }
 
+std::size_t Analyzer::function_slot(const ast::slot::ConstructorSlot& slot, bool bind)
+{
+    return record_function_slot(
+        *this,
+        {"constructor",
+         token_range(slot.constructor_token),
+         DeclarationKind::Constructor,
+         nullptr,
+         slot.definition->params},
+        bind
+    );
+}
+
+std::size_t Analyzer::function_slot(const ast::slot::FunctionSlot& slot, bool bind)
+{
+    const ast::type_::Type* return_type = slot.return_type ? &*slot.return_type : nullptr;
+    return record_function_slot(
+        *this,
+        {slot.name.value, token_range(slot.name.token), DeclarationKind::Method, return_type, slot.definition->params},
+        bind
+    );
+}
+
 void Analyzer::class_definition(const ast::class_::ClassDefinition& definition, std::optional<TypeIdentity> identity)
 {
     if (definition.extends)
@@ -155,35 +204,11 @@ void Analyzer::class_definition(const ast::class_::ClassDefinition& definition, 
         }
         else if (const auto* constructor = std::get_if<ast::slot::ConstructorSlot>(&member.slot))
         {
-            const ast::function::FunctionParams& params = constructor->definition->params;
-            std::string detail = function_detail("constructor", nullptr, params);
-            index = declare_binding(
-                "constructor",
-                token_range(constructor->constructor_token),
-                false,
-                DeclarationKind::Constructor,
-                detail,
-                true
-            );
-            document.declarations[*index].signature =
-                OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
+            index = function_slot(*constructor, true);
         }
         else if (const auto* method = std::get_if<ast::slot::FunctionSlot>(&member.slot))
         {
-            const ast::type_::Type* return_type = method->return_type ? &*method->return_type : nullptr;
-            const ast::function::FunctionParams& params = method->definition->params;
-            std::string detail = function_detail(method->name.value, return_type, params);
-            index = declare_binding(
-                method->name.value, token_range(method->name.token), false, DeclarationKind::Method, detail, true
-            );
-            OwnedDeclaration& declaration = document.declarations[*index];
-            if (return_type != nullptr)
-            {
-                declaration.return_type_text = display_type(type_core(*return_type));
-                declaration.return_signature = functionref_signature(std::nullopt, *return_type);
-            }
-            declaration.signature =
-                OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
+            index = function_slot(*method, true);
         }
         if (index)
         {

@@ -109,48 +109,22 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
         }
         else if (const auto* constructor = std::get_if<ast::slot::ConstructorSlot>(&member))
         {
-            const ast::function::FunctionParams& params = constructor->definition->params;
-            std::string detail = function_detail("constructor", nullptr, params);
-            const std::size_t index = record_declaration_range(
-                "constructor",
-                token_range(constructor->constructor_token),
-                false,
-                DeclarationKind::Constructor,
-                detail,
-                false
-            );
-            set_owner(index, structural(range));
-            document.declarations[index].signature =
-                OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
+            set_owner(function_slot(*constructor, false), structural(range));
             flow.members.assign(MemberKey{range, "constructor"}, member_of("constructor", self));
             function_definition(*constructor->definition, std::nullopt);
         }
         else
         {
             const auto& method = std::get<ast::slot::FunctionSlot>(member);
-            const ast::type_::Type* return_type = method.return_type ? &*method.return_type : nullptr;
-            if (return_type != nullptr)
+            if (method.return_type)
             {
-                type_(*return_type);
+                type_(*method.return_type);
             }
-            const ast::function::FunctionParams& params = method.definition->params;
-            std::string detail = function_detail(method.name.value, return_type, params);
-            const ostrel::Range name_range = token_range(method.name.token);
-            const std::size_t index =
-                record_declaration_range(method.name.value, name_range, false, DeclarationKind::Method, detail, false);
-            set_owner(index, structural(range));
-            OwnedDeclaration& declaration = document.declarations[index];
-            if (return_type != nullptr)
-            {
-                declaration.return_type_text = display_type(type_core(*return_type));
-                declaration.return_signature = functionref_signature(std::nullopt, *return_type);
-            }
-            declaration.signature =
-                OwnedSignature{.label = std::move(detail), .parameters = function_parameters(params)};
+            set_owner(function_slot(method, false), structural(range));
             flow.members.assign(
                 MemberKey{range, std::string(method.name.value)}, member_of(std::string(method.name.value), self)
             );
-            function_definition(*method.definition, name_range);
+            function_definition(*method.definition, token_range(method.name.token));
         }
     }
     owners.pop_back();
