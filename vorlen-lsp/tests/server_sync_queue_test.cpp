@@ -175,6 +175,28 @@ TEST(ServerQueue, AnAnswerLeavesWhileTheChangeBeforeItIsWorkedOn)
     EXPECT_EQ(documents->begin()->second.version, 3);
 }
 
+// A newer full text that arrives while a change is analysed, with no request before it, abandons that analysis:
+// nothing of the overtaken version is stored or published, and the newer one's pass publishes the end state. The
+// input is looked at once before the change starts, finding nothing yet; the newer text comes at the next look,
+// which the change's analysis makes.
+TEST(ServerQueue, AnAbandonedAnalysisPublishesNothing)
+{
+    TempWorkspace workspace("queue_abandoned");
+    const auto uri = workspace.uri("a.nut");
+    auto steps = session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, "")});
+    steps.push_back(send(full_change(uri, 2, "function B() { wait 0 }"), done_marker(2)));
+    const std::vector<Step> arrivals{
+        {"", done_marker(2)}, send(full_change(uri, 3, "function C() {}"), done_marker(2))};
+    auto served = serve_steps(steps, {}, 0, arrivals);
+
+    EXPECT_EQ(handled_notifications(served.messages), 4) << "initialized, the open and both changes";
+    EXPECT_TRUE(handled(served.messages, 3).empty());
+    EXPECT_EQ(publications_in(served.messages), (std::vector<Shown>{{uri, {}, 1}, {uri, {}, 3}}));
+    auto documents = served.backend->documents.read();
+    ASSERT_EQ(documents->size(), 1U);
+    EXPECT_EQ(documents->begin()->second.version, 3);
+}
+
 // Only a change of the same document supersedes one; changes of other documents between them do not keep it.
 TEST(ServerQueue, OnlyAChangeOfTheSameDocumentSupersedes)
 {

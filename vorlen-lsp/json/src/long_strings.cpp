@@ -134,10 +134,12 @@ struct Literal
     std::size_t end = 0;
 };
 
-// The string literal whose opening quote is at `start`, or none when the reader would refuse it.
-std::optional<Literal> read_literal(std::string_view text, std::size_t start)
+// The string literal from its opening quote at `start` to just past its closing quote at `end`, or none when the
+// reader would refuse it. Its value is no longer than its text, so it is made in one piece.
+std::optional<Literal> read_literal(std::string_view text, std::size_t start, std::size_t end)
 {
     Literal literal;
+    literal.value.reserve(end - start);
     std::size_t at = start + 1;
     std::size_t plain = at;
     while (at < text.size())
@@ -243,7 +245,7 @@ std::optional<SetAside> set_aside_long_strings(std::string_view text)
         }
         if (end - at >= long_literal && !is_key(text, end))
         {
-            auto literal = read_literal(text, at);
+            auto literal = read_literal(text, at, end);
             if (!literal)
             {
                 break;

@@ -226,11 +226,10 @@ std::optional<FrameError> FrameReader::finish()
     return std::nullopt;
 }
 
-std::string frame(std::string_view body)
+std::string frame(std::string body)
 {
-    std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    framed.append(body);
-    return framed;
+    body.insert(0, "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+    return body;
 }
 
 } // namespace tarnwick_lsp::protocol::framing

@@ -255,15 +255,18 @@ std::string encode(const Message& message)
         append_member(text, "id", to_json(response.id));
         text.append(",").append(version_member);
     }
-    return text.append("}");
+    text.append("}");
+    return text;
 }
 
-std::string encode_result(const Id& id, std::string_view result)
+std::string encode_result(const Id& id, std::string result)
 {
     std::string text = "{";
     append_member(text, "id", to_json(id));
-    text.append(",").append(version_member).append(",\"result\":").append(result);
-    return text.append("}");
+    text.append(",").append(version_member).append(",\"result\":");
+    result.insert(0, text);
+    result.append("}");
+    return result;
 }
 
 } // namespace tarnwick_lsp::protocol

@@ -564,7 +564,7 @@ void Session::respond_with_text(const Id& id, TextOutcome outcome)
         respond(id, std::unexpected(std::move(outcome.error())));
         return;
     }
-    connection_->post_frame(framing::frame(encode_result(id, *outcome)));
+    connection_->post_frame(framing::frame(encode_result(id, std::move(*outcome))));
 }
 
 void Session::report(std::string_view line) const

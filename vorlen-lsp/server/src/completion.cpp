@@ -103,6 +103,14 @@ std::string with_global_items(
 {
     std::string text = list_text(items);
     text.pop_back();
+    // Room for every global item, and for the response's envelope, which goes in front of the list in its buffer.
+    constexpr std::size_t envelope_room = 128;
+    std::size_t room = text.size() + envelope_room;
+    for (const GlobalItem& global : globals)
+    {
+        room += global.text.size() + 1;
+    }
+    text.reserve(room);
     for (const GlobalItem& global : globals)
     {
         if (shares_machine(global.targets, targets) && !seen.contains(global.name))
@@ -110,7 +118,8 @@ std::string with_global_items(
             text.append(text.size() == 1 ? "" : ",").append(global.text);
         }
     }
-    return text.append("]");
+    text.append("]");
+    return text;
 }
 
 // Members through a probe of the text: the cursor follows a dot and the copy shows the member access.

@@ -50,7 +50,7 @@ private:
     bool skipping_ = false;
 };
 
-// A body with its `Content-Length` header.
-std::string frame(std::string_view body);
+// A body with its `Content-Length` header, in the body's own buffer when it has room: a large answer is not copied.
+std::string frame(std::string body);
 
 } // namespace tarnwick_lsp::protocol::framing

@@ -49,8 +49,9 @@ std::expected<Message, ResponseError> decode(std::string_view body);
 // The JSON text of a message, with invalid UTF-8 in strings replaced.
 std::string encode(const Message& message);
 
-// The JSON text of the response that answers the request with the id with a result given as JSON text.
-std::string encode_result(const Id& id, std::string_view result);
+// The JSON text of the response that answers the request with the id with a result given as JSON text, in the
+// result's own buffer when it has room.
+std::string encode_result(const Id& id, std::string result);
 
 nlohmann::json to_json(const Id& id);
 
