@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -97,9 +98,9 @@ public:
         tarnwick_lsp::Document open_document{
             uri,
             document.text,
-            analysis.symbols,
-            analysis.semantic,
-            analysis.lint,
+            std::make_shared<const std::vector<tarnwick_lsp::symbol::OwnedDocumentSymbol>>(analysis.symbols),
+            std::make_shared<const tarnwick_lsp::semantic::SemanticDocument>(analysis.semantic),
+            std::make_shared<const vorlen_lint::Analysis>(analysis.lint),
             {},
             analysis.diagnostics(uri, document.text),
             1};

@@ -261,7 +261,7 @@ TEST(ServerSync, WorkspaceFolderChanges)
     );
 }
 
-TEST(ServerSync, AnOpenDocumentSharesItsTextWithItsIndexEntry)
+TEST(ServerSync, AnOpenDocumentSharesItsAnalysisWithItsIndexEntry)
 {
     TempWorkspace workspace("sync_shared_text");
     workspace.write("a.nut", clean);
@@ -288,6 +288,10 @@ TEST(ServerSync, AnOpenDocumentSharesItsTextWithItsIndexEntry)
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->text, edited);
         EXPECT_EQ(file->text.str().data(), document->text.str().data()) << "one text, not a copy";
+        EXPECT_EQ(file->symbols, document->symbols);
+        EXPECT_EQ(file->semantic, document->semantic) << "one model, not a copy";
+        EXPECT_EQ(file->analysis, document->lint);
+        EXPECT_EQ(file->analysis->function_signatures.size(), 1U) << "the lint facts are stored";
     }
 }
 

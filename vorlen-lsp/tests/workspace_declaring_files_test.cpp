@@ -26,7 +26,7 @@ std::vector<std::string> every_file_probe(
     std::vector<std::string> uris;
     for (const auto& [key, file] : index.files)
     {
-        const auto& model = current.model != nullptr && key == current.uri ? *current.model : file.semantic;
+        const auto& model = current.model != nullptr && key == current.uri ? *current.model : *file.semantic;
         for (const semantic::OwnedDeclaration* declaration : model.declarations_named(name))
         {
             if (declaration->global)

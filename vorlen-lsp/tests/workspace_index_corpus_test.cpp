@@ -14,8 +14,9 @@ namespace tarnwick_lsp::workspace
 namespace
 {
 
-// An open document's index entry copies what the index keeps of its model; the document keeps the whole model.
-TEST(WorkspaceIndexCorpus, CopiedFactsAreWhatTheIndexKeepsOfAModel)
+// An open document's index entry shares the document's whole model; a file read from disk keeps a smaller one. The
+// workspace reads the same of both.
+TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
 {
     const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::required_corpus();
     ASSERT_FALSE(scripts.empty());
@@ -23,24 +24,23 @@ TEST(WorkspaceIndexCorpus, CopiedFactsAreWhatTheIndexKeepsOfAModel)
     {
         const std::string& text = scripts[i].text;
         SCOPED_TRACE(scripts[i].path.string());
-        semantic::SemanticDocument model = analyze_document(text).semantic;
-        const semantic::SemanticDocument whole = model;
-        const semantic::SemanticDocument facts = workspace_facts(model);
+        const semantic::SemanticDocument whole = analyze_document(text).semantic;
         const IndexedFile kept = IndexedFile::from_analysis(text, analyze_document(text));
 
-        EXPECT_EQ(model.calls, whole.calls);
-        EXPECT_EQ(model.references, whole.references);
-        EXPECT_TRUE(facts.calls.empty());
-        EXPECT_EQ(facts.references, kept.semantic.references);
-        EXPECT_EQ(facts.member_references, kept.semantic.member_references);
-        EXPECT_EQ(facts.duplicates, kept.semantic.duplicates);
-        EXPECT_EQ(facts.declarations_by_range, kept.semantic.declarations_by_range);
-        ASSERT_EQ(facts.declarations.size(), kept.semantic.declarations.size());
-        for (std::size_t d = 0; d < facts.declarations.size(); ++d)
+        EXPECT_TRUE(kept.semantic->calls.empty());
+        EXPECT_EQ(kept.semantic->member_references, whole.member_references);
+        EXPECT_EQ(kept.semantic->duplicates, whole.duplicates);
+        EXPECT_EQ(kept.semantic->declarations_by_range, whole.declarations_by_range);
+        ASSERT_EQ(kept.semantic->declarations.size(), whole.declarations.size());
+        for (std::size_t d = 0; d < whole.declarations.size(); ++d)
         {
-            EXPECT_EQ(facts.declarations[d].name, kept.semantic.declarations[d].name);
-            EXPECT_EQ(facts.declarations[d].range, kept.semantic.declarations[d].range);
-            EXPECT_EQ(facts.declarations[d].detail, kept.semantic.declarations[d].detail);
+            EXPECT_EQ(kept.semantic->declarations[d].name, whole.declarations[d].name);
+            EXPECT_EQ(kept.semantic->declarations[d].range, whole.declarations[d].range);
+            EXPECT_EQ(kept.semantic->declarations[d].detail, whole.declarations[d].detail);
+        }
+        for (const auto& [name, _] : whole.declarations_by_name)
+        {
+            EXPECT_EQ(kept.semantic->global_references(name), whole.global_references(name)) << name;
         }
     }
 }

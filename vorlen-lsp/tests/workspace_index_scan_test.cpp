@@ -138,9 +138,9 @@ TEST(WorkspaceIndexScan, IndexesSquirrelFilesOnlyWithoutFollowingLinks)
     const IndexedFile* a = index.file(tree.uri("ws/a.nut"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text, "function A() {}\n");
-    ASSERT_EQ(a->symbols.size(), 1U);
-    EXPECT_EQ(a->symbols[0].name, "A");
-    EXPECT_FALSE(a->semantic.declarations_named("A").empty());
+    ASSERT_EQ(a->symbols->size(), 1U);
+    EXPECT_EQ((*a->symbols)[0].name, "A");
+    EXPECT_FALSE(a->semantic->declarations_named("A").empty());
 }
 
 TEST(WorkspaceIndexScan, UnlistableDirectoryContributesNothingAndSiblingsStillCount)
@@ -349,11 +349,14 @@ TEST(WorkspaceIndexQueries, SemanticForPrefersTheCurrentDocument)
     index.insert("file:///w/a.nut", IndexedFile::from_analysis("function A() {}", analyze_document("function A() {}")));
     const semantic::SemanticDocument current = semantic_document("function B() {}");
 
-    EXPECT_EQ(index.semantic_for("file:///w/a.nut", std::nullopt, nullptr), &index.file("file:///w/a.nut")->semantic);
+    EXPECT_EQ(
+        index.semantic_for("file:///w/a.nut", std::nullopt, nullptr), index.file("file:///w/a.nut")->semantic.get()
+    );
     EXPECT_EQ(index.semantic_for("file:///w/a.nut", "file:///w/a.nut", &current), &current);
     EXPECT_EQ(index.semantic_for("file:///w/%61.nut", "file:///w/a.nut", &current), &current);
     EXPECT_EQ(
-        index.semantic_for("file:///w/a.nut", "file:///w/b.nut", &current), &index.file("file:///w/a.nut")->semantic
+        index.semantic_for("file:///w/a.nut", "file:///w/b.nut", &current),
+        index.file("file:///w/a.nut")->semantic.get()
     );
     EXPECT_EQ(index.semantic_for("file:///w/b.nut", "file:///w/b.nut", &current), &current);
     EXPECT_EQ(index.semantic_for("file:///w/c.nut", std::nullopt, nullptr), nullptr);

@@ -71,7 +71,7 @@ TEST(WorkspaceIndexUri, ClientSpellingsReachTheScannedEntry)
     EXPECT_EQ(index.file(client)->text, text);
     EXPECT_EQ(index.file(scanned)->text, text);
     EXPECT_FALSE(index.is_api_file(client));
-    EXPECT_EQ(index.semantic_for(scanned, client, nullptr), &index.file(scanned)->semantic);
+    EXPECT_EQ(index.semantic_for(scanned, client, nullptr), index.file(scanned)->semantic.get());
 
     // Scanning again replaces the editor's copy with the saved file under the same key.
     EXPECT_EQ(index.scan(), 1U);

@@ -157,16 +157,16 @@ TEST(WorkspaceQueryOccurrences, IndexedModelsKeepEveryUseOfGlobalsAndMembers)
         SCOPED_TRACE(text);
         const semantic::SemanticDocument full = semantic_document(text);
         const IndexedFile file = IndexedFile::from_analysis(std::string(text), analyze_document(text));
-        EXPECT_EQ(file.semantic.calls.capacity(), 0U) << "nothing is held for calls";
-        EXPECT_EQ(file.semantic.declarations.size(), full.declarations.size());
-        EXPECT_EQ(file.semantic.member_references, full.member_references);
+        EXPECT_EQ(file.semantic->calls.capacity(), 0U) << "nothing is held for calls";
+        EXPECT_EQ(file.semantic->declarations.size(), full.declarations.size());
+        EXPECT_EQ(file.semantic->member_references, full.member_references);
         for (const semantic::OwnedReference& reference : full.references)
         {
-            EXPECT_EQ(file.semantic.global_references(reference.name), full.global_references(reference.name));
+            EXPECT_EQ(file.semantic->global_references(reference.name), full.global_references(reference.name));
             const auto* target = reference.target ? full.declaration_for_range(*reference.target) : nullptr;
             if (target != nullptr && target->owner)
             {
-                EXPECT_NE(std::ranges::find(file.semantic.references, reference), file.semantic.references.end());
+                EXPECT_NE(std::ranges::find(file.semantic->references, reference), file.semantic->references.end());
             }
         }
     }
@@ -181,7 +181,7 @@ TEST(WorkspaceQueryCalls, SignaturesOfCallees)
     // The calls are read from the document's own model, as for an open document: the index keeps none.
     const semantic::SemanticDocument model = semantic_document(calls);
     ASSERT_EQ(model.calls.size(), 4U);
-    EXPECT_TRUE(index.file("file:///w/b.nut")->semantic.calls.empty());
+    EXPECT_TRUE(index.file("file:///w/b.nut")->semantic->calls.empty());
 
     const auto labels = [&](const semantic::ValueSource& callee)
     {

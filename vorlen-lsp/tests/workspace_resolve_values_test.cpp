@@ -136,7 +136,7 @@ TEST(WorkspaceResolveValues, ValuesResolvedThirtyTwoLevelsDownAreUnknown)
 {
     const std::string_view text = "global struct S { S next }\nglobal S root\n";
     const WorkspaceIndex index = index_of({{main_uri, text}});
-    const semantic::SemanticDocument& model = index.file(main_uri)->semantic;
+    const semantic::SemanticDocument& model = *index.file(main_uri)->semantic;
     EXPECT_EQ(resolve_value_owner_in(index, main_uri, model, nested_next(31), no_document, 0), nominal_type("S"));
     EXPECT_EQ(resolve_value_owner_in(index, main_uri, model, nested_next(32), no_document, 0), std::nullopt);
     EXPECT_EQ(resolve_value_owner_in(index, main_uri, model, nested_next(1), no_document, 31), std::nullopt);

@@ -22,25 +22,15 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
     {
         files.emplace_back(
             key,
-            workspace::IndexedFile::from_parts(
-                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)
-            )
+            workspace::IndexedFile{
+                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)}
         );
     }
     return files;
 }
 
-std::optional<workspace::IndexedFile> Backend::index_open_document(
-    std::string_view uri,
-    SharedText text,
-    std::vector<symbol::OwnedDocumentSymbol> symbols,
-    semantic::SemanticDocument facts,
-    vorlen_lint::Analysis lint,
-    LineIndex lines
-)
+std::optional<workspace::IndexedFile> Backend::index_open_document(std::string_view uri, workspace::IndexedFile file)
 {
-    workspace::IndexedFile file{
-        std::move(text), std::move(symbols), std::move(facts), std::move(lint), std::move(lines)};
     auto index = workspace.write();
     auto replaced = index->files.extract(uri::canonical(uri));
     index->insert(uri, std::move(file));

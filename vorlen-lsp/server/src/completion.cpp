@@ -144,7 +144,7 @@ json document_member_items(
 )
 {
     const semantic::OwnedMemberReference* access = nullptr;
-    for (const auto& reference : document.semantic.member_references)
+    for (const auto& reference : document.semantic->member_references)
     {
         if (reference.range.start <= offset && offset <= reference.range.end)
         {
@@ -162,7 +162,7 @@ json document_member_items(
     {
         return json::array();
     }
-    const auto targets = cursor_targets(document.semantic, offset, file_targets);
+    const auto targets = cursor_targets(*document.semantic, offset, file_targets);
     return member_items(
         workspace::members_for_type_at_with_document(
             *index, *type, workspace::CurrentDocument{uri, nullptr, std::nullopt}, offset
@@ -294,8 +294,8 @@ std::string completion_result(Backend& backend, const json& params)
         }
         else
         {
-            targets = cursor_targets(document->semantic, offset, file_targets);
-            for (const auto* declaration : document->semantic.visible_declarations(offset))
+            targets = cursor_targets(*document->semantic, offset, file_targets);
+            for (const auto* declaration : document->semantic->visible_declarations(offset))
             {
                 if (shares_machine(declaration->targets, targets) && first_of_name(seen, declaration->name))
                 {

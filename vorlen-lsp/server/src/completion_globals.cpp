@@ -42,7 +42,7 @@ GlobalItemSources sources_of(const workspace::WorkspaceIndex& index)
     sources.files.reserve(index.files.size());
     for (const auto& [key, file] : index.files)
     {
-        sources.files.push_back({key, file.stamp, globals_fingerprint(file.semantic)});
+        sources.files.push_back({key, file.stamp, globals_fingerprint(*file.semantic)});
     }
     sources.scripts = index.scripts;
     return sources;
@@ -65,7 +65,7 @@ bool same_globals(GlobalItemSources& sources, const workspace::WorkspaceIndex& i
         }
         if (kept->stamp != file.stamp)
         {
-            if (kept->globals != globals_fingerprint(file.semantic))
+            if (kept->globals != globals_fingerprint(*file.semantic))
             {
                 return false;
             }

@@ -65,7 +65,7 @@ std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams
         return std::nullopt;
     }
     const std::string_view text = document->text;
-    const auto& model = document->semantic;
+    const auto& model = *document->semantic;
     auto offset = offset_at(text, cursor.position.line, cursor.position.character);
     if (!offset)
     {

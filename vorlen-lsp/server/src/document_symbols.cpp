@@ -54,7 +54,7 @@ asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::
         {
             co_return nullptr;
         }
-        symbols = document->symbols;
+        symbols = *document->symbols;
         text = document->text;
     }
     co_return document_symbol_trees(std::move(symbols), text);

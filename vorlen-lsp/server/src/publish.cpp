@@ -82,7 +82,7 @@ bool reads_unchanged(
         {
             return false;
         }
-        const semantic::SemanticDocument& model = index.files.find(file)->second.semantic;
+        const semantic::SemanticDocument& model = *index.files.find(file)->second.semantic;
         for (const std::string& name : reads.names)
         {
             if (model.declarations_by_name.contains(name))
@@ -155,7 +155,7 @@ std::vector<diagnostics::Diagnostic> open_document_diagnostics(
         }
         cache.documents.erase(found);
     }
-    auto checks = workspace::check_diagnostics(index, key, document.text, document.semantic);
+    auto checks = workspace::check_diagnostics(index, key, document.text, *document.semantic);
     auto list = compose(document.diagnostics, checks, lint);
     if (keepable)
     {

@@ -118,12 +118,12 @@ json signature_help_result(Backend& backend, const json& params)
         {
             return nullptr;
         }
-        if (const auto* found = document->semantic.call_at(*offset))
+        if (const auto* found = document->semantic->call_at(*offset))
         {
             call = *found;
             auto index = backend.workspace.read();
             signatures =
-                workspace::callable_signatures_with_document(*index, cursor->uri, document->semantic, call->callee);
+                workspace::callable_signatures_with_document(*index, cursor->uri, *document->semantic, call->callee);
         }
         else
         {

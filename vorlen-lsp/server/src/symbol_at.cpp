@@ -47,7 +47,7 @@ std::optional<ResolvedMember> resolve_member_at(
         return std::nullopt;
     }
     return ResolvedMember{
-        reference->name,
+        std::string(reference->name.view()),
         {MemberOwner::Type{*declaration->owner}},
         lsp_range(text, reference->range.start, reference->range.end)};
 }
@@ -69,7 +69,7 @@ std::optional<ResolvedSymbol> resolve_symbol_at(
     {
         return std::nullopt;
     }
-    SymbolTarget target{SymbolTarget::Global{reference->name, std::nullopt}};
+    SymbolTarget target{SymbolTarget::Global{std::string(reference->name.view()), std::nullopt}};
     if (reference->target)
     {
         const auto* declaration = model.declaration_for_range(*reference->target);
@@ -78,7 +78,9 @@ std::optional<ResolvedSymbol> resolve_symbol_at(
                      : SymbolTarget{SymbolTarget::Local{*reference->target}};
     }
     return ResolvedSymbol{
-        reference->name, std::move(target), lsp_range(text, reference->range.start, reference->range.end)};
+        std::string(reference->name.view()),
+        std::move(target),
+        lsp_range(text, reference->range.start, reference->range.end)};
 }
 
 std::optional<ResolvedMember> resolve_member(

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,7 +63,7 @@ struct Replaced
 
 // Gives the stored document and its index entry their lint facts. The entry gets a new stamp: it is another analysis
 // to whatever was computed from the entry without them.
-void store_lint(Backend& backend, const std::string& key, vorlen_lint::Analysis lint)
+void store_lint(Backend& backend, const std::string& key, const workspace::SharedLint& lint)
 {
     {
         auto documents = backend.documents.write();
@@ -74,7 +75,7 @@ void store_lint(Backend& backend, const std::string& key, vorlen_lint::Analysis 
     auto index = backend.workspace.write();
     if (auto entry = index->files.find(key); entry != index->files.end())
     {
-        entry->second.analysis = std::move(lint);
+        entry->second.analysis = lint;
         entry->second.stamp = workspace::new_stamp();
     }
 }
@@ -106,14 +107,15 @@ std::optional<Replaced> store_open_document(
     auto own_diagnostics = analysis.diagnostics(uri, lines);
     auto key = uri::canonical(uri);
     Replaced replaced;
-    auto indexed_symbols = analysis.symbols;
-    auto facts = workspace::workspace_facts(analysis.semantic);
+    auto symbols = std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>(std::move(analysis.symbols));
+    auto model = std::make_shared<const semantic::SemanticDocument>(std::move(analysis.semantic));
+    auto lint = std::make_shared<const vorlen_lint::Analysis>();
     replaced.document = Document{
         uri,
         text,
-        std::move(analysis.symbols),
-        std::move(analysis.semantic),
-        {},
+        symbols,
+        model,
+        lint,
         std::move(analysis.lexical_tokens),
         std::move(own_diagnostics),
         version,
@@ -122,10 +124,11 @@ std::optional<Replaced> store_open_document(
         auto documents = backend.documents.write();
         std::swap((*documents)[key], replaced.document);
     }
-    replaced.file =
-        backend.index_open_document(uri, text, std::move(indexed_symbols), std::move(facts), {}, std::move(lines));
+    replaced.file = backend.index_open_document(
+        uri, workspace::IndexedFile{text, std::move(symbols), std::move(model), std::move(lint), std::move(lines)}
+    );
     backend.client.start_waiting_requests();
-    store_lint(backend, key, lint_parsed_document(text, parse));
+    store_lint(backend, key, std::make_shared<const vorlen_lint::Analysis>(lint_parsed_document(text, parse)));
     return replaced;
 }
 

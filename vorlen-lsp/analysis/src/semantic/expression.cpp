@@ -357,13 +357,13 @@ std::optional<ostrel::Range> Analyzer::reference(std::string_view name, ostrel::
             break;
         }
     }
-    document.references.push_back(OwnedReference{.target = target, .name = std::string(name), .range = range});
+    document.references.push_back(OwnedReference{.target = target, .name = InternedName(name), .range = range});
     return target;
 }
 
 void Analyzer::workspace_reference(std::string_view name, ostrel::Range range)
 {
-    document.references.push_back(OwnedReference{.target = std::nullopt, .name = std::string(name), .range = range});
+    document.references.push_back(OwnedReference{.target = std::nullopt, .name = InternedName(name), .range = range});
 }
 
 } // namespace tarnwick_lsp::semantic

@@ -43,12 +43,12 @@ void DeclaringFiles::synchronise(const Files& files)
         if (entry == entries_.end() || entry->first != key)
         {
             entry = entries_.emplace_hint(entry, key, Entry{});
-            add(entry->first, entry->second, file.semantic);
+            add(entry->first, entry->second, *file.semantic);
         }
         else if (entry->second.stamp != file.stamp)
         {
             drop(entry->first, entry->second);
-            add(entry->first, entry->second, file.semantic);
+            add(entry->first, entry->second, *file.semantic);
         }
         entry->second.stamp = file.stamp;
         ++entry;

@@ -149,7 +149,7 @@ const semantic::SemanticDocument* WorkspaceIndex::semantic_for(
         return current_model;
     }
     const IndexedFile* stored = file(key);
-    return stored == nullptr ? nullptr : &stored->semantic;
+    return stored == nullptr ? nullptr : stored->semantic.get();
 }
 
 } // namespace tarnwick_lsp::workspace

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,44 +42,16 @@ void keep_workspace_facts(semantic::SemanticDocument& model)
 
 } // namespace
 
-IndexedFile IndexedFile::from_parts(
-    SharedText text,
-    std::vector<symbol::OwnedDocumentSymbol> symbols,
-    semantic::SemanticDocument semantic,
-    vorlen_lint::Analysis analysis,
-    LineIndex lines
-)
-{
-    keep_workspace_facts(semantic);
-    return {std::move(text), std::move(symbols), std::move(semantic), std::move(analysis), std::move(lines)};
-}
-
-semantic::SemanticDocument workspace_facts(semantic::SemanticDocument& model)
-{
-    auto calls = std::move(model.calls);
-    auto references = std::move(model.references);
-    semantic::SemanticDocument facts = model;
-    model.calls = std::move(calls);
-    model.references = std::move(references);
-    std::ranges::copy_if(
-        model.references,
-        std::back_inserter(facts.references),
-        [&](const semantic::OwnedReference& reference) { return is_workspace_reference(model, reference); }
-    );
-    facts.references.shrink_to_fit();
-    return facts;
-}
-
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)
 {
     LineIndex lines(text);
-    return from_parts(
+    keep_workspace_facts(analysis.semantic);
+    return {
         std::move(text),
-        std::move(analysis.symbols),
-        std::move(analysis.semantic),
-        std::move(analysis.lint),
-        std::move(lines)
-    );
+        std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>(std::move(analysis.symbols)),
+        std::make_shared<const semantic::SemanticDocument>(std::move(analysis.semantic)),
+        std::make_shared<const vorlen_lint::Analysis>(std::move(analysis.lint)),
+        std::move(lines)};
 }
 
 std::uint64_t new_stamp()

@@ -61,7 +61,7 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         {
             continue;
         }
-        vorlen_lint::Workspace contribution = view_contribution(file.analysis);
+        vorlen_lint::Workspace contribution = view_contribution(*file.analysis);
         view_changed = view_changed || added || contribution != entry.contribution;
         entry = {file.stamp, std::move(contribution), std::nullopt};
     }
@@ -76,7 +76,7 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         analyses.reserve(files.size());
         for (const auto& entry : files)
         {
-            analyses.push_back(&entry.second.analysis);
+            analyses.push_back(entry.second.analysis.get());
         }
         vorlen_lint::Workspace built = vorlen_lint::Workspace::build(analyses);
         // A file's findings depend only on its analysis, the cross-file view and the switch.
@@ -110,7 +110,7 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         if (!entry.diagnostics)
         {
             entry.diagnostics =
-                lint_diagnostics(file.lines, view.diagnostics_with_options(file.analysis, include_opt_in));
+                lint_diagnostics(file.lines, view.diagnostics_with_options(*file.analysis, include_opt_in));
         }
         if (!entry.diagnostics->empty())
         {

@@ -18,7 +18,7 @@ template <class Visit> void for_each_global(const WorkspaceIndex& index, std::st
 {
     for (const auto& [uri, file] : index.files)
     {
-        for (const semantic::OwnedDeclaration* declaration : file.semantic.declarations_named(name))
+        for (const semantic::OwnedDeclaration* declaration : file.semantic->declarations_named(name))
         {
             if (declaration->global)
             {
@@ -139,9 +139,9 @@ std::vector<StoredGlobal> globals(const WorkspaceIndex& index)
     for (const auto& [uri, file] : index.files)
     {
         const conditional::VmTargets file_targets = index.file_targets(uri);
-        for (const std::size_t at : file.semantic.declarations_by_range)
+        for (const std::size_t at : file.semantic->declarations_by_range)
         {
-            const semantic::OwnedDeclaration& declaration = file.semantic.declarations[at];
+            const semantic::OwnedDeclaration& declaration = file.semantic->declarations[at];
             if (declaration.global)
             {
                 by_name[declaration.name].push_back({&declaration, declaration.targets & file_targets});
@@ -211,7 +211,7 @@ std::vector<WorkspaceOccurrence> global_occurrences(const WorkspaceIndex& index,
     std::vector<WorkspaceOccurrence> occurrences;
     for (const auto& [uri, file] : index.files)
     {
-        for (const semantic::OwnedDeclaration* declaration : file.semantic.declarations_named(name))
+        for (const semantic::OwnedDeclaration* declaration : file.semantic->declarations_named(name))
         {
             if (declaration->global)
             {
@@ -220,7 +220,7 @@ std::vector<WorkspaceOccurrence> global_occurrences(const WorkspaceIndex& index,
                 );
             }
         }
-        for (const ostrel::Range& use : file.semantic.global_references(name))
+        for (const ostrel::Range& use : file.semantic->global_references(name))
         {
             occurrences.push_back({{uri, lsp_range(file.lines, use.start, use.end)}, false});
         }

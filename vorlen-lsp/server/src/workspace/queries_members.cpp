@@ -207,7 +207,7 @@ std::vector<WorkspaceOccurrence> member_occurrences_for_type(
     std::vector<WorkspaceOccurrence> occurrences;
     for (const auto& [uri, file] : index.files)
     {
-        const semantic::SemanticDocument& model = file.semantic;
+        const semantic::SemanticDocument& model = *file.semantic;
         const auto add = [&](const ostrel::Range& range, bool is_declaration) {
             occurrences.push_back({{uri, lsp_range(file.lines, range.start, range.end)}, is_declaration});
         };

@@ -48,7 +48,7 @@ std::optional<ResolvedType> resolve_value_owner(
         return std::nullopt;
     }
     ResolveSession session(index, no_document);
-    return session.value(key, file->semantic, value, 0);
+    return session.value(key, *file->semantic, value, 0);
 }
 
 std::optional<ResolvedType> resolve_value_owner_with_document(

@@ -101,7 +101,7 @@ ResolveSession::ResolveSession(const WorkspaceIndex& index, CurrentDocument curr
         const bool is_current = current_model_ != nullptr && key == current_key_;
         files_.push_back(
             {key,
-             is_current ? current_model_ : &file.semantic,
+             is_current ? current_model_ : file.semantic.get(),
              is_current ? current_text_.value_or(file.text) : file.text}
         );
     }
@@ -128,7 +128,7 @@ const semantic::SemanticDocument* ResolveSession::model_for(std::string_view uri
         return nullptr;
     }
     reads_.files.insert(found->first);
-    return &found->second.semantic;
+    return found->second.semantic.get();
 }
 
 std::string_view ResolveSession::text_for(std::string_view uri) const
@@ -188,7 +188,7 @@ const std::vector<ResolveSession::FileDeclaration>& ResolveSession::declared(std
             continue;
         }
         const auto file = index_.files.find(key);
-        record(file->first, file->second.semantic);
+        record(file->first, *file->second.semantic);
     }
     if (!current_recorded)
     {

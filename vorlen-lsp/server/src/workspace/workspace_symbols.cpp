@@ -61,7 +61,7 @@ std::vector<WorkspaceSymbol> WorkspaceIndex::query(std::string_view query_text, 
     std::vector<RankedSymbol> ranked;
     for (const auto& [key, file] : files)
     {
-        std::vector<symbol::OwnedWorkspaceSymbol> matches = tarnwick_lsp::workspace_symbols(file.symbols, query_text);
+        std::vector<symbol::OwnedWorkspaceSymbol> matches = tarnwick_lsp::workspace_symbols(*file.symbols, query_text);
         if (matches.empty())
         {
             continue;

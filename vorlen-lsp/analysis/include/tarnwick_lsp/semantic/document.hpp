@@ -2,6 +2,7 @@
 
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/conditional.hpp"
+#include "tarnwick_lsp/semantic/interned_name.hpp"
 #include "tarnwick_lsp/semantic/signature.hpp"
 #include "tarnwick_lsp/semantic/sparse_optional.hpp"
 #include "tarnwick_lsp/semantic/value.hpp"
@@ -80,7 +81,7 @@ struct OwnedDeclaration
 struct OwnedReference
 {
     std::optional<ostrel::Range> target;
-    std::string name;
+    InternedName name;
     ostrel::Range range;
 
     friend bool operator==(const OwnedReference&, const OwnedReference&) = default;

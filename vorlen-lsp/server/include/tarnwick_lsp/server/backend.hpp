@@ -39,11 +39,11 @@ struct Document
 {
     // The URI as the editor spelled it; every message about the document uses this spelling.
     std::string uri;
-    // Shared with the document's entry in the index.
+    // The text, symbols, model and lint facts are shared with the document's entry in the index.
     SharedText text;
-    std::vector<symbol::OwnedDocumentSymbol> symbols;
-    semantic::SemanticDocument semantic;
-    vorlen_lint::Analysis lint;
+    workspace::SharedSymbols symbols;
+    workspace::SharedModel semantic;
+    workspace::SharedLint lint;
     std::vector<tokens::LexicalToken> lexical_tokens;
     // Its syntax errors, then its first duplicate-declaration warnings.
     std::vector<diagnostics::Diagnostic> diagnostics;
@@ -106,16 +106,8 @@ public:
     // A copy of each open document as the index stores it, under its URI; taken under the documents read guard.
     std::vector<std::pair<std::string, workspace::IndexedFile>> open_document_files() const;
 
-    // Stores an open document's analysis, with the lines of its text and what the index keeps of its model
-    // (`workspace::workspace_facts`), in the index under the workspace write guard; returns the file it replaced.
-    std::optional<workspace::IndexedFile> index_open_document(
-        std::string_view uri,
-        SharedText text,
-        std::vector<symbol::OwnedDocumentSymbol> symbols,
-        semantic::SemanticDocument facts,
-        vorlen_lint::Analysis lint,
-        LineIndex lines
-    );
+    // Stores an open document's entry in the index under the workspace write guard; returns the file it replaced.
+    std::optional<workspace::IndexedFile> index_open_document(std::string_view uri, workspace::IndexedFile file);
 
     // Reads and analyses the URI's file with no guard held, then stores it in the index, or drops the URI from
     // the index when the file cannot be read. A file that is not valid UTF-8 is named in `not_utf8`. Returns the

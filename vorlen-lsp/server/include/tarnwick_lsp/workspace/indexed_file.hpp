@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,34 +33,26 @@ std::uint64_t new_stamp();
 // The warning that a workspace file is left out because its content is not valid UTF-8.
 std::string not_utf8_message(const std::filesystem::path& path);
 
-// A copy of what the index keeps of a document's model (see `IndexedFile::from_parts`), made without copying what it
-// drops: the model's calls and uses are set aside while it is copied, then given back.
-semantic::SemanticDocument workspace_facts(semantic::SemanticDocument& model);
+using SharedSymbols = std::shared_ptr<const std::vector<symbol::OwnedDocumentSymbol>>;
+using SharedModel = std::shared_ptr<const semantic::SemanticDocument>;
+using SharedLint = std::shared_ptr<const vorlen_lint::Analysis>;
 
-// One analysed file of the workspace; every byte range inside refers to `text`.
+// One analysed file of the workspace; every byte range inside refers to `text`. An open document's entry shares its
+// symbols, model and lint facts with the document.
 struct IndexedFile
 {
     SharedText text;
-    std::vector<symbol::OwnedDocumentSymbol> symbols;
-    semantic::SemanticDocument semantic;
-    vorlen_lint::Analysis analysis;
+    SharedSymbols symbols = std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>();
+    SharedModel semantic = std::make_shared<const semantic::SemanticDocument>();
+    SharedLint analysis = std::make_shared<const vorlen_lint::Analysis>();
     // The lines of `text`, so that a range of it converts without scanning the text.
     LineIndex lines;
     // Tells analyses apart: a file made anew gets a new stamp, a copy keeps its original's.
     std::uint64_t stamp = new_stamp();
 
-    // Keeps what the workspace reads of a file (`lines` are those of `text`): the requests about a document and the
-    // checks of its calls read the open document's own model, so the index keeps no calls and only the uses of globals
-    // and members.
-    static IndexedFile from_parts(
-        SharedText text,
-        std::vector<symbol::OwnedDocumentSymbol> symbols,
-        semantic::SemanticDocument semantic,
-        vorlen_lint::Analysis analysis,
-        LineIndex lines
-    );
-
-    // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped.
+    // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped. The requests about a
+    // document and the checks of its calls read an open document's own model, so the model of a file read from disk
+    // keeps no calls and only the uses of globals and members, which are all the workspace reads of a file.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);
 
     // Reads the file a URI names as UTF-8 text and analyses it.
