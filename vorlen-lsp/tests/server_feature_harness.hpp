@@ -103,7 +103,8 @@ public:
             std::make_shared<const vorlen_lint::Analysis>(analysis.lint),
             {},
             analysis.diagnostics(uri, document.text),
-            1};
+            1,
+            std::make_shared<const tarnwick_lsp::semantic::WalkLayout>(analysis.layout)};
         (*backend.documents.write())[tarnwick_lsp::uri::canonical(uri)] = std::move(open_document);
         backend.workspace.write()->insert(
             uri, tarnwick_lsp::workspace::IndexedFile::from_analysis(document.text, std::move(analysis))

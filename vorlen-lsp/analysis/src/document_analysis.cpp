@@ -153,13 +153,31 @@ DocumentParse parse_document(std::string_view text)
     return parse;
 }
 
-DocumentAnalysis analyze_parsed_document(std::string_view text, const DocumentParse& parse)
+DocumentAnalysis analyze_parsed_document(
+    std::string_view text, const DocumentParse& parse, const semantic::PreviousModel* previous
+)
 {
     DocumentAnalysis analysis;
     analysis.syntax_errors = syntax_errors_of(text, parse.regions);
     analysis.lexical_tokens = lexical_tokens_of(parse.regions);
     analysis.symbols = symbol::extract_statements(parse.statements);
-    analysis.semantic = semantic::analyze_statements(text, parse.statements);
+    // Past the limit some syntax errors are not listed: the function's own might be among them.
+    if (previous != nullptr && analysis.syntax_errors.size() < syntax_error_limit &&
+        parse.regions.tokenization.errors.size() < syntax_error_limit)
+    {
+        std::vector<ostrel::Range> error_ranges;
+        error_ranges.reserve(analysis.syntax_errors.size());
+        for (const SyntaxError& error : analysis.syntax_errors)
+        {
+            error_ranges.push_back(error.range);
+        }
+        if (auto model = semantic::reanalyze_edit(*previous, text, parse.statements, error_ranges, analysis.layout))
+        {
+            analysis.semantic = std::move(*model);
+            return analysis;
+        }
+    }
+    analysis.semantic = semantic::analyze_statements(text, parse.statements, analysis.layout);
     return analysis;
 }
 

@@ -61,6 +61,25 @@ struct Replaced
     std::optional<workspace::IndexedFile> file;
 };
 
+// The open version of a document, whose model the analysis of a change builds on.
+struct ModelBefore
+{
+    SharedText text;
+    workspace::SharedModel model;
+    std::shared_ptr<const semantic::WalkLayout> layout;
+};
+
+std::optional<ModelBefore> model_before(Backend& backend, const std::string& key)
+{
+    auto documents = backend.documents.read();
+    const auto found = documents->find(key);
+    if (found == documents->end() || found->second.semantic == nullptr || found->second.layout == nullptr)
+    {
+        return std::nullopt;
+    }
+    return ModelBefore{found->second.text, found->second.semantic, found->second.layout};
+}
+
 // Gives the stored document and its index entry their lint facts. The entry gets a new stamp: it is another analysis
 // to whatever was computed from the entry without them.
 void store_lint(Backend& backend, const std::string& key, const workspace::SharedLint& lint)
@@ -92,20 +111,26 @@ std::optional<Replaced> store_open_document(
 )
 {
     const auto abandoned = [&] { return replaced_meanwhile && replaced_meanwhile(); };
+    auto key = uri::canonical(uri);
+    const std::optional<ModelBefore> before = model_before(backend, key);
     // The syntax tree is freed here: a request that follows the publications must not wait for it.
     const DocumentParse parse = parse_document(text);
     if (abandoned())
     {
         return std::nullopt;
     }
-    auto analysis = analyze_parsed_document(text, parse);
+    std::optional<semantic::PreviousModel> previous;
+    if (before)
+    {
+        previous.emplace(before->text, *before->model, *before->layout);
+    }
+    auto analysis = analyze_parsed_document(text, parse, previous ? &*previous : nullptr);
     if (abandoned())
     {
         return std::nullopt;
     }
     LineIndex lines(text);
     auto own_diagnostics = analysis.diagnostics(uri, lines);
-    auto key = uri::canonical(uri);
     Replaced replaced;
     auto symbols = std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>(std::move(analysis.symbols));
     auto model = std::make_shared<const semantic::SemanticDocument>(std::move(analysis.semantic));
@@ -119,6 +144,7 @@ std::optional<Replaced> store_open_document(
         std::move(analysis.lexical_tokens),
         std::move(own_diagnostics),
         version,
+        std::make_shared<const semantic::WalkLayout>(std::move(analysis.layout)),
     };
     {
         auto documents = backend.documents.write();

@@ -5,6 +5,8 @@
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/parsed_regions.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/semantic/reanalyze.hpp"
+#include "tarnwick_lsp/semantic/walk_layout.hpp"
 #include "tarnwick_lsp/symbol.hpp"
 #include "tarnwick_lsp/tokens.hpp"
 #include "vorlen_lint/analysis.hpp"
@@ -45,6 +47,8 @@ struct DocumentAnalysis
     std::vector<tokens::LexicalToken> lexical_tokens;
     // Sorted by range, then message; no repeats; at most `syntax_error_limit`.
     std::vector<SyntaxError> syntax_errors;
+    // How `semantic` was built, for the analysis of the next edit.
+    semantic::WalkLayout layout;
 
     // The document's own diagnostics: every syntax error as an error, then the first duplicate-declaration
     // warnings. `text` is the analysed text.
@@ -73,8 +77,11 @@ struct DocumentParse
 // requests about the document are answered.
 DocumentParse parse_document(std::string_view text);
 
-// Everything but `lint`.
-DocumentAnalysis analyze_parsed_document(std::string_view text, const DocumentParse& parse);
+// Everything but `lint`. With `previous`, the model of the text before an edit, the records of the statements the
+// edit left alone are taken from it when the edit stays inside one function's body.
+DocumentAnalysis analyze_parsed_document(
+    std::string_view text, const DocumentParse& parse, const semantic::PreviousModel* previous = nullptr
+);
 
 vorlen_lint::Analysis lint_parsed_document(std::string_view text, const DocumentParse& parse);
 

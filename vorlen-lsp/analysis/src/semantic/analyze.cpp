@@ -1,8 +1,10 @@
 #include "tarnwick_lsp/semantic/analyze.hpp"
 
 #include "analyzer.hpp"
+#include "finish.hpp"
 #include "syntax.hpp"
 #include "tarnwick_lsp/parsed_regions.hpp"
+#include "tarnwick_lsp/semantic/extent.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -68,10 +70,14 @@ struct GlobalNames
     }
 };
 
-void keep_duplicates_compiled_together(SemanticDocument& document, std::string_view text)
+} // namespace
+
+void keep_duplicates_compiled_together(
+    std::vector<OwnedDuplicate>& duplicates,
+    const std::vector<conditional::ConditionalSpan>& spans,
+    std::string_view text
+)
 {
-    auto& duplicates = document.duplicates;
-    const auto& spans = document.conditional_spans;
     std::erase_if(
         duplicates,
         [&](const OwnedDuplicate& duplicate)
@@ -117,7 +123,6 @@ void build_indices(SemanticDocument& document)
     );
 }
 
-// The model is kept for as long as its file is indexed: give back what the lists reserved while growing.
 void release_spare_capacity(SemanticDocument& document)
 {
     for (OwnedDeclaration& declaration : document.declarations)
@@ -136,8 +141,6 @@ void release_spare_capacity(SemanticDocument& document)
     document.duplicates.shrink_to_fit();
 }
 
-} // namespace
-
 SemanticDocument analyze(std::string_view text)
 {
     // No lexer error is kept: the regions are the same for every limit.
@@ -145,7 +148,12 @@ SemanticDocument analyze(std::string_view text)
     return analyze_statements(text, trusted_statements(parsed));
 }
 
-SemanticDocument analyze_statements(std::string_view text, std::span<const ast::statement::Statement* const> statements)
+namespace
+{
+
+SemanticDocument analyze_statements_with(
+    std::string_view text, std::span<const ast::statement::Statement* const> statements, WalkLayout* layout
+)
 {
     Analyzer analyzer(text.size());
     for (const ast::statement::Statement* statement : statements)
@@ -166,8 +174,24 @@ SemanticDocument analyze_statements(std::string_view text, std::span<const ast::
     {
         analyzer.predeclare_statement_type(statement->ty, true);
     }
+    if (layout != nullptr)
+    {
+        layout->hoisted = analyzer.document.declarations.size();
+        layout->statements.reserve(statements.size());
+    }
+    // Once a value of the file's variables is tracked, every later statement counts as walked with one.
+    bool untracked = true;
     for (const ast::statement::Statement* statement : statements)
     {
+        if (layout != nullptr)
+        {
+            untracked = untracked && analyzer.flow.values.empty();
+            layout->statements.push_back({
+                .extent = {statement_type_start(statement->ty), statement_type_end(statement->ty)},
+                .untracked = untracked,
+                .function = std::holds_alternative<ast::statement::FunctionDefinitionStatement>(statement->ty),
+            });
+        }
         analyzer.statement_type(statement->ty, true);
     }
     SemanticDocument document = std::move(analyzer.document);
@@ -179,10 +203,25 @@ SemanticDocument analyze_statements(std::string_view text, std::span<const ast::
             declaration.targets = conditional::targets_at(document.conditional_spans, declaration.range.start);
         }
     }
-    keep_duplicates_compiled_together(document, text);
+    keep_duplicates_compiled_together(document.duplicates, document.conditional_spans, text);
     release_spare_capacity(document);
     build_indices(document);
     return document;
+}
+
+} // namespace
+
+SemanticDocument analyze_statements(std::string_view text, std::span<const ast::statement::Statement* const> statements)
+{
+    return analyze_statements_with(text, statements, nullptr);
+}
+
+SemanticDocument analyze_statements(
+    std::string_view text, std::span<const ast::statement::Statement* const> statements, WalkLayout& layout
+)
+{
+    layout = {};
+    return analyze_statements_with(text, statements, &layout);
 }
 
 } // namespace tarnwick_lsp::semantic

@@ -2,6 +2,7 @@
 
 #include "ostrel/ast/statement.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/semantic/walk_layout.hpp"
 
 #include <span>
 #include <string_view>
@@ -15,6 +16,11 @@ SemanticDocument analyze(std::string_view text);
 // The model of the file's top-level statements, in source order, parsed from the text.
 SemanticDocument analyze_statements(
     std::string_view text, std::span<const ostrel::ast::statement::Statement* const> statements
+);
+
+// The same, filling `layout` with how the model was built.
+SemanticDocument analyze_statements(
+    std::string_view text, std::span<const ostrel::ast::statement::Statement* const> statements, WalkLayout& layout
 );
 
 } // namespace tarnwick_lsp::semantic

@@ -75,6 +75,8 @@ struct OwnedDeclaration
     std::vector<OwnedReturn> returns;
     // A member added in conditional code counts as a member from this offset on.
     SparseOptional<std::size_t> available_from;
+
+    friend bool operator==(const OwnedDeclaration&, const OwnedDeclaration&) = default;
 };
 
 // An identifier use; `target` is the name range of the declaration it resolved to.
@@ -184,6 +186,8 @@ struct SemanticDocument
     const OwnedCall* call_at(std::size_t offset) const;
 
     conditional::VmTargets targets_at(std::size_t offset) const;
+
+    friend bool operator==(const SemanticDocument&, const SemanticDocument&) = default;
 };
 
 } // namespace tarnwick_lsp::semantic

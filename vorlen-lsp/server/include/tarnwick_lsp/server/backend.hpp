@@ -6,6 +6,7 @@
 #include "tarnwick_lsp/protocol/message.hpp"
 #include "tarnwick_lsp/protocol/service.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/semantic/walk_layout.hpp"
 #include "tarnwick_lsp/server/completion_globals.hpp"
 #include "tarnwick_lsp/server/disposal.hpp"
 #include "tarnwick_lsp/server/guarded.hpp"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -48,6 +50,8 @@ struct Document
     // Its syntax errors, then its first duplicate-declaration warnings.
     std::vector<diagnostics::Diagnostic> diagnostics;
     std::int32_t version = 0;
+    // How the model was built, which the analysis of the next change builds on.
+    std::shared_ptr<const semantic::WalkLayout> layout;
 };
 
 // The last publication sent to a URI with its frame.

@@ -1,0 +1,325 @@
+#include "ostrel/ast/ast.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/semantic/analyze.hpp"
+#include "tarnwick_lsp/semantic/extent.hpp"
+#include "tarnwick_lsp/semantic/reanalyze.hpp"
+#include "tarnwick_testing/required_corpus.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick_lsp::semantic
+{
+namespace
+{
+
+namespace ast = ostrel::ast;
+
+// A text with its parse and model, kept together: the parse views the text.
+struct Analysed
+{
+    std::unique_ptr<const std::string> text;
+    DocumentParse parse;
+    std::vector<ostrel::Range> syntax_errors;
+    SemanticDocument model;
+    WalkLayout layout;
+
+    PreviousModel previous() const
+    {
+        return {*text, model, layout};
+    }
+};
+
+std::unique_ptr<Analysed> analysed(std::string text)
+{
+    auto result = std::make_unique<Analysed>();
+    result->text = std::make_unique<const std::string>(std::move(text));
+    result->parse = parse_document(*result->text);
+    for (const SyntaxError& error : analyze_parsed_document(*result->text, result->parse).syntax_errors)
+    {
+        result->syntax_errors.push_back(error.range);
+    }
+    result->model = analyze_statements(*result->text, result->parse.statements, result->layout);
+    return result;
+}
+
+// The edited text analysed both ways: the model from the edited function alone must equal the whole analysis.
+// True when the function alone was walked.
+bool reanalyses_equal(const Analysed& before, const Analysed& after)
+{
+    WalkLayout layout = before.layout;
+    const std::optional<SemanticDocument> model =
+        reanalyze_edit(before.previous(), *after.text, after.parse.statements, after.syntax_errors, layout);
+    if (!model)
+    {
+        EXPECT_EQ(layout, before.layout);
+        return false;
+    }
+    EXPECT_TRUE(*model == after.model);
+    EXPECT_EQ(layout, after.layout);
+    return true;
+}
+
+// A top-level function of a parsed text: its statement's extent, its name and its braces.
+struct Function
+{
+    ostrel::Range extent;
+    ostrel::Range name;
+    std::size_t open_end = 0;
+    std::size_t close_start = 0;
+};
+
+std::vector<Function> functions_of(const DocumentParse& parse)
+{
+    std::vector<Function> functions;
+    for (const ast::statement::Statement* statement : parse.statements)
+    {
+        const auto* function = std::get_if<ast::statement::FunctionDefinitionStatement>(&statement->ty);
+        if (function == nullptr || !function->name.items.empty())
+        {
+            continue;
+        }
+        const auto* body = std::get_if<ast::statement::BlockStatement>(function->definition->body.get());
+        if (body == nullptr || body->open_token == nullptr || body->close_token == nullptr)
+        {
+            continue;
+        }
+        functions.push_back({
+            .extent = {statement_type_start(statement->ty), statement_type_end(statement->ty)},
+            .name = function->name.last_item->token->range(),
+            .open_end = body->open_token->range().end,
+            .close_start = body->close_token->range().start,
+        });
+    }
+    return functions;
+}
+
+std::string replaced(std::string_view text, std::size_t start, std::size_t end, std::string_view with)
+{
+    return std::string(text.substr(0, start)).append(with).append(text.substr(end));
+}
+
+// The end of the first line inside the body, with its line feed; the body's start when it has none.
+std::size_t first_line_end(std::string_view text, const Function& function)
+{
+    const std::size_t line = text.find('\n', function.open_end);
+    const std::size_t next = line == std::string_view::npos ? line : text.find('\n', line + 1);
+    return next != std::string_view::npos && next < function.close_start ? next + 1 : function.open_end;
+}
+
+struct EditCase
+{
+    const char* name;
+    std::function<std::string(std::string_view, const Function&)> edit;
+    // Whether the function alone is walked; unset when that depends on the function.
+    std::optional<bool> partial;
+};
+
+const std::vector<EditCase>& edit_cases()
+{
+    static const std::vector<EditCase> cases = {
+        {"insert a table, a lambda and a slot",
+         [](std::string_view text, const Function& f)
+         {
+             return replaced(
+                 text,
+                 f.open_end,
+                 f.open_end,
+                 "\n\tlocal probeTable = { a = 1, function b() { return this.a } };\n\tlocal probeLambda = @(x) x + "
+                 "probeTable.a;\n\tprobeTable.c <- probeLambda(2);\n\treturn probeTable;\n"
+             );
+         },
+         true},
+        {"delete a line of the body",
+         [](std::string_view text, const Function& f)
+         {
+             const std::size_t line = text.find('\n', f.open_end);
+             const std::size_t end = first_line_end(text, f);
+             return line < end ? replaced(text, line, end - 1, "") : std::string(text);
+         },
+         std::nullopt},
+        {"rename the first name of the body",
+         [](std::string_view text, const Function& f)
+         {
+             std::size_t at = f.open_end;
+             while (at < f.close_start && !(std::isalpha(static_cast<unsigned char>(text[at])) != 0 || text[at] == '_'))
+             {
+                 ++at;
+             }
+             return at < f.close_start ? replaced(text, at, at, "renamed_") : std::string(text);
+         },
+         std::nullopt},
+        {"insert a syntax error",
+         [](std::string_view text, const Function& f)
+         { return replaced(text, f.open_end, f.open_end, "\n\tlocal = = ;\n"); },
+         std::nullopt},
+        {"insert a directive",
+         [](std::string_view text, const Function& f)
+         { return replaced(text, f.open_end, f.open_end, "\n\t#if SERVER\n\tprint(1)\n\t#endif\n"); },
+         false},
+        {"rename the function",
+         [](std::string_view text, const Function& f) { return replaced(text, f.name.end, f.name.end, "Renamed"); },
+         false},
+        {"delete the closing brace",
+         [](std::string_view text, const Function& f) { return replaced(text, f.close_start, f.close_start + 1, ""); },
+         std::nullopt},
+    };
+    return cases;
+}
+
+// The function has no syntax error, and no value of the file's variables is tracked when it is walked: nothing keeps
+// an edit inside its body from a walk of it alone.
+bool editable_alone(const Analysed& analysed, const Function& function)
+{
+    for (const ostrel::Range& error : analysed.syntax_errors)
+    {
+        if (error.start <= function.extent.end && error.end >= function.extent.start)
+        {
+            return false;
+        }
+    }
+    for (const WalkLayout::Statement& statement : analysed.layout.statements)
+    {
+        if (statement.extent == function.extent)
+        {
+            return statement.untracked;
+        }
+    }
+    return false;
+}
+
+// Over sampled functions of every corpus script: each edit of the table, and two edits in a row as when typing.
+TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
+{
+    const auto& scripts = tarnwick_testing::required_corpus();
+    const auto& cases = edit_cases();
+    std::size_t partial = 0;
+    for (std::size_t index = 0; index < scripts.size(); ++index)
+    {
+        SCOPED_TRACE(scripts[index].path.string());
+        const auto original = analysed(scripts[index].text);
+        const std::vector<Function> functions = functions_of(original->parse);
+        if (functions.empty())
+        {
+            continue;
+        }
+        const Function& function = functions[(index * 7) % functions.size()];
+        const bool alone = editable_alone(*original, function);
+
+        const EditCase& edit = cases[index % cases.size()];
+        SCOPED_TRACE(edit.name);
+        const auto edited = analysed(edit.edit(*original->text, function));
+        const bool taken = reanalyses_equal(*original, *edited);
+        if (edit.partial)
+        {
+            EXPECT_EQ(taken, *edit.partial && alone);
+        }
+
+        // Typing a statement at the end of the body, then one more key of it, each from the analysis before.
+        const std::size_t end = function.close_start;
+        const auto typed = analysed(replaced(*original->text, end, end, "\twhile ( typedx ) {}\n"));
+        const auto typed_more = analysed(replaced(*original->text, end, end, "\twhile ( typedxx ) {}\n"));
+        EXPECT_EQ(reanalyses_equal(*original, *typed), alone);
+        EXPECT_EQ(reanalyses_equal(*typed, *typed_more), alone);
+        partial += alone ? 1 : 0;
+    }
+    // Most functions of the corpus can be re-walked alone.
+    EXPECT_GT(partial, scripts.size() / 2);
+}
+
+// A walk of the function alone needs what the file made known before it: the names it binds, whether they are
+// global or typed, and the function's own returns.
+TEST(SemanticReanalyze, TheFunctionSeesTheFileAroundIt)
+{
+    const std::string before = "global function g\n"
+                               "const int LIMIT = 3\n"
+                               "struct { int count } file\n"
+                               "var shared = null\n"
+                               "function f( a )\n"
+                               "{\n"
+                               "\treturn a\n"
+                               "}\n"
+                               "function g() { local t = {}; return f( t ) }\n"
+                               "function h() { return @() LIMIT }\n";
+    const auto original = analysed(before);
+    const std::size_t at = before.find("\treturn a");
+    const std::vector<std::string> bodies = {
+        "\tlocal x = LIMIT\n\tfile.count = x\n\tshared = { n = x }\n\treturn g()\n",
+        "\tlocal a = 1\n\tfunction inner() { return a }\n\treturn inner\n",
+        "\tthread g()\n\twaitthread h()\n\treturn [ shared, file ]\n",
+    };
+    for (const std::string& body : bodies)
+    {
+        SCOPED_TRACE(body);
+        const auto edited = analysed(replaced(before, at, at + std::string_view("\treturn a\n").size(), body));
+        EXPECT_TRUE(reanalyses_equal(*original, *edited));
+    }
+}
+
+// A function that a syntax error drops from the statements is dropped with its records, and edits of text no
+// statement holds only move the records; unless something outside the function refers to it.
+TEST(SemanticReanalyze, DroppedFunctionsAndTextBetweenStatements)
+{
+    const std::string before = "global function f\n"
+                               "function f()\n"
+                               "{\n"
+                               "\tlocal a = 1\n"
+                               "\tprint(a)\n"
+                               "}\n"
+                               "\n"
+                               "// between\n"
+                               "function g( x )\n"
+                               "{\n"
+                               "\tlocal b = x\n"
+                               "\treturn b\n"
+                               "}\n"
+                               "function h() { return g( 1 ) }\n";
+    const auto original = analysed(before);
+    const std::size_t in_f = before.find("\tprint(a)");
+    const auto f_broken = analysed(replaced(before, in_f, in_f, "\tlocal = = 2\n"));
+    const auto f_still_broken = analysed(replaced(before, in_f, in_f, "\tlocal = = 23\n"));
+    const std::size_t between = before.find("// between");
+    const auto commented = analysed(replaced(before, between, between, "// more\n"));
+    const std::size_t in_g = before.find("\treturn b");
+    const auto g_broken = analysed(replaced(before, in_g, in_g, "\tlocal = = 2\n"));
+    const std::size_t in_h = before.find("g( 1 )");
+    const auto h_broken = analysed(replaced(before, in_h, in_h, "local = = 2 "));
+
+    ASSERT_FALSE(f_broken->syntax_errors.empty());
+    EXPECT_LT(f_broken->parse.statements.size(), original->parse.statements.size());
+    EXPECT_TRUE(reanalyses_equal(*original, *f_broken));
+    EXPECT_TRUE(reanalyses_equal(*f_broken, *f_still_broken));
+    EXPECT_TRUE(reanalyses_equal(*original, *commented));
+    EXPECT_TRUE(reanalyses_equal(*original, *h_broken));
+    // `h` calls `g`: dropping `g` changes what the call resolves to.
+    EXPECT_FALSE(reanalyses_equal(*original, *g_broken));
+}
+
+// Whatever the file tracked of its own variables before the function, nested globals and edits of directive lines
+// leave a walk of it alone in doubt.
+TEST(SemanticReanalyze, TrackedFileValuesNestedGlobalsAndDirectivesFallBack)
+{
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"local t = {}\nt = { a = 1 }\nfunction f()\n{\n\tprint(1)\n}\n", "\tprint(t.a)\n"},
+        {"function f()\n{\n\tprint(1)\n}\n", "\tglobal function q\n"},
+        {"function f()\n{\n\tprint(1)\n}\n", "\t#if SERVER\n\tprint(2)\n\t#endif\n"},
+        {"function f()\n{\n\tprint(1)\n}\n", "\t/* open\n"},
+    };
+    for (const auto& [before, inserted] : texts)
+    {
+        SCOPED_TRACE(before + inserted);
+        const auto original = analysed(before);
+        const std::size_t at = before.find("\tprint(1)");
+        const auto edited = analysed(replaced(before, at, at, inserted));
+        EXPECT_FALSE(reanalyses_equal(*original, *edited));
+    }
+}
+
+} // namespace
+} // namespace tarnwick_lsp::semantic
