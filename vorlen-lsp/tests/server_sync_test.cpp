@@ -295,6 +295,41 @@ TEST(ServerSync, AnOpenDocumentSharesItsAnalysisWithItsIndexEntry)
     }
 }
 
+// A change builds on the model of the version before it: whatever path it takes, the stored model and how it was
+// built are those of the whole analysis of the new text.
+TEST(ServerSync, ChangesBuildOnTheModelBefore)
+{
+    TempWorkspace workspace("sync_model_before");
+    const auto a = workspace.uri("a.nut");
+    const std::string opened = "global function F\n"
+                               "function F()\n{\n\tlocal x = 1\n\tprint(x)\n}\n"
+                               "function G()\n{\n\treturn F()\n}\n";
+    const std::vector<std::vector<std::string>> changes = {
+        {"global function F\nfunction F()\n{\n\tlocal x = 1\n\tlocal y = x\n\tprint(y)\n}\n"
+         "function G()\n{\n\treturn F()\n}\n"},
+        {"global function F\nfunction F()\n{\n\tlocal x = 1\n\tprint(x)\n}\n"
+         "function G()\n{\n\tlocal = = 1\n\treturn F()\n}\n",
+         "global function F\nfunction F()\n{\n\tlocal x = 1\n\tprint(x)\n}\n"
+         "function G()\n{\n\tlocal = = 12\n\treturn F()\n}\n"},
+    };
+    for (const auto& texts : changes)
+    {
+        std::vector<json> steps{did_open(a, 1, opened)};
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            steps.push_back(did_change(a, static_cast<int>(i) + 2, json::array({{{"text", texts[i]}}})));
+        }
+        auto served = serve_steps(session(initialize_params(json::array({workspace.folder()})), steps));
+        auto documents = served.backend->documents.read();
+        const Document* document = find_open_document(*documents, a);
+        ASSERT_NE(document, nullptr);
+        ASSERT_NE(document->layout, nullptr);
+        const DocumentAnalysis whole = analyze_document(texts.back());
+        EXPECT_TRUE(*document->semantic == whole.semantic);
+        EXPECT_EQ(*document->layout, whole.layout);
+    }
+}
+
 // The client may spell a file's URI otherwise than the server does; every spelling finds one document and one
 // index entry, and messages about an open document use the client's spelling.
 TEST(ServerSync, ClientSpellingsOfOneFile)
