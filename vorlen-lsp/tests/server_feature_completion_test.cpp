@@ -259,6 +259,38 @@ TEST(FeatureCompletion, GlobalGroupsListEveryDetail)
     EXPECT_EQ(completion_answer(workspace.backend, cursor_params(main_uri, cursor)), json::array());
 }
 
+TEST(FeatureCompletion, AnswerIsTheJsonLibrarysText)
+{
+    // Defaults with quotes, backslashes, tabs and accented letters put every kind of character in the details.
+    FeatureWorkspace workspace;
+    workspace.index(
+        b_uri,
+        "globalize_all_functions\nfunction other(string s = \"say \\\"\xC3\xA9\\\"\\t\") {}\n"
+        "class Box {\n  function open(string s = \"\\\\\") {}\n}\n"
+    );
+    struct Case
+    {
+        std::string_view name;
+        std::string_view source;
+        std::vector<std::string> labels;
+    };
+
+    const Case cases[] = {
+        {"visible and global", "function f(string p = \"\\\"\") {\n  $0\n}\n", {"p", "f", "Box", "other"}},
+        {"members", "function f(Box b) { b.$0 }", {"open"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto cursor = workspace.open(main_uri, c.source);
+        const auto text = completion_result(workspace.backend, cursor_params(main_uri, cursor));
+        const auto items = json::parse(text);
+        EXPECT_EQ(labels(items), c.labels);
+        EXPECT_EQ(text, items.dump());
+        EXPECT_NE(text.find("\\\""), std::string::npos);
+    }
+}
+
 TEST(FeatureCompletion, KindsFollowTheDeclarationKind)
 {
     using semantic::DeclarationKind;
