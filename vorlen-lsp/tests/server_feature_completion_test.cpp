@@ -268,6 +268,7 @@ TEST(FeatureCompletion, AnswerIsTheJsonLibrarysText)
         "globalize_all_functions\nfunction other(string s = \"say \\\"\xC3\xA9\\\"\\t\") {}\n"
         "class Box {\n  function open(string s = \"\\\\\") {}\n}\n"
     );
+
     struct Case
     {
         std::string_view name;

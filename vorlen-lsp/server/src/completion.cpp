@@ -49,26 +49,47 @@ void separate(std::string& list)
     }
 }
 
-// An item's JSON text, its members in the order of their keys as the JSON library writes an object. The
-// documentation is a squirrel block around `code`.
+// The texts joined by the separator, as the content of a JSON string.
+void append_joined(std::string& items, std::span<const std::string_view> texts, std::string_view separator)
+{
+    for (const auto& text : texts)
+    {
+        if (&text != &texts.front())
+        {
+            append_json_string_content(items, separator);
+        }
+        append_json_string_content(items, text);
+    }
+}
+
+// An item's JSON text, its members in the order of their keys as the JSON library writes an object: the details
+// joined by line feeds, and in the documentation a squirrel block around them joined by blank lines.
 void append_item(
     std::string& items,
     std::string_view name,
     semantic::DeclarationKind kind,
-    std::string_view detail,
-    std::string_view code,
+    std::span<const std::string_view> details,
     std::string_view group
 )
 {
-    items.append("{\"detail\":");
-    append_json_string(items, detail);
-    items.append(",\"documentation\":{\"kind\":\"markdown\",\"value\":");
-    append_json_string(items, squirrel_code_block(code));
-    items.append("},\"kind\":").append(std::to_string(completion_kind(kind))).append(",\"label\":");
+    items.append("{\"detail\":\"");
+    append_joined(items, details, "\n");
+    items.append("\",\"documentation\":{\"kind\":\"markdown\",\"value\":\"");
+    append_json_string_content(items, squirrel_fence_open);
+    append_joined(items, details, "\n\n");
+    append_json_string_content(items, squirrel_fence_close);
+    items.append("\"},\"kind\":").append(std::to_string(completion_kind(kind))).append(",\"label\":");
     append_json_string(items, name);
     items.append(",\"sortText\":\"").append(group);
     append_json_string_content(items, name);
     items.append("\"}");
+}
+
+// Room for an item in the text: its name, detail and documentation, and the rest of its members.
+std::size_t item_room(std::string_view name, std::string_view detail)
+{
+    constexpr std::size_t members = 128;
+    return 2 * name.size() + 2 * detail.size() + members;
 }
 
 // The members of a type available at the offset, one per name, compiled for a machine of the targets, as JSON text.
@@ -87,33 +108,35 @@ std::string member_items(const std::vector<workspace::WorkspaceMember>& members,
     return items.append("]");
 }
 
-std::string joined(std::span<const std::string_view> texts, std::string_view separator)
-{
-    std::string text;
-    for (const auto& part : texts)
-    {
-        if (&part != &texts.front())
-        {
-            text.append(separator);
-        }
-        text.append(part);
-    }
-    return text;
-}
-
-// Ends the items with one item per global name compiled for a machine of the targets and not offered already.
-void append_global_items(
-    std::string& items, std::span<const GlobalItem> globals, VmTargets targets, const NameSet& seen
+// The items of the declarations offered, then one item per global name compiled for a machine of the targets and not
+// offered already, as JSON text.
+std::string visible_and_global_items(
+    std::span<const semantic::OwnedDeclaration* const> offered,
+    std::span<const GlobalItem> globals,
+    VmTargets targets,
+    const NameSet& seen
 )
 {
-    // Room for every global item, and for the response's envelope, which goes in front of the list in its buffer.
+    // Room for every item, and for the response's envelope, which goes in front of the list in its buffer: the text
+    // is written once, and not copied as it grows.
     constexpr std::size_t envelope_room = 128;
-    std::size_t room = items.size() + envelope_room;
+    std::size_t room = envelope_room;
+    for (const auto* declaration : offered)
+    {
+        room += item_room(declaration->name, declaration->detail);
+    }
     for (const GlobalItem& global : globals)
     {
         room += global.text.size() + 1;
     }
+    std::string items;
     items.reserve(room);
+    items.append("[");
+    for (const auto* declaration : offered)
+    {
+        separate(items);
+        completion_item(items, *declaration, local_group);
+    }
     for (const GlobalItem& global : globals)
     {
         if (shares_machine(global.targets, targets) && !seen.contains(global.name))
@@ -123,6 +146,7 @@ void append_global_items(
         }
     }
     items.append("]");
+    return items;
 }
 
 // Members through a probe of the text: the cursor follows a dot and the copy shows the member access.
@@ -231,7 +255,8 @@ std::uint8_t completion_kind(semantic::DeclarationKind kind)
 
 void completion_item(std::string& items, const semantic::OwnedDeclaration& declaration, std::string_view sort_prefix)
 {
-    append_item(items, declaration.name, declaration.kind, declaration.detail, declaration.detail, sort_prefix);
+    const std::string_view detail = declaration.detail;
+    append_item(items, declaration.name, declaration.kind, {&detail, 1}, sort_prefix);
 }
 
 void global_completion_item(
@@ -239,12 +264,13 @@ void global_completion_item(
 )
 {
     details.erase(std::unique(details.begin(), details.end()), details.end());
-    append_item(items, name, kind, joined(details, "\n"), joined(details, "\n\n"), global_group);
+    append_item(items, name, kind, details, global_group);
 }
 
 void member_completion_item(std::string& items, const workspace::WorkspaceMember& member)
 {
-    append_item(items, member.name, member.kind, member.detail, member.detail, local_group);
+    const std::string_view detail = member.detail;
+    append_item(items, member.name, member.kind, {&detail, 1}, local_group);
 }
 
 std::string completion_result(Backend& backend, const json& params)
@@ -259,12 +285,12 @@ std::string completion_result(Backend& backend, const json& params)
         auto index = backend.workspace.read();
         file_targets = index->file_targets(cursor->uri);
     }
-    std::string items = "[";
     NameSet seen;
+    std::vector<const semantic::OwnedDeclaration*> offered;
     VmTargets targets;
     // Set only when the cursor follows a dot: the members need the text, the names need the model.
     std::optional<SharedText> member_text;
-    // Holds the names that `seen` views once the guard is released.
+    // Holds the declarations offered once the guard is released.
     workspace::SharedModel model;
     std::size_t offset = 0;
     {
@@ -292,8 +318,7 @@ std::string completion_result(Backend& backend, const json& params)
             {
                 if (shares_machine(declaration->targets, targets) && seen.insert(declaration->name).second)
                 {
-                    separate(items);
-                    completion_item(items, *declaration, local_group);
+                    offered.push_back(declaration);
                 }
             }
         }
@@ -307,7 +332,7 @@ std::string completion_result(Backend& backend, const json& params)
         auto index = backend.workspace.read();
         refresh_global_items(globals, *index);
     }
-    append_global_items(items, globals.items, targets, seen);
+    auto items = visible_and_global_items(offered, globals.items, targets, seen);
     *backend.completion_globals.write() = std::move(globals);
     return items;
 }
