@@ -314,7 +314,9 @@ std::string completion_result(Backend& backend, const json& params)
         {
             model = document->semantic;
             targets = cursor_targets(*model, offset, file_targets);
-            for (const auto* declaration : model->visible_declarations(offset))
+            const auto visible = model->visible_declarations(offset);
+            seen.reserve(visible.size());
+            for (const auto* declaration : visible)
             {
                 if (shares_machine(declaration->targets, targets) && seen.insert(declaration->name).second)
                 {
