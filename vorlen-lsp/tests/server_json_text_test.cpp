@@ -13,11 +13,12 @@ using tarnwick_lsp::append_json_string_content;
 
 TEST(ServerJsonText, StringsAreWrittenAsTheJsonLibraryWritesThem)
 {
+    constexpr char controls[] = "\n\t\r\b\f\x01\x1f\0 controls";
     const std::string_view values[] = {
         "",
         "int function f(var a = 1)",
         "quote \" and backslash \\",
-        std::string_view("\n\t\r\b\f\x01\x1f\0 controls", 19),
+        {controls, sizeof controls - 1},
         "\x7f delete",
         "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80",
         "cut \xC3",
