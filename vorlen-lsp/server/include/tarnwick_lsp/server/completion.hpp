@@ -25,7 +25,8 @@ std::uint8_t completion_kind(semantic::DeclarationKind kind);
 // The item of a document declaration; `sort_prefix` groups it before or after others.
 void completion_item(std::string& items, const semantic::OwnedDeclaration& declaration, std::string_view sort_prefix);
 
-// The item of all declarations of a global name, with the detail of each (a detail equal to the one before it once).
+// The item of all declarations of a global name, with the detail of each; a detail equal to the one before it is left
+// out.
 void global_completion_item(
     std::string& items, std::string_view name, semantic::DeclarationKind kind, std::vector<std::string_view> details
 );
