@@ -42,7 +42,7 @@ struct Step
 
 // An in-memory client: sends its steps in order and keeps what the server writes, noting when a watched text
 // first appears in the output.
-class BenchTransport final : public tarnwick_lsp::protocol::ByteTransport
+class BenchTransport final : public tarnwick_lsp::protocol::Transport
 {
 public:
     BenchTransport(

@@ -41,7 +41,7 @@ namespace protocol = tarnwick_lsp::protocol;
 
 // Plays the input in pieces whose sizes the input's own bytes pick, yielding before each so that handlers run
 // between reads as they would while the server waits for the editor.
-class FuzzTransport final : public protocol::ByteTransport
+class FuzzTransport final : public protocol::Transport
 {
 public:
     explicit FuzzTransport(std::string_view input)

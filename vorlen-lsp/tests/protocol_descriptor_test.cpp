@@ -158,28 +158,6 @@ TEST_F(ProtocolDescriptor, TenMegabyteMessage)
     EXPECT_TRUE(messages[1] == result(1, {{"text", text}}));
 }
 
-// The reading thread frames and decodes the input: what is no message is answered in its place, in input order.
-TEST_F(ProtocolDescriptor, UnusableInputIsAnsweredInItsPlace)
-{
-    auto events = std::make_shared<Events>();
-    auto input = framed_all({initialize_request, request(1, "echo", {1})}) + framing::frame("{bad") +
-                 framing::frame("[1]") + framed(request(2, "echo", {2})) + "Content-Length: 99\r\n\r\n{";
-    auto messages = messages_in(serve_pipe(input, 7, events));
-    const auto unusable = [&](const json& message) { return message.contains("error") && message["id"].is_null(); };
-    std::vector<json> errors;
-    std::ranges::copy_if(messages, std::back_inserter(errors), unusable);
-    EXPECT_EQ(
-        errors,
-        (std::vector<json>{
-            error(nullptr, -32700, "Parse error"),
-            error(nullptr, -32600, "Invalid request"),
-            error(nullptr, -32700, "Parse error"),
-        })
-    );
-    EXPECT_EQ(messages.size(), 6U);
-    EXPECT_EQ(*events, (Events{"initialize", "echo [1]", "echo [2]"}));
-}
-
 TEST_F(ProtocolDescriptor, InputFromARegularFile)
 {
     auto events = std::make_shared<Events>();

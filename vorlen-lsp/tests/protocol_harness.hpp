@@ -35,7 +35,7 @@ struct Step
 // An in-memory transport that plays a script of input pieces and collects the output. The arrivals are pieces that
 // come only while a handler looks at the input that has arrived behind its message, each once the output so far
 // contains its `after`.
-class ScriptedTransport final : public ByteTransport
+class ScriptedTransport final : public Transport
 {
 public:
     ScriptedTransport(std::vector<Step> steps, std::size_t chunk_size = 0, std::vector<Step> arrivals = {})

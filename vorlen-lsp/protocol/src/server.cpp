@@ -4,6 +4,7 @@
 #include "tarnwick_lsp/protocol/framing.hpp"
 #include "tarnwick_lsp/protocol/wakeup.hpp"
 
+#include <array>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
@@ -71,9 +72,11 @@ public:
 
 private:
     asio::awaitable<void> read_input();
-    // An initialize to handle before anything else is read is kept in `initializing_`.
-    void take(Input input);
-    void accept(Message message);
+    // Takes the frames read so far; an initialize to handle before anything else is read is kept in
+    // `initializing_`.
+    void take_frames();
+    void take_frame(std::expected<std::string, framing::FrameError> frame);
+    void accept(std::string body);
     void take_arrived_input();
     bool is_superseded(const Notification& notification) const;
     bool is_replaced_from(std::deque<Incoming>::const_iterator later, const std::string& key) const;
@@ -101,6 +104,8 @@ private:
     Service service_;
     Wakeup idle_changed_;
     Phase phase_ = Phase::Uninitialized;
+    framing::FrameReader reader_;
+    std::array<char, 64 * 1024> buffer_{};
     std::optional<Request> initializing_;
     // Set at `exit` or at the end of the input: nothing more is read.
     bool input_ended_ = false;
@@ -143,6 +148,7 @@ asio::awaitable<void> Session::read_input()
 {
     while (!input_ended_)
     {
+        take_frames();
         if (initializing_)
         {
             auto request = std::move(*initializing_);
@@ -150,30 +156,59 @@ asio::awaitable<void> Session::read_input()
             co_await initialize(std::move(request));
             continue;
         }
-        auto input = co_await transport_.read_input();
-        if (!input)
+        if (input_ended_)
         {
-            input_ended_ = true;
             break;
         }
-        take(std::move(*input));
+        auto count = co_await transport_.read_some(buffer_);
+        if (count == 0)
+        {
+            input_ended_ = true;
+            if (auto leftover = reader_.finish())
+            {
+                report(framing::describe(*leftover));
+                respond(Id{}, std::unexpected(make_error(ErrorCode::ParseError)));
+            }
+            break;
+        }
+        reader_.feed(std::string_view(buffer_.data(), count));
     }
 }
 
-void Session::take(Input input)
+void Session::take_frames()
 {
-    if (!input)
+    while (!input_ended_ && !initializing_)
     {
-        report(input.error().report);
-        respond(Id{}, std::unexpected(std::move(input.error().error)));
+        auto frame = reader_.next();
+        if (!frame)
+        {
+            return;
+        }
+        take_frame(std::move(*frame));
+    }
+}
+
+void Session::take_frame(std::expected<std::string, framing::FrameError> frame)
+{
+    if (!frame)
+    {
+        report(framing::describe(frame.error()));
+        respond(Id{}, std::unexpected(make_error(ErrorCode::ParseError)));
         return;
     }
-    accept(std::move(*input));
+    accept(std::move(*frame));
 }
 
-void Session::accept(Message message)
+void Session::accept(std::string body)
 {
-    if (auto* response = std::get_if<Response>(&message))
+    auto message = decode(body);
+    if (!message)
+    {
+        report("unusable message: " + message.error().message);
+        respond(Id{}, std::unexpected(std::move(message.error())));
+        return;
+    }
+    if (auto* response = std::get_if<Response>(&*message))
     {
         if (!connection_->resolve(*response))
         {
@@ -181,7 +216,7 @@ void Session::accept(Message message)
         }
         return;
     }
-    if (auto* request = std::get_if<Request>(&message))
+    if (auto* request = std::get_if<Request>(&*message))
     {
         if (request->method == "initialize" && phase_ == Phase::Uninitialized)
         {
@@ -191,7 +226,7 @@ void Session::accept(Message message)
         enqueue(std::move(*request));
         return;
     }
-    auto& notification = std::get<Notification>(message);
+    auto& notification = std::get<Notification>(*message);
     if (notification.method == "exit")
     {
         input_ended_ = true;
@@ -214,14 +249,19 @@ void Session::take_arrived_input()
     {
         return;
     }
-    while (!input_ended_ && !initializing_)
+    while (true)
     {
-        auto input = transport_.read_arrived_input();
-        if (!input)
+        take_frames();
+        if (input_ended_ || initializing_)
         {
             return;
         }
-        take(std::move(*input));
+        auto count = transport_.read_arrived(buffer_);
+        if (count == 0)
+        {
+            return;
+        }
+        reader_.feed(std::string_view(buffer_.data(), count));
     }
 }
 

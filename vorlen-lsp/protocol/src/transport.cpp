@@ -7,70 +7,26 @@
 #include <asio/post.hpp>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
-#include <iterator>
 #include <mutex>
 #include <poll.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace tarnwick_lsp::protocol
 {
 
-void Transport::stop_reading() {}
-
-asio::awaitable<std::optional<Input>> ByteTransport::read_input()
-{
-    while (true)
-    {
-        if (auto input = inputs_.next())
-        {
-            co_return input;
-        }
-        if (ended_)
-        {
-            co_return std::nullopt;
-        }
-        auto count = co_await read_some(buffer_);
-        if (count == 0)
-        {
-            ended_ = true;
-            if (auto leftover = inputs_.finish())
-            {
-                co_return std::unexpected(std::move(*leftover));
-            }
-            co_return std::nullopt;
-        }
-        inputs_.feed(std::string_view(buffer_.data(), count));
-    }
-}
-
-std::optional<Input> ByteTransport::read_arrived_input()
-{
-    while (true)
-    {
-        if (auto input = inputs_.next())
-        {
-            return input;
-        }
-        auto count = ended_ ? 0 : read_arrived(buffer_);
-        if (count == 0)
-        {
-            return std::nullopt;
-        }
-        inputs_.feed(std::string_view(buffer_.data(), count));
-    }
-}
-
-std::size_t ByteTransport::read_arrived(std::span<char>)
+std::size_t Transport::read_arrived(std::span<char>)
 {
     return 0;
 }
 
-// What the reading thread hands to the executor's thread: the inputs in arrival order, each dropped once taken. The
-// wake-up is used on the executor's thread only.
+void Transport::stop_reading() {}
+
+// What the reading thread hands to the executor's thread: the pieces of input in arrival order, each dropped once
+// taken. The wake-up is used on the executor's thread only.
 struct DescriptorTransport::Inbox
 {
     explicit Inbox(const asio::any_io_executor& handler_executor)
@@ -79,28 +35,39 @@ struct DescriptorTransport::Inbox
     {
     }
 
-    std::optional<Input> take()
+    // Moves arrived bytes into `buffer`; 0 when none.
+    std::size_t take(std::span<char> buffer)
     {
         std::lock_guard lock(mutex);
-        if (inputs.empty())
+        std::size_t count = 0;
+        while (count < buffer.size() && !pieces.empty())
         {
-            return std::nullopt;
+            const std::string& piece = pieces.front();
+            const std::size_t length = std::min(buffer.size() - count, piece.size() - taken);
+            std::memcpy(buffer.data() + count, piece.data() + taken, length);
+            count += length;
+            taken += length;
+            if (taken == piece.size())
+            {
+                pieces.pop_front();
+                taken = 0;
+            }
         }
-        auto input = std::move(inputs.front());
-        inputs.pop_front();
-        return input;
+        return count;
     }
 
     bool is_ended()
     {
         std::lock_guard lock(mutex);
-        return ended && inputs.empty();
+        return ended && pieces.empty();
     }
 
     asio::any_io_executor executor;
     Wakeup arrived;
     std::mutex mutex;
-    std::deque<Input> inputs;
+    std::deque<std::string> pieces;
+    // Bytes of the first piece already taken.
+    std::size_t taken = 0;
     bool ended = false;
     // Written to wake the reading thread for good.
     std::array<int, 2> stop_pipe{-1, -1};
@@ -119,12 +86,10 @@ struct DescriptorTransport::Outbox
 namespace
 {
 
-// Reads the input until its end, a read error or a stop, handing every message to the executor's thread as soon as it
-// is decoded: a large message is decoded here while the handlers compute.
-void read_and_decode(const std::shared_ptr<DescriptorTransport::Inbox>& inbox, int input_fd)
+// Reads the input until its end, a read error or a stop, handing every piece to the executor's thread.
+void read_input(const std::shared_ptr<DescriptorTransport::Inbox>& inbox, int input_fd)
 {
     std::array<char, 64 * 1024> buffer{};
-    InputReader reader;
     bool ended = false;
     while (!ended)
     {
@@ -151,26 +116,12 @@ void read_and_decode(const std::shared_ptr<DescriptorTransport::Inbox>& inbox, i
             }
             ended = count <= 0;
         }
-        std::vector<Input> inputs;
-        if (count > 0)
-        {
-            reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-            while (auto input = reader.next())
-            {
-                inputs.push_back(std::move(*input));
-            }
-        }
-        else if (auto leftover = reader.finish())
-        {
-            inputs.emplace_back(std::unexpected(std::move(*leftover)));
-        }
-        if (inputs.empty() && !ended)
-        {
-            continue;
-        }
         {
             std::lock_guard lock(inbox->mutex);
-            std::move(inputs.begin(), inputs.end(), std::back_inserter(inbox->inputs));
+            if (count > 0)
+            {
+                inbox->pieces.emplace_back(buffer.data(), static_cast<std::size_t>(count));
+            }
             inbox->ended = ended;
         }
         std::weak_ptr<DescriptorTransport::Inbox> target = inbox;
@@ -250,7 +201,7 @@ DescriptorTransport::DescriptorTransport(const asio::any_io_executor& executor, 
         ::close(output_fd);
         throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
     }
-    reader_ = std::jthread([inbox = inbox_, input_fd] { read_and_decode(inbox, input_fd); });
+    reader_ = std::jthread([inbox = inbox_, input_fd] { read_input(inbox, input_fd); });
     writer_ = std::jthread([outbox = outbox_, output_fd] { write_output(outbox, output_fd); });
 }
 
@@ -268,25 +219,25 @@ DescriptorTransport::~DescriptorTransport()
     ::close(inbox_->stop_pipe[1]);
 }
 
-asio::awaitable<std::optional<Input>> DescriptorTransport::read_input()
+asio::awaitable<std::size_t> DescriptorTransport::read_some(std::span<char> buffer)
 {
     while (true)
     {
-        if (auto input = inbox_->take())
+        if (auto count = inbox_->take(buffer); count > 0)
         {
-            co_return input;
+            co_return count;
         }
         if (inbox_->is_ended())
         {
-            co_return std::nullopt;
+            co_return 0;
         }
         co_await inbox_->arrived.wait();
     }
 }
 
-std::optional<Input> DescriptorTransport::read_arrived_input()
+std::size_t DescriptorTransport::read_arrived(std::span<char> buffer)
 {
-    return inbox_->take();
+    return inbox_->take(buffer);
 }
 
 void DescriptorTransport::stop_reading()

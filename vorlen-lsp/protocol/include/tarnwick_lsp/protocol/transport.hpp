@@ -1,13 +1,9 @@
 #pragma once
 
-#include "tarnwick_lsp/protocol/input.hpp"
-
-#include <array>
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,21 +12,20 @@
 namespace tarnwick_lsp::protocol
 {
 
-// The streams a server reads messages from and writes messages to.
+// The byte streams a server reads messages from and writes messages to.
 class Transport
 {
 public:
     virtual ~Transport() = default;
 
-    // The next message or unusable piece of input, in the order of the input; none at its end (also after a read
-    // error).
-    virtual asio::awaitable<std::optional<Input>> read_input() = 0;
+    // Some bytes of input into `buffer`; 0 at the end of the input (also after a read error).
+    virtual asio::awaitable<std::size_t> read_some(std::span<char> buffer) = 0;
 
-    // An input that has already arrived, without waiting; none when none has. Lets the server see what waits behind
-    // the message it is about to handle.
-    virtual std::optional<Input> read_arrived_input() = 0;
+    // Bytes of input that have already arrived, into `buffer`, without waiting; 0 when none has. Lets the server
+    // see what waits behind the message it is about to handle.
+    virtual std::size_t read_arrived(std::span<char> buffer);
 
-    // No more input is wanted: a pending or later read may end as at the end of the input.
+    // No more input is wanted: a pending or later `read_some` may end as at the end of the input.
     virtual void stop_reading();
 
     // Writes all of `bytes`, or hands them to a writer of the transport's own that writes them in order without the
@@ -38,29 +33,9 @@ public:
     virtual void write(std::string bytes) = 0;
 };
 
-// A transport whose input comes as bytes, framed and decoded on the executor's thread as they are read.
-class ByteTransport : public Transport
-{
-public:
-    asio::awaitable<std::optional<Input>> read_input() final;
-    std::optional<Input> read_arrived_input() final;
-
-    // Some bytes of input into `buffer`; 0 at the end of the input (also after a read error).
-    virtual asio::awaitable<std::size_t> read_some(std::span<char> buffer) = 0;
-
-    // Bytes of input that have already arrived, into `buffer`, without waiting; 0 when none has.
-    virtual std::size_t read_arrived(std::span<char> buffer);
-
-private:
-    InputReader inputs_;
-    std::array<char, 64 * 1024> buffer_{};
-    bool ended_ = false;
-};
-
 // A transport over two file descriptors (pipes, terminals or regular files), which it owns and closes. The input
-// is read, framed and decoded by a thread of its own, so it keeps arriving while handlers compute on the executor's
-// thread, and the output is written by another, so answers leave while handlers compute. Destruction writes what is
-// left.
+// is read by a thread of its own, so it keeps arriving while handlers compute on the executor's thread, and the output
+// is written by another, so answers leave while handlers compute. Destruction writes what is left.
 class DescriptorTransport final : public Transport
 {
 public:
@@ -70,8 +45,8 @@ public:
     DescriptorTransport(const DescriptorTransport&) = delete;
     DescriptorTransport& operator=(const DescriptorTransport&) = delete;
 
-    asio::awaitable<std::optional<Input>> read_input() override;
-    std::optional<Input> read_arrived_input() override;
+    asio::awaitable<std::size_t> read_some(std::span<char> buffer) override;
+    std::size_t read_arrived(std::span<char> buffer) override;
     void stop_reading() override;
     void write(std::string bytes) override;
 
