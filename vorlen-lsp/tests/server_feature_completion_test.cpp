@@ -259,6 +259,33 @@ TEST(FeatureCompletion, GlobalGroupsListEveryDetail)
     EXPECT_EQ(completion_answer(workspace.backend, cursor_params(main_uri, cursor)), json::array());
 }
 
+TEST(FeatureCompletion, AnswerIsTheJsonLibrarysText)
+{
+    FeatureWorkspace workspace;
+    workspace.index(b_uri, "globalize_all_functions\nfunction other() {}\nclass Box {\n  function open(int n) {}\n}\n");
+
+    struct Case
+    {
+        std::string_view name;
+        std::string_view source;
+        std::vector<std::string> labels;
+    };
+
+    const Case cases[] = {
+        {"visible and global", "function f(string p) {\n  $0\n}\n", {"p", "f", "other"}},
+        {"members", "function f(Box b) { b.$0 }", {"open"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto cursor = workspace.open(main_uri, c.source);
+        const auto text = completion_result(workspace.backend, cursor_params(main_uri, cursor));
+        const auto items = json::parse(text);
+        EXPECT_EQ(labels(items), c.labels);
+        EXPECT_EQ(text, items.dump());
+    }
+}
+
 TEST(FeatureCompletion, KindsFollowTheDeclarationKind)
 {
     using semantic::DeclarationKind;

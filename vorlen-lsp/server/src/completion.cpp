@@ -4,12 +4,14 @@
 #include "tarnwick_lsp/server/completion_globals.hpp"
 #include "tarnwick_lsp/server/completion_probe.hpp"
 #include "tarnwick_lsp/server/cursor.hpp"
+#include "tarnwick_lsp/server/json_text.hpp"
 #include "tarnwick_lsp/server/markdown.hpp"
 #include "tarnwick_lsp/server/symbol_at.hpp"
 #include "tarnwick_lsp/shared_text.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 #include "tarnwick_lsp/workspace/resolve.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,112 +27,137 @@ namespace
 
 using conditional::VmTargets;
 using nlohmann::json;
-using NameSet = std::unordered_set<std::string, semantic::NameHash, std::equal_to<>>;
+// Names viewed in the records they come from, which outlive the set.
+using NameSet = std::unordered_set<std::string_view>;
 
 constexpr std::string_view local_group = "0";
 constexpr std::string_view global_group = "1";
+constexpr char null_answer[] = "null";
+constexpr char empty_list[] = "[]";
 
 bool shares_machine(VmTargets left, VmTargets right)
 {
     return (left & right) != conditional::no_machines;
 }
 
-// Adds the name unless it was seen already; true when it was new.
-bool first_of_name(NameSet& seen, std::string_view name)
+// Starts the next element of a list written as JSON text.
+void separate(std::string& list)
 {
-    return !seen.contains(name) && seen.emplace(name).second;
+    if (list.back() != '[')
+    {
+        list.push_back(',');
+    }
 }
 
-json item(
+// The texts joined by the separator, as the content of a JSON string.
+void append_joined(std::string& items, std::span<const std::string_view> texts, std::string_view separator)
+{
+    for (const auto& text : texts)
+    {
+        if (&text != &texts.front())
+        {
+            append_json_string_content(items, separator);
+        }
+        append_json_string_content(items, text);
+    }
+}
+
+// An item's JSON text, its members in the order of their keys as the JSON library writes an object: the details
+// joined by line feeds, and in the documentation a squirrel block around them joined by blank lines.
+void append_item(
+    std::string& items,
     std::string_view name,
     semantic::DeclarationKind kind,
-    std::string detail,
-    json documentation,
+    std::span<const std::string_view> details,
     std::string_view group
 )
 {
-    std::string sort_text(group);
-    sort_text.append(name);
-    return {
-        {"label", name},
-        {"kind", completion_kind(kind)},
-        {"detail", std::move(detail)},
-        {"documentation", std::move(documentation)},
-        {"sortText", std::move(sort_text)},
-    };
+    items.append("{\"detail\":\"");
+    append_joined(items, details, "\n");
+    items.append("\",\"documentation\":{\"kind\":\"markdown\",\"value\":\"");
+    append_json_string_content(items, squirrel_fence_open);
+    append_joined(items, details, "\n\n");
+    append_json_string_content(items, squirrel_fence_close);
+    items.append("\"},\"kind\":").append(std::to_string(completion_kind(kind))).append(",\"label\":");
+    append_json_string(items, name);
+    items.append(",\"sortText\":\"").append(group);
+    append_json_string_content(items, name);
+    items.append("\"}");
 }
 
-// The members of a type available at the offset, one per name, compiled for a machine of the targets.
-json member_items(std::vector<workspace::WorkspaceMember> members, VmTargets targets)
+// Room for an item in the text: its name, detail and documentation, and the rest of its members.
+std::size_t item_room(std::string_view name, std::string_view detail)
 {
-    auto items = json::array();
+    constexpr std::size_t members = 128;
+    return 2 * name.size() + 2 * detail.size() + members;
+}
+
+// The members of a type available at the offset, one per name, compiled for a machine of the targets, as JSON text.
+std::string member_items(const std::vector<workspace::WorkspaceMember>& members, VmTargets targets)
+{
+    std::string items = "[";
     NameSet seen;
-    for (auto& member : members)
+    for (const auto& member : members)
     {
-        if (shares_machine(member.targets, targets) && first_of_name(seen, member.name))
+        if (shares_machine(member.targets, targets) && seen.insert(member.name).second)
         {
-            items.push_back(member_completion_item(std::move(member)));
+            separate(items);
+            member_completion_item(items, member);
         }
     }
-    return items;
+    return items.append("]");
 }
 
-std::string joined(const std::vector<std::string>& texts, std::string_view separator)
-{
-    std::string text;
-    for (const auto& part : texts)
-    {
-        if (&part != &texts.front())
-        {
-            text.append(separator);
-        }
-        text.append(part);
-    }
-    return text;
-}
-
-// The JSON text of a list of items.
-std::string list_text(const json& items)
-{
-    return items.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-// The items, then one item per global name compiled for a machine of the targets and not offered already, as JSON
-// text: the globals' items are written as they are kept.
-std::string with_global_items(
-    const json& items, std::span<const GlobalItem> globals, VmTargets targets, const NameSet& seen
+// The items of the declarations offered, then one item per global name compiled for a machine of the targets and not
+// offered already, as JSON text.
+std::string visible_and_global_items(
+    std::span<const semantic::OwnedDeclaration* const> offered,
+    std::span<const GlobalItem> globals,
+    VmTargets targets,
+    const NameSet& seen
 )
 {
-    std::string text = list_text(items);
-    text.pop_back();
-    // Room for every global item, and for the response's envelope, which goes in front of the list in its buffer.
+    // Room for every item, and for the response's envelope, which goes in front of the list in its buffer: the text
+    // is written once, and not copied as it grows.
     constexpr std::size_t envelope_room = 128;
-    std::size_t room = text.size() + envelope_room;
+    std::size_t room = envelope_room;
+    for (const auto* declaration : offered)
+    {
+        room += item_room(declaration->name, declaration->detail);
+    }
     for (const GlobalItem& global : globals)
     {
         room += global.text.size() + 1;
     }
-    text.reserve(room);
+    std::string items;
+    items.reserve(room);
+    items.append("[");
+    for (const auto* declaration : offered)
+    {
+        separate(items);
+        completion_item(items, *declaration, local_group);
+    }
     for (const GlobalItem& global : globals)
     {
         if (shares_machine(global.targets, targets) && !seen.contains(global.name))
         {
-            text.append(text.size() == 1 ? "" : ",").append(global.text);
+            separate(items);
+            items.append(global.text);
         }
     }
-    text.append("]");
-    return text;
+    items.append("]");
+    return items;
 }
 
 // Members through a probe of the text: the cursor follows a dot and the copy shows the member access.
-json probed_member_items(Backend& backend, const std::string& uri, const MemberCompletionProbe& probe)
+std::string probed_member_items(Backend& backend, const std::string& uri, const MemberCompletionProbe& probe)
 {
     auto index = backend.workspace.read();
     const workspace::CurrentDocument current{uri, &probe.model, probe.text};
     auto type = workspace::resolve_value_owner_in(*index, uri, probe.model, probe.owner, current, 0);
     if (!type)
     {
-        return json::array();
+        return empty_list;
     }
     // The probe's own offset: the request's offset lies elsewhere in the copy when the typed prefix was longer
     // than the probe.
@@ -139,7 +166,7 @@ json probed_member_items(Backend& backend, const std::string& uri, const MemberC
 }
 
 // Members of the access that holds the offset, ends included, in the document's own model.
-json document_member_items(
+std::string document_member_items(
     Backend& backend, const std::string& uri, const Document& document, std::size_t offset, VmTargets file_targets
 )
 {
@@ -154,13 +181,13 @@ json document_member_items(
     }
     if (access == nullptr)
     {
-        return json::array();
+        return empty_list;
     }
     auto index = backend.workspace.read();
     auto type = workspace::resolve_value_owner(*index, uri, access->owner);
     if (!type)
     {
-        return json::array();
+        return empty_list;
     }
     const auto targets = cursor_targets(*document.semantic, offset, file_targets);
     return member_items(
@@ -173,7 +200,7 @@ json document_member_items(
 
 // The members after the dot at the offset: through a probe of the text, else through the access in the document's
 // model.
-json member_items_after_dot(
+std::string member_items_after_dot(
     Backend& backend, const CursorParams& cursor, const SharedText& text, std::size_t offset, VmTargets file_targets
 )
 {
@@ -185,12 +212,12 @@ json member_items_after_dot(
     const auto* document = find_open_document(*documents, cursor.uri);
     if (document == nullptr)
     {
-        return nullptr;
+        return null_answer;
     }
     auto current = offset_at(document->text, cursor.position.line, cursor.position.character);
     if (!current)
     {
-        return nullptr;
+        return null_answer;
     }
     return document_member_items(backend, cursor.uri, *document, *current, file_targets);
 }
@@ -226,66 +253,57 @@ std::uint8_t completion_kind(semantic::DeclarationKind kind)
     return 6;
 }
 
-json completion_documentation(std::string_view detail)
+void completion_item(std::string& items, const semantic::OwnedDeclaration& declaration, std::string_view sort_prefix)
 {
-    return markdown_content(squirrel_code_block(detail));
+    const std::string_view detail = declaration.detail;
+    append_item(items, declaration.name, declaration.kind, {&detail, 1}, sort_prefix);
 }
 
-json completion_item(const semantic::OwnedDeclaration& declaration, std::string_view sort_prefix)
+void global_completion_item(
+    std::string& items, std::string_view name, semantic::DeclarationKind kind, std::vector<std::string_view> details
+)
 {
-    return item(
-        declaration.name,
-        declaration.kind,
-        declaration.detail,
-        completion_documentation(declaration.detail),
-        sort_prefix
-    );
+    details.erase(std::unique(details.begin(), details.end()), details.end());
+    append_item(items, name, kind, details, global_group);
 }
 
-json global_completion_item(std::string_view name, semantic::DeclarationKind kind, std::vector<std::string> details)
+void member_completion_item(std::string& items, const workspace::WorkspaceMember& member)
 {
-    details = without_repeated_neighbours(std::move(details));
-    return item(
-        name, kind, joined(details, "\n"), markdown_content(squirrel_code_block(joined(details, "\n\n"))), global_group
-    );
-}
-
-json member_completion_item(workspace::WorkspaceMember member)
-{
-    auto documentation = completion_documentation(member.detail);
-    return item(member.name, member.kind, std::move(member.detail), std::move(documentation), local_group);
+    const std::string_view detail = member.detail;
+    append_item(items, member.name, member.kind, {&detail, 1}, local_group);
 }
 
 std::string completion_result(Backend& backend, const json& params)
 {
-    const std::string null = "null";
     auto cursor = cursor_params(params);
     if (!cursor)
     {
-        return null;
+        return null_answer;
     }
     VmTargets file_targets;
     {
         auto index = backend.workspace.read();
         file_targets = index->file_targets(cursor->uri);
     }
-    auto items = json::array();
     NameSet seen;
+    std::vector<const semantic::OwnedDeclaration*> offered;
     VmTargets targets;
     // Set only when the cursor follows a dot: the members need the text, the names need the model.
     std::optional<SharedText> member_text;
+    // Holds the declarations offered once the guard is released.
+    workspace::SharedModel model;
     std::size_t offset = 0;
     {
         auto documents = backend.documents.read();
         const auto* document = find_open_document(*documents, cursor->uri);
         if (document == nullptr)
         {
-            return null;
+            return null_answer;
         }
         auto found = offset_at(document->text, cursor->position.line, cursor->position.character);
         if (!found)
         {
-            return null;
+            return null_answer;
         }
         offset = *found;
         if (completion_follows_dot(document->text, offset))
@@ -294,28 +312,31 @@ std::string completion_result(Backend& backend, const json& params)
         }
         else
         {
-            targets = cursor_targets(*document->semantic, offset, file_targets);
-            for (const auto* declaration : document->semantic->visible_declarations(offset))
+            model = document->semantic;
+            targets = cursor_targets(*model, offset, file_targets);
+            const auto visible = model->visible_declarations(offset);
+            seen.reserve(visible.size());
+            for (const auto* declaration : visible)
             {
-                if (shares_machine(declaration->targets, targets) && first_of_name(seen, declaration->name))
+                if (shares_machine(declaration->targets, targets) && seen.insert(declaration->name).second)
                 {
-                    items.push_back(completion_item(*declaration, local_group));
+                    offered.push_back(declaration);
                 }
             }
         }
     }
     if (member_text)
     {
-        return list_text(member_items_after_dot(backend, *cursor, *member_text, offset, file_targets));
+        return member_items_after_dot(backend, *cursor, *member_text, offset, file_targets);
     }
     GlobalItems globals = std::move(*backend.completion_globals.write());
     {
         auto index = backend.workspace.read();
         refresh_global_items(globals, *index);
     }
-    auto text = with_global_items(items, globals.items, targets, seen);
+    auto items = visible_and_global_items(offered, globals.items, targets, seen);
     *backend.completion_globals.write() = std::move(globals);
-    return text;
+    return items;
 }
 
 } // namespace tarnwick_lsp

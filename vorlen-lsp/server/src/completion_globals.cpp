@@ -84,15 +84,14 @@ std::vector<GlobalItem> global_items(const workspace::WorkspaceIndex& index)
     {
         const std::string& name = group->declaration->name;
         GlobalItem item{name, conditional::no_machines, {}};
-        std::vector<std::string> details;
+        std::vector<std::string_view> details;
         auto end = group;
         for (; end != globals.end() && end->declaration->name == name; ++end)
         {
             item.targets = item.targets | end->targets;
             details.push_back(end->declaration->detail);
         }
-        item.text = global_completion_item(name, group->declaration->kind, std::move(details))
-                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        global_completion_item(item.text, name, group->declaration->kind, std::move(details));
         items.push_back(std::move(item));
         group = end;
     }

@@ -8,8 +8,8 @@ namespace tarnwick_lsp
 
 std::string squirrel_code_block(std::string_view code)
 {
-    std::string block = "```squirrel\n";
-    block.append(code).append("\n```");
+    std::string block(squirrel_fence_open);
+    block.append(code).append(squirrel_fence_close);
     return block;
 }
 

@@ -20,18 +20,18 @@ class Backend;
 // The protocol completion kind of a declaration kind.
 std::uint8_t completion_kind(semantic::DeclarationKind kind);
 
-// A squirrel block around the detail text, as markdown content.
-nlohmann::json completion_documentation(std::string_view detail);
+// The items below are appended to a list's JSON text, each as one element without a separator.
 
 // The item of a document declaration; `sort_prefix` groups it before or after others.
-nlohmann::json completion_item(const semantic::OwnedDeclaration& declaration, std::string_view sort_prefix);
+void completion_item(std::string& items, const semantic::OwnedDeclaration& declaration, std::string_view sort_prefix);
 
-// The item of all declarations of a global name, with the detail of each.
-nlohmann::json global_completion_item(
-    std::string_view name, semantic::DeclarationKind kind, std::vector<std::string> details
+// The item of all declarations of a global name, with the detail of each; a detail equal to the one before it is left
+// out.
+void global_completion_item(
+    std::string& items, std::string_view name, semantic::DeclarationKind kind, std::vector<std::string_view> details
 );
 
-nlohmann::json member_completion_item(workspace::WorkspaceMember member);
+void member_completion_item(std::string& items, const workspace::WorkspaceMember& member);
 
 // The answer to `textDocument/completion` with the params as given, as JSON text: null when the document is not open
 // or the position does not exist, else a list of items.

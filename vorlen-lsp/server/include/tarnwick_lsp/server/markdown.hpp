@@ -9,6 +9,10 @@
 namespace tarnwick_lsp
 {
 
+// What goes before and after the code of a fenced code block whose language word is squirrel.
+constexpr std::string_view squirrel_fence_open = "```squirrel\n";
+constexpr std::string_view squirrel_fence_close = "\n```";
+
 // The text in a fenced code block whose language word is squirrel.
 std::string squirrel_code_block(std::string_view code);
 
