@@ -127,7 +127,7 @@ semantic::ValueSource nested_next(std::size_t nesting)
     semantic::ValueSource value{semantic::ValueSource::Global{"root"}};
     for (std::size_t level = 0; level < nesting; ++level)
     {
-        value = semantic::member_of("next", value);
+        value = semantic::member_of(semantic::InternedName("next"), value);
     }
     return value;
 }

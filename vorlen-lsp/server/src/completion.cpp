@@ -236,7 +236,7 @@ json completion_item(const semantic::OwnedDeclaration& declaration, std::string_
     return item(
         declaration.name,
         declaration.kind,
-        declaration.detail,
+        std::string(declaration.detail.view()),
         completion_documentation(declaration.detail),
         sort_prefix
     );

@@ -122,7 +122,7 @@ struct IdentityOf
 
     std::optional<TypeIdentity> operator()(const ast::type_::PlainType& type) const
     {
-        return nominal(std::string(type.name.value));
+        return nominal(type.name.value);
     }
 
     std::optional<TypeIdentity> operator()(const ast::type_::ArrayType&) const
