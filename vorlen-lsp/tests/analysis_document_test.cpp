@@ -43,7 +43,7 @@ std::vector<std::string> declaration_names(const DocumentAnalysis& analysis)
     std::vector<std::string> names;
     for (const auto& declaration : analysis.semantic.declarations)
     {
-        names.push_back(declaration.name);
+        names.emplace_back(declaration.name.view());
     }
     return names;
 }

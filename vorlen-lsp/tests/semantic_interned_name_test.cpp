@@ -31,6 +31,42 @@ TEST(InternedName, EqualTextsShareOneString)
     EXPECT_FALSE(InternedName("a") == InternedName("A"));
 }
 
+// More names than a thread keeps at hand: a name whose place another one took is found again all the same.
+TEST(InternedName, ManyNamesKeepTheirTexts)
+{
+    constexpr int name_count = 20000;
+    std::vector<InternedName> first;
+    for (int n = 0; n < name_count; ++n)
+    {
+        first.emplace_back("many_" + std::to_string(n));
+    }
+    for (int n = name_count - 1; n >= 0; --n)
+    {
+        const std::string text = "many_" + std::to_string(n);
+        const InternedName again(text);
+        ASSERT_EQ(again.view(), text);
+        ASSERT_EQ(again.view().data(), first[static_cast<std::size_t>(n)].view().data()) << text;
+        ASSERT_EQ(std::hash<InternedName>{}(again), std::hash<InternedName>{}(first[static_cast<std::size_t>(n)]));
+    }
+}
+
+TEST(InternedName, OrdersByBytes)
+{
+    struct Case
+    {
+        std::string_view left;
+        std::string_view right;
+    };
+
+    const Case ordered[] = {{"", "a"}, {"a", "ab"}, {"ab", "b"}, {"B", "a"}, {"x_1", "x_10"}};
+    for (const auto& [left, right] : ordered)
+    {
+        SCOPED_TRACE(std::string(left) + " < " + std::string(right));
+        EXPECT_LT(InternedName(left), InternedName(right));
+        EXPECT_GT(InternedName(right), InternedName(left));
+    }
+}
+
 // Files are analysed on several threads at once: each name is still kept once.
 TEST(InternedName, ThreadsInterningTheSameNamesAgree)
 {

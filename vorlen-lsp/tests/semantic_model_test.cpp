@@ -17,7 +17,7 @@ std::string show(const TypeIdentity& identity)
 {
     if (const auto* name = std::get_if<TypeIdentity::Nominal>(&identity.node))
     {
-        return name->name;
+        return std::string(name->name.view());
     }
     const ostrel::Range range = std::get<TypeIdentity::Structural>(identity.node).range;
     return "{" + std::to_string(range.start) + "}";
@@ -41,7 +41,7 @@ std::string show(const ValueSource& value)
 
         std::string operator()(const ValueSource::Global& source) const
         {
-            return "g:" + source.name;
+            return "g:" + std::string(source.name.view());
         }
 
         std::string operator()(const ValueSource::Instance& source) const
@@ -66,7 +66,7 @@ std::string show(const ValueSource& value)
 
         std::string operator()(const ValueSource::Member& source) const
         {
-            return show(*source.owner) + "." + source.name;
+            return show(*source.owner) + "." + std::string(source.name.view());
         }
     };
 
@@ -92,8 +92,8 @@ std::vector<std::string> declarations_of(const SemanticDocument& document)
     for (const OwnedDeclaration& declaration : document.declarations)
     {
         shown.push_back(
-            std::to_string(static_cast<int>(declaration.kind)) + " " + declaration.name + " [" + declaration.detail +
-            "]"
+            std::to_string(static_cast<int>(declaration.kind)) + " " + std::string(declaration.name.view()) + " [" +
+            std::string(declaration.detail.view()) + "]"
         );
     }
     return shown;
@@ -323,7 +323,9 @@ TEST(SemanticModel, FunctionDetailsAndParameters)
         std::vector<std::string> parameters;
         for (const OwnedParameter& parameter : f.signature->parameters)
         {
-            parameters.push_back(parameter.label + (parameter.optional ? "?" : "") + (parameter.variadic ? "*" : ""));
+            parameters.push_back(
+                std::string(parameter.label.view()) + (parameter.optional ? "?" : "") + (parameter.variadic ? "*" : "")
+            );
         }
         EXPECT_EQ(parameters, c.parameters);
     }
@@ -479,7 +481,10 @@ TEST(SemanticModel, MemberReferences)
     std::vector<std::string> shown;
     for (const OwnedMemberReference& reference : document.member_references)
     {
-        shown.push_back(reference.name + " " + show(reference.owner) + (reference.resolvable ? "" : " unresolvable"));
+        shown.push_back(
+            std::string(reference.name.view()) + " " + show(reference.owner) +
+            (reference.resolvable ? "" : " unresolvable")
+        );
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"b g:a", "c g:a.b", "x @12", "nope @12", "y @12"}));
 }
@@ -533,7 +538,7 @@ TEST(SemanticModel, TableSlotsAndInsertions)
             EXPECT_EQ(text.substr(member->range.start, member->range.end - member->range.start), member->name);
             EXPECT_FALSE(member->scoped);
             members.push_back(
-                member->name + " " + (member->value ? show(*member->value) : "-") + " " +
+                std::string(member->name.view()) + " " + (member->value ? show(*member->value) : "-") + " " +
                 (member->available_from ? std::to_string(text.size() - *member->available_from) : "-")
             );
         }
@@ -593,7 +598,7 @@ TEST(SemanticModel, BranchesAndLoopsInTheFlow)
         for (const OwnedDeclaration* member :
              document.declarations_owned_by(structural({at(text, "{}"), at(text, "{}") + 2})))
         {
-            members.push_back(member->name);
+            members.emplace_back(member->name.view());
             EXPECT_TRUE(member->available_from);
         }
         EXPECT_EQ(members, c.members);
@@ -635,7 +640,7 @@ TEST(SemanticModel, Duplicates)
             EXPECT_EQ(c.text.substr(duplicate.range.start, duplicate.name.size()), duplicate.name);
             EXPECT_EQ(c.text.substr(duplicate.first_range.start, duplicate.name.size()), duplicate.name);
             shown.push_back(
-                duplicate.name + " " + std::to_string(static_cast<int>(duplicate.kind)) + " " +
+                std::string(duplicate.name.view()) + " " + std::to_string(static_cast<int>(duplicate.kind)) + " " +
                 std::to_string(static_cast<int>(duplicate.first_kind))
             );
         }

@@ -31,7 +31,7 @@ std::vector<std::string> names_of(const std::vector<const OwnedDeclaration*>& de
     std::vector<std::string> names;
     for (const OwnedDeclaration* declaration : declarations)
     {
-        names.push_back(declaration->name);
+        names.emplace_back(declaration->name.view());
     }
     return names;
 }

@@ -67,7 +67,7 @@ inline std::string detail_at(std::string_view text, std::string_view needle)
     auto model = tarnwick_lsp::analyze_document(text).semantic;
     const auto* declaration = model.declaration_at(text.find(needle));
     EXPECT_NE(declaration, nullptr) << needle;
-    return declaration == nullptr ? std::string() : declaration->detail;
+    return declaration == nullptr ? std::string() : std::string(declaration->detail.view());
 }
 
 inline std::string squirrel_block(const std::string& code)

@@ -28,7 +28,7 @@ std::string describe(const MemberOwner& owner)
                 }
                 if (const auto* global = std::get_if<semantic::ValueSource::Global>(&node.value.node))
                 {
-                    return "value:global " + global->name;
+                    return "value:global " + std::string(global->name.view());
                 }
                 return "value:other";
             }
@@ -36,7 +36,7 @@ std::string describe(const MemberOwner& owner)
             {
                 if (const auto* nominal = std::get_if<semantic::TypeIdentity::Nominal>(&node.identity.node))
                 {
-                    return "type:" + nominal->name;
+                    return "type:" + std::string(nominal->name.view());
                 }
                 return "type:structural";
             }

@@ -285,14 +285,14 @@ TEST(SemanticTokens, MapsKeepTheFirstEntryAndSkipUnknownTargets)
     for (const DeclarationKind kind : {DeclarationKind::Class, DeclarationKind::Enum})
     {
         semantic::OwnedDeclaration declaration;
-        declaration.name = "a";
+        declaration.name = semantic::InternedName("a");
         declaration.kind = kind;
         declaration.range = {0, 1};
         model.declarations.push_back(declaration);
     }
     // A reference whose target no declaration has gives nothing, so the member map decides `b`.
     model.references.push_back({ostrel::Range{40, 41}, semantic::InternedName("b"), {2, 3}});
-    model.member_references.push_back({"b", {}, {2, 3}, false});
+    model.member_references.push_back({semantic::InternedName("b"), {}, {2, 3}, false});
     // A reference to `a` types `c` like `a`, without the declaration bit.
     model.references.push_back({ostrel::Range{0, 1}, semantic::InternedName("c"), {4, 5}});
     model.references.push_back({std::nullopt, semantic::InternedName("c"), {4, 5}});

@@ -213,9 +213,9 @@ TEST(WorkspaceQueryCalls, ArgumentCounts)
         std::vector<bool> accepted;
     };
 
-    const semantic::OwnedParameter plain{"var a", std::nullopt, false, false};
-    const semantic::OwnedParameter optional{"var b = ...", std::nullopt, false, true};
-    const semantic::OwnedParameter rest{"...", std::nullopt, true, false};
+    const semantic::OwnedParameter plain{semantic::InternedName("var a"), std::nullopt, false, false};
+    const semantic::OwnedParameter optional{semantic::InternedName("var b = ..."), std::nullopt, false, true};
+    const semantic::OwnedParameter rest{semantic::InternedName("..."), std::nullopt, true, false};
     const std::vector<Case> cases = {
         {"no parameters", {}, {true, false, false, false}},
         {"two plain", {plain, plain}, {false, false, true, false}},

@@ -124,10 +124,10 @@ TEST(WorkspaceResolveValues, TheCurrentDocumentStandsInForItsIndexedCopy)
 // A chain of `next` fields, `nesting` deep, on the global `root`.
 semantic::ValueSource nested_next(std::size_t nesting)
 {
-    semantic::ValueSource value{semantic::ValueSource::Global{"root"}};
+    semantic::ValueSource value{semantic::ValueSource::Global{semantic::InternedName("root")}};
     for (std::size_t level = 0; level < nesting; ++level)
     {
-        value = semantic::member_of("next", value);
+        value = semantic::member_of(semantic::InternedName("next"), value);
     }
     return value;
 }
@@ -153,7 +153,9 @@ TEST(WorkspaceResolveValues, AliasCyclesOfRepeatedDeclarationsAnswerAtOnce)
     });
     EXPECT_EQ(probe_type(index, "local probe = a\n"), std::nullopt);
     EXPECT_EQ(
-        resolve_value_owner(index, "file:///w/a.nut", semantic::ValueSource{semantic::ValueSource::Global{"c"}}),
+        resolve_value_owner(
+            index, "file:///w/a.nut", semantic::ValueSource{semantic::ValueSource::Global{semantic::InternedName("c")}}
+        ),
         std::nullopt
     );
 }

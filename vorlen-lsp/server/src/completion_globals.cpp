@@ -82,14 +82,14 @@ std::vector<GlobalItem> global_items(const workspace::WorkspaceIndex& index)
     std::vector<GlobalItem> items;
     for (auto group = globals.begin(); group != globals.end();)
     {
-        const std::string& name = group->declaration->name;
-        GlobalItem item{name, conditional::no_machines, {}};
+        const std::string_view name = group->declaration->name;
+        GlobalItem item{std::string(name), conditional::no_machines, {}};
         std::vector<std::string_view> details;
         auto end = group;
         for (; end != globals.end() && end->declaration->name == name; ++end)
         {
             item.targets = item.targets | end->targets;
-            details.push_back(end->declaration->detail);
+            details.emplace_back(end->declaration->detail.view());
         }
         global_completion_item(item.text, name, group->declaration->kind, std::move(details));
         items.push_back(std::move(item));

@@ -80,7 +80,7 @@ nlohmann::json hover_result(Backend& backend, const nlohmann::json& params)
         const auto& document = document_remained_open(*documents, cursor->uri);
         if (const auto* declaration = document.semantic->declaration_for_range(local->range))
         {
-            details.push_back(declaration->detail);
+            details.emplace_back(declaration->detail.view());
         }
     }
     else

@@ -33,7 +33,7 @@ json signature_information(const semantic::OwnedSignature& signature)
     auto parameters = json::array();
     for (const auto& parameter : signature.parameters)
     {
-        parameters.push_back({{"label", parameter.label}});
+        parameters.push_back({{"label", parameter.label.view()}});
     }
     return {{"label", signature.label}, {"parameters", std::move(parameters)}};
 }

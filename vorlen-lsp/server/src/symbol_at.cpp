@@ -27,12 +27,14 @@ std::optional<ResolvedMember> resolve_member_at(
     if (const auto* access = model.member_reference_at(offset))
     {
         return ResolvedMember{
-            access->name, {MemberOwner::Value{access->owner}}, lsp_range(text, access->range.start, access->range.end)};
+            std::string(access->name.view()),
+            {MemberOwner::Value{access->owner}},
+            lsp_range(text, access->range.start, access->range.end)};
     }
     if (const auto* declaration = model.declaration_at(offset); declaration != nullptr && declaration->owner)
     {
         return ResolvedMember{
-            declaration->name,
+            std::string(declaration->name.view()),
             {MemberOwner::Type{*declaration->owner}},
             lsp_range(text, declaration->range.start, declaration->range.end)};
     }
@@ -58,11 +60,14 @@ std::optional<ResolvedSymbol> resolve_symbol_at(
 {
     if (const auto* declaration = model.declaration_at(offset))
     {
-        SymbolTarget target = declaration->global
-                                  ? SymbolTarget{SymbolTarget::Global{declaration->name, declaration->range}}
-                                  : SymbolTarget{SymbolTarget::Local{declaration->range}};
+        SymbolTarget target =
+            declaration->global
+                ? SymbolTarget{SymbolTarget::Global{std::string(declaration->name.view()), declaration->range}}
+                : SymbolTarget{SymbolTarget::Local{declaration->range}};
         return ResolvedSymbol{
-            declaration->name, std::move(target), lsp_range(text, declaration->range.start, declaration->range.end)};
+            std::string(declaration->name.view()),
+            std::move(target),
+            lsp_range(text, declaration->range.start, declaration->range.end)};
     }
     const auto* reference = model.reference_at(offset);
     if (reference == nullptr)
@@ -74,7 +79,7 @@ std::optional<ResolvedSymbol> resolve_symbol_at(
     {
         const auto* declaration = model.declaration_for_range(*reference->target);
         target = declaration != nullptr && declaration->global
-                     ? SymbolTarget{SymbolTarget::Global{declaration->name, declaration->range}}
+                     ? SymbolTarget{SymbolTarget::Global{std::string(declaration->name.view()), declaration->range}}
                      : SymbolTarget{SymbolTarget::Local{*reference->target}};
     }
     return ResolvedSymbol{

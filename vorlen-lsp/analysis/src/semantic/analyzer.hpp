@@ -34,7 +34,7 @@ struct AssignmentTarget
 
     struct StructuralMember
     {
-        std::string name;
+        InternedName name;
         ValueSource owner;
         ostrel::Range owner_range;
         ostrel::Range name_range;

@@ -43,7 +43,7 @@ std::string parameter_list_text(const ast::list::SeparatedListTrailing1<ast::fun
 
 OwnedParameter vararg_parameter()
 {
-    return {.label = "...", .type_identity = std::nullopt, .variadic = true, .optional = false};
+    return {.label = InternedName("..."), .type_identity = std::nullopt, .variadic = true, .optional = false};
 }
 
 struct TypeDisplay
@@ -122,7 +122,7 @@ struct IdentityOf
 
     std::optional<TypeIdentity> operator()(const ast::type_::PlainType& type) const
     {
-        return nominal(std::string(type.name.value));
+        return nominal(type.name.value);
     }
 
     std::optional<TypeIdentity> operator()(const ast::type_::ArrayType&) const
@@ -255,7 +255,7 @@ std::optional<TypeIdentity> type_identity(const ast::type_::Type& type)
 OwnedParameter owned_parameter(const ast::function::FunctionParam& param)
 {
     return {
-        .label = parameter_detail(param),
+        .label = InternedName(parameter_detail(param)),
         .type_identity = param.type_ ? type_identity(*param.type_) : std::nullopt,
         .variadic = false,
         .optional = param.initializer.has_value(),
@@ -334,7 +334,7 @@ std::optional<OwnedSignature> functionref_signature(std::optional<std::string_vi
             [&](const ast::function::FunctionRefParam& param)
             {
                 OwnedParameter parameter{
-                    .label = display_function_ref_param(param),
+                    .label = InternedName(display_function_ref_param(param)),
                     .type_identity = type_identity(param.type_),
                     .variadic = false,
                     .optional = param.initializer.has_value(),
@@ -343,7 +343,7 @@ std::optional<OwnedSignature> functionref_signature(std::optional<std::string_vi
                 {
                     signature.label += ", ";
                 }
-                signature.label += parameter.label;
+                signature.label += parameter.label.view();
                 signature.parameters.push_back(std::move(parameter));
             }
         );

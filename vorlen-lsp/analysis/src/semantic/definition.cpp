@@ -151,7 +151,7 @@ void Analyzer::function_param(const ast::function::FunctionParam& param)
     {
         OwnedDeclaration& declaration = document.declarations[index];
         const ast::type_::Type& core = type_core(*type);
-        declaration.type_text = display_type(core);
+        declaration.type_text = InternedName(display_type(core));
         declaration.type_identity = type_identity(core);
         declaration.signature = functionref_signature(param.name.value, *type);
     }
@@ -260,7 +260,7 @@ void Analyzer::struct_definition(const ast::struct_::StructDefinition& definitio
         set_owner(index, innermost_owner(owners));
         OwnedDeclaration& declaration = document.declarations[index];
         const ast::type_::Type& core = type_core(property.type_);
-        declaration.type_text = display_type(core);
+        declaration.type_text = InternedName(display_type(core));
         declaration.type_identity = type_identity(core);
         declaration.signature = functionref_signature(property.name.value, property.type_);
         if (property.initializer)

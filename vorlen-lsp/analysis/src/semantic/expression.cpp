@@ -55,13 +55,13 @@ struct ExpressionWalk
         {
             return {ValueSource::Instance{analyzer.owners.back()}};
         }
-        return {ValueSource::Global{std::string(e.name.value)}};
+        return {ValueSource::Global{InternedName(e.name.value)}};
     }
 
     ValueSource operator()(const ast::expression::RootVarExpression& e) const
     {
         analyzer.workspace_reference(e.name.value, token_range(e.name.token));
-        return {ValueSource::Global{std::string(e.name.value)}};
+        return {ValueSource::Global{InternedName(e.name.value)}};
     }
 
     ValueSource operator()(const ast::expression::IndexExpression& e) const
@@ -74,7 +74,8 @@ struct ExpressionWalk
     ValueSource operator()(const ast::expression::PropertyExpression& e) const
     {
         ValueSource owner = analyzer.expression(*e.base);
-        const auto [name, range] = member_name(e.property);
+        const auto [text, range] = member_name(e.property);
+        const InternedName name(text);
         bool resolvable = true;
         ValueSource value;
         const auto* instance = std::get_if<ValueSource::Instance>(&owner.node);
@@ -82,14 +83,13 @@ struct ExpressionWalk
             instance != nullptr ? std::get_if<TypeIdentity::Structural>(&instance->identity.node) : nullptr;
         if (table != nullptr)
         {
-            if (std::optional<ValueSource> known =
-                    analyzer.flow.members.find(MemberKey{table->range, std::string(name)}))
+            if (std::optional<ValueSource> known = analyzer.flow.members.find(MemberKey{table->range, name}))
             {
                 value = std::move(*known);
             }
-            else if (analyzer.structural_members.contains(MemberKey{table->range, std::string(name)}))
+            else if (analyzer.structural_members.contains(MemberKey{table->range, name}))
             {
-                value = member_of(std::string(name), owner);
+                value = member_of(name, owner);
             }
             else
             {
@@ -98,10 +98,10 @@ struct ExpressionWalk
         }
         else
         {
-            value = member_of(std::string(name), owner);
+            value = member_of(name, owner);
         }
         analyzer.document.member_references.push_back(OwnedMemberReference{
-            .name = std::string(name),
+            .name = name,
             .owner = std::move(owner),
             .range = range,
             .resolvable = resolvable,

@@ -9,7 +9,7 @@ namespace tarnwick_lsp::semantic
 
 std::size_t MemberKeyHash::operator()(const MemberKey& key) const noexcept
 {
-    return RangeHash{}(key.owner) * 131U ^ std::hash<std::string>{}(key.name);
+    return RangeHash{}(key.owner) * 131U ^ std::hash<InternedName>{}(key.name);
 }
 
 ValueSource unknown_of(const ValueSource&)

@@ -2,6 +2,7 @@
 
 #include "layered_map.hpp"
 #include "ostrel/range.hpp"
+#include "tarnwick_lsp/semantic/interned_name.hpp"
 #include "tarnwick_lsp/semantic/value.hpp"
 
 #include <string>
@@ -14,7 +15,7 @@ namespace tarnwick_lsp::semantic
 struct MemberKey
 {
     ostrel::Range owner;
-    std::string name;
+    InternedName name;
 
     friend bool operator==(const MemberKey&, const MemberKey&) = default;
 };

@@ -105,7 +105,7 @@ void hoist_typedef(
     );
     OwnedDeclaration& declaration = analyzer.document.declarations[index];
     const ast::type_::Type& core = type_core(statement.type_);
-    declaration.type_text = display_type(core);
+    declaration.type_text = InternedName(display_type(core));
     declaration.type_identity = type_identity(core);
 }
 

@@ -30,11 +30,10 @@ struct Shard
 
 constexpr std::size_t shard_count = 16;
 
-const std::string& intern(std::string_view text)
+const std::string& intern_shared(std::string_view text, std::size_t hash)
 {
     // Never destroyed: a name may be read by a thread still running at exit.
     static auto* const shards = new std::array<Shard, shard_count>();
-    const std::size_t hash = ViewHash{}(text);
     Shard& shard = (*shards)[hash % shard_count];
     std::lock_guard lock(shard.mutex);
     auto found = shard.names.find(text);
@@ -43,6 +42,21 @@ const std::string& intern(std::string_view text)
         found = shard.names.emplace(text).first;
     }
     return *found;
+}
+
+// The names a thread interned last, by hash: most names repeat within a file, and a hit here takes no lock.
+constexpr std::size_t recent_count = 4096;
+
+const std::string& intern(std::string_view text)
+{
+    thread_local std::array<const std::string*, recent_count> recent{};
+    const std::size_t hash = ViewHash{}(text);
+    const std::string*& slot = recent[(hash / shard_count) % recent_count];
+    if (slot == nullptr || *slot != text)
+    {
+        slot = &intern_shared(text, hash);
+    }
+    return *slot;
 }
 
 } // namespace

@@ -80,10 +80,10 @@ std::size_t Analyzer::record_declaration_range(
     const bool named_global = globals.contains(name);
     const bool function = kind == DeclarationKind::Function;
     OwnedDeclaration declaration;
-    declaration.name = std::string(name);
+    declaration.name = InternedName(name);
     declaration.kind = kind;
     declaration.range = range;
-    declaration.detail = std::move(detail);
+    declaration.detail = InternedName(detail);
     declaration.scope_range = scopes.back().range;
     declaration.scope_depth = static_cast<std::uint32_t>(scopes.size() - 1);
     declaration.scoped = scoped;
@@ -131,7 +131,7 @@ std::size_t Analyzer::declare_binding(
     {
         const OwnedDeclaration* first = declaration_with_range(first_range);
         document.duplicates.push_back(OwnedDuplicate{
-            .name = std::string(name),
+            .name = InternedName(name),
             .range = range,
             .first_range = first_range,
             .kind = kind,
@@ -162,7 +162,7 @@ void Analyzer::record_declared_type(ostrel::Range range, const ast::type_::Type*
     }
     OwnedDeclaration& declaration = recorded(range);
     const ast::type_::Type& core = type_core(*type);
-    declaration.type_text = display_type(core);
+    declaration.type_text = InternedName(display_type(core));
     declaration.type_identity = type_identity(core);
 }
 

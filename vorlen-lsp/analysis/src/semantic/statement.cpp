@@ -68,13 +68,13 @@ void walk_class(Analyzer& analyzer, const ast::definition::ClassDefinitionStatem
 {
     const ast::identifier::Identifier* name = plain_class_name(*statement.name);
     analyzer.class_definition(
-        statement.definition, name != nullptr ? std::optional(nominal(std::string(name->value))) : std::nullopt
+        statement.definition, name != nullptr ? std::optional(nominal(name->value)) : std::nullopt
     );
 }
 
 void walk_struct(Analyzer& analyzer, const ast::definition::StructDefinitionStatement& statement)
 {
-    analyzer.struct_definition(statement.definition, nominal(std::string(statement.name.value)));
+    analyzer.struct_definition(statement.definition, nominal(statement.name.value));
 }
 
 // The loop state: every tracked value unknown, pending insertions kept.
@@ -565,7 +565,7 @@ void Analyzer::variable(const ast::variable::VarDefinition& definition, const as
     );
     OwnedDeclaration& declaration = document.declarations[index];
     const ast::type_::Type& core = type_core(type);
-    declaration.type_text = display_type(core);
+    declaration.type_text = InternedName(display_type(core));
     declaration.type_identity = type_identity(core);
     declaration.signature = std::move(signature);
     const bool literal = function != nullptr || lambda != nullptr;

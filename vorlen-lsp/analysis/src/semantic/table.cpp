@@ -81,7 +81,7 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
         {
             document.declarations[index].value = walked;
         }
-        flow.members.assign(MemberKey{range, std::string(name)}, retained ? std::move(walked) : ValueSource{});
+        flow.members.assign(MemberKey{range, InternedName(name)}, retained ? std::move(walked) : ValueSource{});
     };
     for (const ast::table::TableSlot& slot : table.slots)
     {
@@ -110,7 +110,9 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
         else if (const auto* constructor = std::get_if<ast::slot::ConstructorSlot>(&member))
         {
             set_owner(function_slot(*constructor, false), structural(range));
-            flow.members.assign(MemberKey{range, "constructor"}, member_of("constructor", self));
+            flow.members.assign(
+                MemberKey{range, InternedName("constructor")}, member_of(InternedName("constructor"), self)
+            );
             function_definition(*constructor->definition, std::nullopt);
         }
         else
@@ -122,7 +124,7 @@ ValueSource Analyzer::table_expression(const ast::expression::TableExpression& t
             }
             set_owner(function_slot(method, false), structural(range));
             flow.members.assign(
-                MemberKey{range, std::string(method.name.value)}, member_of(std::string(method.name.value), self)
+                MemberKey{range, InternedName(method.name.value)}, member_of(InternedName(method.name.value), self)
             );
             function_definition(*method.definition, token_range(method.name.token));
         }
@@ -147,7 +149,7 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
     if (const auto* property = std::get_if<ast::expression::PropertyExpression>(&target))
     {
         ValueSource owner = expression(*property->base);
-        std::string name(property->property.value);
+        const InternedName name(property->property.value);
         const ostrel::Range name_range = token_range(property->property.token);
         if (const ostrel::Range* table = structural_owner(owner))
         {
@@ -158,7 +160,7 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
                     .name = name, .owner = owner, .range = name_range, .resolvable = exists});
             }
             return {AssignmentTarget::StructuralMember{
-                .name = std::move(name),
+                .name = name,
                 .owner = std::move(owner),
                 .owner_range = *table,
                 .name_range = name_range,
@@ -166,7 +168,7 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
             }};
         }
         document.member_references.push_back(OwnedMemberReference{
-            .name = std::move(name), .owner = std::move(owner), .range = name_range, .resolvable = true});
+            .name = name, .owner = std::move(owner), .range = name_range, .resolvable = true});
         return {AssignmentTarget::Untracked{}};
     }
     if (const auto* index = std::get_if<ast::expression::IndexExpression>(&target))
@@ -185,7 +187,7 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
         }
         const ostrel::Range owner_range = *table;
         return {AssignmentTarget::StructuralMember{
-            .name = std::string(named->first),
+            .name = InternedName(named->first),
             .owner = std::move(owner),
             .owner_range = owner_range,
             .name_range = named->second,
@@ -294,7 +296,7 @@ void Analyzer::commit_insertions(std::size_t end)
 
 bool Analyzer::structural_member_exists(ostrel::Range owner, std::string_view name) const
 {
-    const MemberKey key{owner, std::string(name)};
+    const MemberKey key{owner, InternedName(name)};
     return flow.members.contains(key) || structural_members.contains(key);
 }
 

@@ -29,9 +29,9 @@ std::size_t TypeIdentityHash::operator()(const TypeIdentity& identity) const noe
     return RangeHash{}(std::get<TypeIdentity::Structural>(identity.node).range) ^ 0x9e3779b9U;
 }
 
-TypeIdentity nominal(std::string name)
+TypeIdentity nominal(std::string_view name)
 {
-    return {TypeIdentity::Nominal{std::move(name)}};
+    return {TypeIdentity::Nominal{InternedName(name)}};
 }
 
 TypeIdentity structural(ostrel::Range range)
@@ -88,13 +88,13 @@ std::size_t value_depth(const ValueSource& value)
     return depth;
 }
 
-ValueSource member_of(std::string name, const ValueSource& owner)
+ValueSource member_of(InternedName name, const ValueSource& owner)
 {
     if (value_depth(owner) + 1 >= max_value_depth)
     {
         return {};
     }
-    return {ValueSource::Member{std::move(name), box(owner)}};
+    return {ValueSource::Member{name, box(owner)}};
 }
 
 ValueSource call_result(const ValueSource& callee)

@@ -33,7 +33,9 @@ std::vector<diagnostics::Diagnostic> invalid_members(CheckContext& context)
         );
         if (!exists)
         {
-            findings.report(reference.range, "`" + reference.name + "` is not a member of `" + chain->front() + "`");
+            std::string message = "`";
+            message.append(reference.name.view()).append("` is not a member of `").append(chain->front()).append("`");
+            findings.report(reference.range, std::move(message));
         }
     }
     return findings.take();

@@ -70,17 +70,17 @@ void DeclaringFiles::add(const std::string& key, Entry& entry, const semantic::S
         {
             continue;
         }
-        auto& [filed_name, keys] = *names_.try_emplace(name).first;
+        auto& keys = names_[name];
         keys.insert(std::ranges::upper_bound(keys, &key, key_before), &key);
-        entry.names.push_back(&filed_name);
+        entry.names.push_back(name);
     }
 }
 
 void DeclaringFiles::drop(const std::string& key, const Entry& entry)
 {
-    for (const std::string* name : entry.names)
+    for (const std::string_view name : entry.names)
     {
-        const auto found = names_.find(*name);
+        const auto found = names_.find(name);
         std::erase(found->second, &key);
         if (found->second.empty())
         {

@@ -124,7 +124,7 @@ std::vector<OwnedSignature> declaration_signatures(
         std::string labels;
         for (const semantic::OwnedParameter& parameter : relabelled.parameters)
         {
-            labels += labels.empty() ? parameter.label : ", " + parameter.label;
+            labels.append(labels.empty() ? "" : ", ").append(parameter.label.view());
         }
         relabelled.label = name + "(" + labels + ")";
         signatures.push_back(std::move(relabelled));

@@ -58,8 +58,8 @@ WorkspaceDeclaration workspace_declaration(
 {
     return {
         std::string(uri),
-        declaration.name,
-        declaration.detail,
+        std::string(declaration.name.view()),
+        std::string(declaration.detail.view()),
         lsp_range(lines, declaration.range.start, declaration.range.end),
         declaration.kind,
         declaration_targets(index, uri, declaration),

@@ -44,7 +44,7 @@ std::size_t hash_value(const ValueSource& value)
             }
             else if constexpr (std::is_same_v<Node, ValueSource::Global>)
             {
-                return mix(kind, std::hash<std::string>{}(node.name));
+                return mix(kind, std::hash<semantic::InternedName>{}(node.name));
             }
             else if constexpr (std::is_same_v<Node, ValueSource::Instance>)
             {
@@ -60,7 +60,7 @@ std::size_t hash_value(const ValueSource& value)
             }
             else
             {
-                return mix(mix(kind, std::hash<std::string>{}(node.name)), hash_value(*node.owner));
+                return mix(mix(kind, std::hash<semantic::InternedName>{}(node.name)), hash_value(*node.owner));
             }
         },
         value.node

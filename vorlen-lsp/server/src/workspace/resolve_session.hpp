@@ -142,7 +142,7 @@ private:
     struct DeclarationKey
     {
         std::optional<std::string> uri;
-        std::string name;
+        semantic::InternedName name;
         std::size_t start = 0;
         std::size_t end = 0;
         bool called = false;

@@ -47,13 +47,13 @@ struct OwnedReturn
 // One declared name. A declaration is identified everywhere by `range`, the range of its naming token.
 struct OwnedDeclaration
 {
-    std::string name;
-    DeclarationKind kind = DeclarationKind::Variable;
+    InternedName name;
     ostrel::Range range;
-    std::string detail;
+    InternedName detail;
     // The innermost scope open when it was recorded (the file scope covers the whole text).
     ostrel::Range scope_range;
     std::uint32_t scope_depth = 0;
+    DeclarationKind kind = DeclarationKind::Variable;
     // Bound by name in its scope; table slots, struct fields and added members are found by owner only.
     bool scoped = false;
     bool top_level = false;
@@ -63,7 +63,8 @@ struct OwnedDeclaration
     bool redeclarable = false;
     conditional::VmTargets targets;
     // Every workspace file keeps all its declarations: the fields most of them leave unset are kept sparse.
-    std::optional<std::string> type_text;
+    // Displayed types repeat across declarations: each is kept once.
+    std::optional<InternedName> type_text;
     SparseOptional<std::string> return_type_text;
     SparseOptional<std::string> type_name;
     SparseOptional<std::string> extends;
@@ -91,7 +92,7 @@ struct OwnedReference
 
 struct OwnedMemberReference
 {
-    std::string name;
+    InternedName name;
     ValueSource owner;
     ostrel::Range range;
     // False when the base is a table or anonymous structure that has no such member.
@@ -123,7 +124,7 @@ struct OwnedCall
 // A binding that repeats a name in one nested scope.
 struct OwnedDuplicate
 {
-    std::string name;
+    InternedName name;
     ostrel::Range range;
     ostrel::Range first_range;
     DeclarationKind kind = DeclarationKind::Variable;
@@ -155,7 +156,8 @@ struct SemanticDocument
     std::vector<OwnedDuplicate> duplicates;
     // Keyed by the range of the `function` keyword or the lambda's `@`.
     std::unordered_map<ostrel::Range, OwnedSignature, RangeHash> function_signatures;
-    std::unordered_map<std::string, std::vector<std::size_t>, NameHash, std::equal_to<>> declarations_by_name;
+    // Keyed by the declarations' interned names.
+    std::unordered_map<std::string_view, std::vector<std::size_t>, NameHash> declarations_by_name;
     std::unordered_map<TypeIdentity, std::vector<std::size_t>, TypeIdentityHash> members_by_owner;
     // Indices of `declarations` sorted by range; equal ranges keep their recording order.
     std::vector<std::size_t> declarations_by_range;

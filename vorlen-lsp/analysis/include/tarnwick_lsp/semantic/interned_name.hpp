@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,25 @@ public:
         return left.view() == right;
     }
 
+    // By bytes, as the texts compare.
+    friend auto operator<=>(InternedName left, InternedName right)
+    {
+        return left.view() <=> right.view();
+    }
+
 private:
+    friend struct std::hash<InternedName>;
+
     const std::string* text_ = nullptr;
 };
 
 } // namespace tarnwick_lsp::semantic
+
+// Equal names share one string: its address tells them apart.
+template <> struct std::hash<tarnwick_lsp::semantic::InternedName>
+{
+    std::size_t operator()(tarnwick_lsp::semantic::InternedName name) const noexcept
+    {
+        return std::hash<const std::string*>{}(name.text_);
+    }
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarnwick_lsp/semantic/interned_name.hpp"
 #include "tarnwick_lsp/semantic/value.hpp"
 
 #include <optional>
@@ -11,7 +12,8 @@ namespace tarnwick_lsp::semantic
 
 struct OwnedParameter
 {
-    std::string label;
+    // Parameters repeat across signatures: each label is kept once.
+    InternedName label;
     std::optional<TypeIdentity> type_identity;
     // Only the final "..." of a variadic function.
     bool variadic = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ostrel/range.hpp"
+#include "tarnwick_lsp/semantic/interned_name.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,7 @@ struct TypeIdentity
 {
     struct Nominal
     {
-        std::string name;
+        InternedName name;
 
         friend bool operator==(const Nominal&, const Nominal&) = default;
     };
@@ -57,7 +58,7 @@ struct TypeIdentityHash
     std::size_t operator()(const TypeIdentity& identity) const noexcept;
 };
 
-TypeIdentity nominal(std::string name);
+TypeIdentity nominal(std::string_view name);
 
 TypeIdentity structural(ostrel::Range range);
 
@@ -85,7 +86,7 @@ struct ValueSource
     // A name the document does not declare, or written `::name`.
     struct Global
     {
-        std::string name;
+        InternedName name;
 
         friend bool operator==(const Global&, const Global&) = default;
     };
@@ -123,7 +124,7 @@ struct ValueSource
 
     struct Member
     {
-        std::string name;
+        InternedName name;
         BoxedValue owner;
 
         friend bool operator==(const Member& left, const Member& right);
@@ -150,7 +151,7 @@ inline constexpr std::size_t max_value_depth = 256;
 std::size_t value_depth(const ValueSource& value);
 
 // Member `name` of the owner value, or `Unknown` when that would nest too deep.
-ValueSource member_of(std::string name, const ValueSource& owner);
+ValueSource member_of(InternedName name, const ValueSource& owner);
 
 // The result of calling the callee, or `Unknown` when that would nest too deep.
 ValueSource call_result(const ValueSource& callee);

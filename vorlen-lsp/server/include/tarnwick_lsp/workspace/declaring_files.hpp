@@ -28,13 +28,14 @@ public:
     std::vector<std::string> lookup(std::string_view name);
 
 private:
-    using Names = std::unordered_map<std::string, std::vector<const std::string*>, semantic::NameHash, std::equal_to<>>;
+    // Keyed by the interned names of the models.
+    using Names = std::unordered_map<std::string_view, std::vector<const std::string*>, semantic::NameHash>;
 
     struct Entry
     {
         std::uint64_t stamp = 0;
         // The keys of `names_` this file's entry was filed under.
-        std::vector<const std::string*> names;
+        std::vector<std::string_view> names;
     };
 
     void add(const std::string& key, Entry& entry, const semantic::SemanticDocument& model);
