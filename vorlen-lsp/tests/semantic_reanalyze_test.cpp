@@ -1,5 +1,6 @@
 #include "ostrel/ast/ast.hpp"
 #include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/edit_analysis.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 #include "tarnwick_lsp/semantic/reanalyze.hpp"
 #include "tarnwick_testing/required_corpus.hpp"
@@ -20,18 +21,23 @@ namespace
 
 namespace ast = ostrel::ast;
 
-// A text with its parse and model, kept together: the parse views the text.
+// A text with its parse and whole analysis, kept together: the parse views the text.
 struct Analysed
 {
     std::unique_ptr<const std::string> text;
     DocumentParse parse;
     std::vector<ostrel::Range> syntax_errors;
-    SemanticDocument model;
-    WalkLayout layout;
+    DocumentAnalysis whole;
 
     PreviousModel previous() const
     {
-        return {*text, model, layout};
+        return {*text, whole.semantic, whole.layout};
+    }
+
+    PreviousAnalysis previous_analysis() const
+    {
+        return {
+            *text, whole.symbols, whole.semantic, whole.lint, whole.lexical_tokens, whole.syntax_errors, whole.layout};
     }
 };
 
@@ -40,13 +46,12 @@ std::unique_ptr<Analysed> analysed(std::string text)
     auto result = std::make_unique<Analysed>();
     result->text = std::make_unique<const std::string>(std::move(text));
     result->parse = parse_document(*result->text);
-    DocumentAnalysis whole = analyze_parsed_document(*result->text, result->parse);
-    for (const SyntaxError& error : whole.syntax_errors)
+    result->whole = analyze_parsed_document(*result->text, result->parse);
+    result->whole.lint = lint_parsed_document(*result->text, result->parse);
+    for (const SyntaxError& error : result->whole.syntax_errors)
     {
         result->syntax_errors.push_back(error.range);
     }
-    result->model = std::move(whole.semantic);
-    result->layout = std::move(whole.layout);
     return result;
 }
 
@@ -54,17 +59,45 @@ std::unique_ptr<Analysed> analysed(std::string text)
 // True when the function alone was walked.
 bool reanalyses_equal(const Analysed& before, const Analysed& after)
 {
-    WalkLayout layout = before.layout;
+    WalkLayout layout = before.whole.layout;
     const std::optional<SemanticDocument> model =
         reanalyze_edit(before.previous(), *after.text, after.parse.statements, after.syntax_errors, layout);
     if (!model)
     {
-        EXPECT_EQ(layout, before.layout);
+        EXPECT_EQ(layout, before.whole.layout);
         return false;
     }
-    EXPECT_TRUE(*model == after.model);
-    EXPECT_EQ(layout, after.layout);
+    EXPECT_TRUE(*model == after.whole.semantic);
+    EXPECT_EQ(layout, after.whole.layout);
     return true;
+}
+
+// The same for everything the analysis of a document holds, from the edited function lexed and parsed alone. True
+// when it was.
+bool document_reanalyses_equal(const Analysed& before, const Analysed& after)
+{
+    const std::optional<DocumentAnalysis> analysis = reanalyze_document(before.previous_analysis(), *after.text);
+    if (!analysis)
+    {
+        return false;
+    }
+    EXPECT_EQ(analysis->syntax_errors, after.whole.syntax_errors);
+    EXPECT_EQ(analysis->lexical_tokens, after.whole.lexical_tokens);
+    EXPECT_EQ(analysis->symbols, after.whole.symbols);
+    EXPECT_TRUE(analysis->semantic == after.whole.semantic);
+    EXPECT_EQ(analysis->lint, after.whole.lint);
+    EXPECT_EQ(analysis->layout, after.whole.layout);
+    return true;
+}
+
+// Both ways of analysing an edit inside a function from the analysis before: the document is analysed from the
+// function alone only where the model is. True when the document was.
+bool function_reanalyses_equal(const Analysed& before, const Analysed& after, bool& model_alone)
+{
+    model_alone = reanalyses_equal(before, after);
+    const bool document_alone = document_reanalyses_equal(before, after);
+    EXPECT_TRUE(model_alone || !document_alone);
+    return document_alone;
 }
 
 // A top-level function of a parsed text: its statement's extent, its name and its braces.
@@ -185,7 +218,7 @@ bool editable_alone(const Analysed& analysed, const Function& function)
             return false;
         }
     }
-    for (const WalkLayout::Statement& statement : analysed.layout.statements)
+    for (const WalkLayout::Statement& statement : analysed.whole.layout.statements)
     {
         if (statement.extent == function.extent)
         {
@@ -195,16 +228,27 @@ bool editable_alone(const Analysed& analysed, const Function& function)
     return false;
 }
 
-// One sampled function of every corpus script takes one edit of the table, or two in a row as when typing.
+// One sampled function of every corpus script takes one edit of the table, or two in a row as when typing; every
+// fourth script also gets blank lines at its end.
 TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
 {
     const auto& scripts = tarnwick_testing::required_corpus();
     const auto& cases = edit_cases();
     std::size_t partial = 0;
+    std::size_t document_partial = 0;
+    std::size_t appended = 0;
+    std::size_t appended_partial = 0;
     for (std::size_t index = 0; index < scripts.size(); ++index)
     {
         SCOPED_TRACE(scripts[index].path.string());
         const auto original = analysed(scripts[index].text);
+        bool taken = false;
+        if (index % 4 == 0 && original->text->ends_with('\n'))
+        {
+            SCOPED_TRACE("blank lines at the end");
+            ++appended;
+            appended_partial += document_reanalyses_equal(*original, *analysed(*original->text + "\n\n")) ? 1 : 0;
+        }
         const std::vector<Function> functions = functions_of(original->parse);
         if (functions.empty())
         {
@@ -216,24 +260,34 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
         if (choice < cases.size())
         {
             SCOPED_TRACE(cases[choice].name);
-            const bool taken = reanalyses_equal(*original, *analysed(cases[choice].edit(*original->text, function)));
+            const bool document =
+                function_reanalyses_equal(*original, *analysed(cases[choice].edit(*original->text, function)), taken);
             if (cases[choice].partial)
             {
                 EXPECT_EQ(taken, *cases[choice].partial && alone);
             }
             partial += taken ? 1 : 0;
+            document_partial += document ? 1 : 0;
             continue;
         }
         // A statement typed at the end of the body, then one more key of it, each from the analysis before.
         const std::size_t end = function.close_start;
         const auto typed = analysed(replaced(*original->text, end, end, "\twhile ( typedx ) {}\n"));
         const auto typed_more = analysed(replaced(*original->text, end, end, "\twhile ( typedxx ) {}\n"));
-        EXPECT_EQ(reanalyses_equal(*original, *typed), alone);
-        EXPECT_EQ(reanalyses_equal(*typed, *typed_more), alone);
+        const bool document = function_reanalyses_equal(*original, *typed, taken);
+        EXPECT_EQ(taken, alone);
+        const bool document_more = function_reanalyses_equal(*typed, *typed_more, taken);
+        EXPECT_EQ(taken, alone);
+        EXPECT_EQ(document, document_more);
         partial += alone ? 1 : 0;
+        document_partial += document ? 1 : 0;
     }
-    // Most edits of the corpus are analysed from the function alone.
+    // Most edits of the corpus are analysed from the function alone, and most of those lex and parse only it. Blank
+    // lines at the end are analysed alone unless they add the first blank line (an empty statement) or follow a
+    // directive line.
     EXPECT_GT(partial, scripts.size() / 3);
+    EXPECT_GT(document_partial, partial * 3 / 4);
+    EXPECT_GT(appended_partial, appended / 4);
 }
 
 // A walk of the function alone needs what the file made known before it: the names it binds, whether they are
@@ -322,6 +376,66 @@ TEST(SemanticReanalyze, TrackedFileValuesNestedGlobalsAndDirectivesFallBack)
         const auto edited = analysed(replaced(before, at, at, inserted));
         EXPECT_FALSE(reanalyses_equal(*original, *edited));
     }
+}
+
+// Which edits lex, parse and analyse one function or nothing again, and which need the whole text: in each case the
+// analysis equals the whole one.
+TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
+{
+    const std::string base = "global function f\n"
+                             "function f( a )\n"
+                             "{\n"
+                             "\tlocal b = a\n"
+                             "\tprint( b )\n"
+                             "\tRegisterSignal( \"Ready\" )\n"
+                             "}\n"
+                             "// between\n"
+                             "function g()\n"
+                             "{\n"
+                             "\treturn f( 1 )\n"
+                             "}\n"
+                             "\n";
+
+    struct Case
+    {
+        const char* name;
+        const char* at;
+        std::size_t removed;
+        const char* inserted;
+        bool alone;
+    };
+
+    const Case cases[] = {
+        {"a sum typed in a call", "b )", 1, "b + 1", true},
+        {"a statement typed in a body", "\treturn f( 1 )", 0, "\tthread f( 2 )\n", true},
+        {"a syntax error in a body", "\tprint( b )", 0, "\tlocal = = 2\n", false},
+        {"a string left open in a body", "\tprint( b )", 0, "\tprint( \"open\n", false},
+        {"a block comment opened in a body", "\tprint( b )", 0, "/* ", false},
+        {"a suppression comment in a body", "\tprint( b )", 0, "// nolint: x\n", false},
+        {"a directive in a body", "\tprint( b )", 0, "#if SERVER\n", false},
+        {"a registered signal removed", "\tRegisterSignal", 1, "\t// ", false},
+        {"the function renamed", "f( a )", 1, "h", false},
+        {"a blank line between functions", "function g", 0, "\n", true},
+        {"blank lines at the end", "", 0, "\n\n", true},
+        {"a key typed in a comment between functions", "between", 0, "x", false},
+        {"a line break in a comment between functions", "between", 0, "\n", false},
+    };
+    const auto original = analysed(base);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::size_t at = *c.at == '\0' ? base.size() : base.find(c.at);
+        ASSERT_NE(at, std::string::npos);
+        const auto edited = analysed(replaced(base, at, at + c.removed, c.inserted));
+        EXPECT_EQ(document_reanalyses_equal(*original, *edited), c.alone);
+    }
+    // The first blank line after the last line break is a statement of its own; a function the file holds twice
+    // has no place among the lint facts.
+    const std::string ending = "function f()\n{\n\tprint( 1 )\n}\n";
+    EXPECT_FALSE(document_reanalyses_equal(*analysed(ending), *analysed(ending + "\n")));
+    const std::string twice = ending + ending;
+    const std::size_t body = twice.find("print");
+    EXPECT_FALSE(document_reanalyses_equal(*analysed(twice), *analysed(replaced(twice, body, body, "x"))));
 }
 
 } // namespace

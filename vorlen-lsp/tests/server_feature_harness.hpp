@@ -101,7 +101,8 @@ public:
             std::make_shared<const std::vector<tarnwick_lsp::symbol::OwnedDocumentSymbol>>(analysis.symbols),
             std::make_shared<const tarnwick_lsp::semantic::SemanticDocument>(analysis.semantic),
             std::make_shared<const vorlen_lint::Analysis>(analysis.lint),
-            {},
+            std::make_shared<const std::vector<tarnwick_lsp::tokens::LexicalToken>>(analysis.lexical_tokens),
+            analysis.syntax_errors,
             analysis.diagnostics(uri, document.text),
             1,
             std::make_shared<const tarnwick_lsp::semantic::WalkLayout>(analysis.layout)};

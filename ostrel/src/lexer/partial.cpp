@@ -18,12 +18,13 @@ namespace
 template <bool KeepTokens> class PartialTokenizer
 {
 public:
-    PartialTokenizer(std::size_t limit, std::size_t source_size)
+    // Reads the source's bytes [start, end).
+    PartialTokenizer(std::size_t limit, std::size_t start, std::size_t end)
         : limit_(limit)
-        , source_size_(source_size)
+        , source_end_(end)
     {
         // As for a whole token list: most texts are one clean region.
-        current_.reserve(KeepTokens ? token_room::first_room(source_size) : 1);
+        current_.reserve(KeepTokens ? token_room::first_room(end - start) : 1);
     }
 
     void on_error(error::LexerError error)
@@ -59,7 +60,7 @@ public:
         }
         if (current_.size() == current_.capacity())
         {
-            token_room::grow(current_, region_start_, read, source_size_);
+            token_room::grow(current_, region_start_, read, source_end_);
         }
         return current_.emplace_back().token;
     }
@@ -244,7 +245,7 @@ private:
     }
 
     std::size_t limit_;
-    std::size_t source_size_;
+    std::size_t source_end_;
     // Where the tokens of the current list began.
     std::size_t region_start_ = 0;
     PartialTokenization result_;
@@ -256,9 +257,10 @@ private:
 };
 
 // Feeds every token and error of the source to the tokenizer.
-template <bool KeepTokens> void run(PartialTokenizer<KeepTokens>& tokenizer, std::string_view source, Dialect dialect)
+template <bool KeepTokens>
+void run(PartialTokenizer<KeepTokens>& tokenizer, std::string_view source, std::size_t start, Dialect dialect)
 {
-    TokenIter iter(source, dialect);
+    TokenIter iter(source, start, dialect);
     for (;;)
     {
         switch (iter.next(tokenizer.next_slot(iter.position())))
@@ -281,12 +283,21 @@ template <bool KeepTokens> void run(PartialTokenizer<KeepTokens>& tokenizer, std
 
 PartialTokenization tokenize_partial_with_error_limit(std::string_view source, Dialect dialect, std::size_t limit)
 {
+    return tokenize_partial_range(source, 0, source.size(), dialect, limit);
+}
+
+PartialTokenization tokenize_partial_range(
+    std::string_view source, std::size_t start, std::size_t end, Dialect dialect, std::size_t limit
+)
+{
     if (source.size() > token::max_source_size)
     {
         return {{}, {error::LexerError{error::SourceTooLarge{}, {}}}};
     }
-    PartialTokenizer<true> tokenizer(limit, source.size());
-    run(tokenizer, source, dialect);
+    end = std::min(end, source.size());
+    start = std::min(start, end);
+    PartialTokenizer<true> tokenizer(limit, start, end);
+    run(tokenizer, source.substr(0, end), start, dialect);
     return std::move(tokenizer).finish();
 }
 
@@ -296,8 +307,8 @@ std::vector<token::TerminalToken> unclosed_delimiters(std::string_view source, D
     {
         return {};
     }
-    PartialTokenizer<false> tokenizer(0, source.size());
-    run(tokenizer, source, dialect);
+    PartialTokenizer<false> tokenizer(0, 0, source.size());
+    run(tokenizer, source, 0, dialect);
     return std::move(tokenizer).unclosed();
 }
 

@@ -11,6 +11,13 @@ TokenIter::TokenIter(std::string_view source, Dialect dialect)
 {
 }
 
+TokenIter::TokenIter(std::string_view source, std::size_t start, Dialect dialect)
+    : source_(source)
+    , pos_(start)
+    , dialect_(dialect)
+{
+}
+
 bool TokenIter::skip_to_token()
 {
     for (;;)

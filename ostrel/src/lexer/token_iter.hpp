@@ -27,6 +27,9 @@ class TokenIter
 public:
     TokenIter(std::string_view source, Dialect dialect);
 
+    // Reads from `start`, as if the source began there.
+    TokenIter(std::string_view source, std::size_t start, Dialect dialect);
+
     // A token (written to `token`, which must be default-constructed), a lexer error (see `error`; reading goes on
     // after it), or the end. Filling the caller's slot lets a token list build its items in place. Inline, so the
     // hot path joins the caller's loop.

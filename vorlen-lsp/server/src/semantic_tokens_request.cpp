@@ -49,7 +49,7 @@ asio::awaitable<protocol::Outcome> semantic_tokens_request(Backend& backend, nlo
         tokens::GlobalKindLookup global_kind = [&held](std::string_view name)
         { return workspace::global_declaration_kind(held, name); };
         encoded = tokens::semantic_tokens(
-            document->text, document->lexical_tokens, *document->semantic, held.file_targets(*uri), global_kind
+            document->text, *document->lexical_tokens, *document->semantic, held.file_targets(*uri), global_kind
         );
     }
     co_return semantic_tokens_json(encoded);

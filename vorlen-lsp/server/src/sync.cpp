@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/server/sync.hpp"
 
 #include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/edit_analysis.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/uri.hpp"
@@ -61,23 +62,46 @@ struct Replaced
     std::optional<workspace::IndexedFile> file;
 };
 
-// The open version of a document, whose model the analysis of a change builds on.
-struct ModelBefore
+// The open version of a document, whose analysis the analysis of a change builds on.
+struct AnalysisBefore
 {
     SharedText text;
+    workspace::SharedSymbols symbols;
     workspace::SharedModel model;
+    workspace::SharedLint lint;
+    std::shared_ptr<const std::vector<tokens::LexicalToken>> lexical_tokens;
+    std::vector<SyntaxError> syntax_errors;
     std::shared_ptr<const semantic::WalkLayout> layout;
+
+    PreviousAnalysis previous() const
+    {
+        return {text, *symbols, *model, *lint, *lexical_tokens, syntax_errors, *layout};
+    }
 };
 
-std::optional<ModelBefore> model_before(Backend& backend, const std::string& key)
+std::optional<AnalysisBefore> analysis_before(Backend& backend, const std::string& key)
 {
     auto documents = backend.documents.read();
     const auto found = documents->find(key);
-    if (found == documents->end() || found->second.semantic == nullptr || found->second.layout == nullptr)
+    if (found == documents->end())
     {
         return std::nullopt;
     }
-    return ModelBefore{found->second.text, found->second.semantic, found->second.layout};
+    const Document& document = found->second;
+    if (document.symbols == nullptr || document.semantic == nullptr || document.lint == nullptr ||
+        document.lexical_tokens == nullptr || document.layout == nullptr)
+    {
+        return std::nullopt;
+    }
+    return AnalysisBefore{
+        document.text,
+        document.symbols,
+        document.semantic,
+        document.lint,
+        document.lexical_tokens,
+        document.syntax_errors,
+        document.layout,
+    };
 }
 
 // Gives the stored document and its index entry their lint facts. The entry gets a new stamp: it is another analysis
@@ -99,8 +123,48 @@ void store_lint(Backend& backend, const std::string& key, const workspace::Share
     }
 }
 
-// Analyses the text with no guard held, stores the document and indexes it. Requests that waited behind the document
-// run as soon as its model is stored; its lint facts, which only publications read, follow. Nothing is stored when
+// Stores the analysed document, indexes it and lets the requests that waited behind it run.
+Replaced store_analysis(
+    Backend& backend,
+    std::string uri,
+    const std::string& key,
+    std::int32_t version,
+    SharedText text,
+    DocumentAnalysis analysis,
+    workspace::SharedLint lint
+)
+{
+    LineIndex lines(text);
+    auto own_diagnostics = analysis.diagnostics(uri, lines);
+    Replaced replaced;
+    auto symbols = std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>(std::move(analysis.symbols));
+    auto model = std::make_shared<const semantic::SemanticDocument>(std::move(analysis.semantic));
+    replaced.document = Document{
+        uri,
+        text,
+        symbols,
+        model,
+        lint,
+        std::make_shared<const std::vector<tokens::LexicalToken>>(std::move(analysis.lexical_tokens)),
+        std::move(analysis.syntax_errors),
+        std::move(own_diagnostics),
+        version,
+        std::make_shared<const semantic::WalkLayout>(std::move(analysis.layout)),
+    };
+    {
+        auto documents = backend.documents.write();
+        std::swap((*documents)[key], replaced.document);
+    }
+    replaced.file = backend.index_open_document(
+        uri, workspace::IndexedFile{text, std::move(symbols), std::move(model), std::move(lint), std::move(lines)}
+    );
+    backend.client.start_waiting_requests();
+    return replaced;
+}
+
+// Analyses the text with no guard held, stores the document and indexes it. An edit inside one function is analysed
+// from the stored version, lint included; otherwise requests that waited behind the document run as soon as its
+// model is stored, and its lint facts, which only publications read, follow. Nothing is stored when
 // `replaced_meanwhile` (if given) finds, between the steps of the analysis, that a newer text has arrived.
 std::optional<Replaced> store_open_document(
     Backend& backend,
@@ -112,7 +176,19 @@ std::optional<Replaced> store_open_document(
 {
     const auto abandoned = [&] { return replaced_meanwhile && replaced_meanwhile(); };
     auto key = uri::canonical(uri);
-    const std::optional<ModelBefore> before = model_before(backend, key);
+    const std::optional<AnalysisBefore> before = analysis_before(backend, key);
+    if (before)
+    {
+        if (auto analysis = reanalyze_document(before->previous(), text))
+        {
+            if (abandoned())
+            {
+                return std::nullopt;
+            }
+            auto lint = std::make_shared<const vorlen_lint::Analysis>(std::move(analysis->lint));
+            return store_analysis(backend, std::move(uri), key, version, text, std::move(*analysis), std::move(lint));
+        }
+    }
     // The syntax tree is freed here: a request that follows the publications must not wait for it.
     const DocumentParse parse = parse_document(text);
     if (abandoned())
@@ -129,31 +205,16 @@ std::optional<Replaced> store_open_document(
     {
         return std::nullopt;
     }
-    LineIndex lines(text);
-    auto own_diagnostics = analysis.diagnostics(uri, lines);
-    Replaced replaced;
-    auto symbols = std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>(std::move(analysis.symbols));
-    auto model = std::make_shared<const semantic::SemanticDocument>(std::move(analysis.semantic));
-    auto lint = std::make_shared<const vorlen_lint::Analysis>();
-    replaced.document = Document{
-        uri,
-        text,
-        symbols,
-        model,
-        lint,
-        std::move(analysis.lexical_tokens),
-        std::move(own_diagnostics),
+    // The lint facts are stored before any other handler runs, so the next change always finds them.
+    Replaced replaced = store_analysis(
+        backend,
+        std::move(uri),
+        key,
         version,
-        std::make_shared<const semantic::WalkLayout>(std::move(analysis.layout)),
-    };
-    {
-        auto documents = backend.documents.write();
-        std::swap((*documents)[key], replaced.document);
-    }
-    replaced.file = backend.index_open_document(
-        uri, workspace::IndexedFile{text, std::move(symbols), std::move(model), std::move(lint), std::move(lines)}
+        text,
+        std::move(analysis),
+        std::make_shared<const vorlen_lint::Analysis>()
     );
-    backend.client.start_waiting_requests();
     store_lint(backend, key, std::make_shared<const vorlen_lint::Analysis>(lint_parsed_document(text, parse)));
     return replaced;
 }

@@ -54,6 +54,12 @@ std::expected<std::vector<TokenItem>, error::LexerError> tokenize(std::string_vi
 // Clean regions around the errors; at most `limit` errors are kept, but regions are cut for every error.
 PartialTokenization tokenize_partial_with_error_limit(std::string_view source, Dialect dialect, std::size_t limit);
 
+// As above for the bytes [start, end) of the source, read as a text of their own: the ranges are offsets into the
+// whole source.
+PartialTokenization tokenize_partial_range(
+    std::string_view source, std::size_t start, std::size_t end, Dialect dialect, std::size_t limit
+);
+
 // As above, keeping every error.
 PartialTokenization tokenize_partial(std::string_view source, Dialect dialect);
 

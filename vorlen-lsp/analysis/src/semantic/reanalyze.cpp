@@ -4,6 +4,7 @@
 #include "finish.hpp"
 #include "shift.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
+#include "tarnwick_lsp/text_change.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -17,46 +18,6 @@ namespace
 
 namespace ast = ostrel::ast;
 
-// The bytes an edit replaced: [start, old_end) of the old text became [start, new_end) of the new one.
-struct Edit
-{
-    std::size_t start = 0;
-    std::size_t old_end = 0;
-    std::size_t new_end = 0;
-};
-
-std::optional<Edit> edit_between(std::string_view before, std::string_view after)
-{
-    if (before == after)
-    {
-        return std::nullopt;
-    }
-    const std::size_t common = std::min(before.size(), after.size());
-    const auto start = static_cast<std::size_t>(
-        std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(common), after.begin()).first -
-        before.begin()
-    );
-    const auto suffix = static_cast<std::size_t>(
-        std::mismatch(before.rbegin(), before.rbegin() + static_cast<std::ptrdiff_t>(common - start), after.rbegin())
-            .first -
-        before.rbegin()
-    );
-    return Edit{.start = start, .old_end = before.size() - suffix, .new_end = after.size() - suffix};
-}
-
-// Whether the lines the edit touched, in one of the texts, could hold a preprocessor directive or start or end a
-// block comment, which decides what the later lines are to the conditions.
-bool touches_conditions(std::string_view text, std::size_t start, std::size_t end)
-{
-    const std::size_t line_start = start == 0 ? 0 : text.rfind('\n', start - 1) + 1;
-    // A line that starts where the edit ends is not touched.
-    const std::size_t line_end =
-        end > line_start && text[end - 1] == '\n' ? end : std::min(text.find('\n', end), text.size());
-    const std::string_view lines = text.substr(line_start, line_end - line_start);
-    return lines.find('#') != std::string_view::npos || lines.find("/*") != std::string_view::npos ||
-           lines.find("*/") != std::string_view::npos;
-}
-
 // The top-level statements the edit touched: before `first` and after the touched ones, the statements of both
 // texts are the same, moved. At most one statement is touched in each text.
 struct Touched
@@ -69,7 +30,7 @@ struct Touched
 };
 
 std::optional<Touched> touched_statements(
-    const WalkLayout& layout, std::span<const ast::statement::Statement* const> statements, const Edit& edit
+    const WalkLayout& layout, std::span<const ast::statement::Statement* const> statements, const TextChange& edit
 )
 {
     Touched touched;
@@ -113,7 +74,7 @@ struct EditedFunction
 };
 
 std::optional<EditedFunction> edited_function(
-    const ast::statement::Statement& statement, const Edit& edit, ostrel::Range old_extent, ostrel::Range extent
+    const ast::statement::Statement& statement, const TextChange& edit, ostrel::Range old_extent, ostrel::Range extent
 )
 {
     const auto* function = std::get_if<ast::statement::FunctionDefinitionStatement>(&statement.ty);
@@ -313,24 +274,19 @@ std::optional<FunctionWalk> walk_function(
     return walk;
 }
 
-} // namespace
-
-std::optional<SemanticDocument> reanalyze_edit(
+// The model of the edited text from the statements the edit touched, as `reanalyze_edit` describes it.
+std::optional<SemanticDocument> reanalyze_touched(
     const PreviousModel& previous,
     std::string_view text,
-    std::span<const ast::statement::Statement* const> statements,
+    const TextChange& edit,
+    const std::optional<Touched>& touched,
+    const ast::statement::Statement* touched_statement,
     std::span<const ostrel::Range> syntax_errors,
     WalkLayout& layout
 )
 {
-    const std::optional<Edit> edit = edit_between(previous.text, text);
-    if (!edit || touches_conditions(previous.text, edit->start, edit->old_end) ||
-        touches_conditions(text, edit->start, edit->new_end))
-    {
-        return std::nullopt;
-    }
-    const std::optional<Touched> touched = touched_statements(previous.layout, statements, *edit);
-    if (!touched || (touched->after && !touched->before) ||
+    if (touches_conditions(previous.text, edit.start, edit.old_end) ||
+        touches_conditions(text, edit.start, edit.new_end) || !touched || (touched->after && !touched->before) ||
         (touched->before && !previous.layout.statements[touched->first].function))
     {
         return std::nullopt;
@@ -339,13 +295,13 @@ std::optional<SemanticDocument> reanalyze_edit(
     const std::size_t hoisted = previous.layout.hoisted;
     // With no touched statement the edit lies between statements; a touched one in the old text is either walked
     // again or, gone from the new text, dropped with everything recorded in it.
-    ostrel::Range old_extent{edit->start, edit->start};
+    ostrel::Range old_extent{edit.start, edit.start};
     ostrel::Range extent = old_extent;
     std::optional<EditedFunction> function;
     if (touched->before)
     {
         old_extent = previous.layout.statements[touched->first].extent;
-        if (old_extent.start > edit->start || old_extent.end < edit->old_end)
+        if (old_extent.start > edit.start || old_extent.end < edit.old_end)
         {
             return std::nullopt;
         }
@@ -353,7 +309,7 @@ std::optional<SemanticDocument> reanalyze_edit(
     if (touched->after)
     {
         extent = touched->extents[touched->first];
-        function = edited_function(*statements[touched->first], *edit, old_extent, extent);
+        function = edited_function(*touched_statement, edit, old_extent, extent);
         const bool erroneous = std::ranges::any_of(
             syntax_errors,
             [&](const ostrel::Range& error) { return error.start <= extent.end && error.end >= extent.start; }
@@ -366,8 +322,8 @@ std::optional<SemanticDocument> reanalyze_edit(
     // A dropped statement takes its own hoisted declarations with it; nothing left may point into it.
     OffsetShift shift =
         touched->before && !touched->after
-            ? OffsetShift(old_extent.start, old_extent.end, old_extent.end - edit->old_end + edit->new_end)
-            : OffsetShift(edit->start, edit->old_end, edit->new_end);
+            ? OffsetShift(old_extent.start, old_extent.end, old_extent.end - edit.old_end + edit.new_end)
+            : OffsetShift(edit.start, edit.old_end, edit.new_end);
     const auto hoisted_slice = slice_within(old.declarations, 0, hoisted, old_extent, declaration_start);
     const auto declarations =
         slice_within(old.declarations, hoisted, old.declarations.size(), old_extent, declaration_start);
@@ -508,6 +464,64 @@ std::optional<SemanticDocument> reanalyze_edit(
     build_indices(document);
     layout = std::move(next);
     return document;
+}
+
+} // namespace
+
+std::optional<SemanticDocument> reanalyze_edit(
+    const PreviousModel& previous,
+    std::string_view text,
+    std::span<const ast::statement::Statement* const> statements,
+    std::span<const ostrel::Range> syntax_errors,
+    WalkLayout& layout
+)
+{
+    const std::optional<TextChange> edit = change_between(previous.text, text);
+    if (!edit)
+    {
+        return std::nullopt;
+    }
+    const std::optional<Touched> touched = touched_statements(previous.layout, statements, *edit);
+    const ast::statement::Statement* statement = touched && touched->after ? statements[touched->first] : nullptr;
+    return reanalyze_touched(previous, text, *edit, touched, statement, syntax_errors, layout);
+}
+
+std::optional<SemanticDocument> reanalyze_statement_edit(
+    const PreviousModel& previous,
+    std::string_view text,
+    const TextChange& edit,
+    std::size_t index,
+    const ast::statement::Statement* statement,
+    std::span<const ostrel::Range> syntax_errors,
+    WalkLayout& layout
+)
+{
+    const auto& old = previous.layout.statements;
+    if (index > old.size() || (statement != nullptr && index == old.size()))
+    {
+        return std::nullopt;
+    }
+    Touched touched{.first = index, .before = statement != nullptr, .after = statement != nullptr, .extents = {}};
+    touched.extents.reserve(old.size());
+    for (std::size_t i = 0; i < old.size(); ++i)
+    {
+        const ostrel::Range extent = old[i].extent;
+        if (i < index)
+        {
+            touched.extents.push_back(extent);
+        }
+        else if (i == index && statement != nullptr)
+        {
+            touched.extents.push_back({statement_type_start(statement->ty), statement_type_end(statement->ty)});
+        }
+        else
+        {
+            touched.extents.push_back(
+                {extent.start - edit.old_end + edit.new_end, extent.end - edit.old_end + edit.new_end}
+            );
+        }
+    }
+    return reanalyze_touched(previous, text, edit, touched, statement, syntax_errors, layout);
 }
 
 } // namespace tarnwick_lsp::semantic

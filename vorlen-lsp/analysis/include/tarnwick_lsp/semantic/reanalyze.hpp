@@ -4,7 +4,9 @@
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
 #include "tarnwick_lsp/semantic/walk_layout.hpp"
+#include "tarnwick_lsp/text_change.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -31,6 +33,19 @@ std::optional<SemanticDocument> reanalyze_edit(
     const PreviousModel& previous,
     std::string_view text,
     std::span<const ostrel::ast::statement::Statement* const> statements,
+    std::span<const ostrel::Range> syntax_errors,
+    WalkLayout& layout
+);
+
+// As above when the edit is known to touch only the top-level statement `index` of the previous layout, whose parse in
+// the edited text is `statement`, or, without `statement`, to touch no statement and lie before the statement `index`
+// (the number of statements when it follows them all): the other statements are the previous ones, moved.
+std::optional<SemanticDocument> reanalyze_statement_edit(
+    const PreviousModel& previous,
+    std::string_view text,
+    const TextChange& edit,
+    std::size_t index,
+    const ostrel::ast::statement::Statement* statement,
     std::span<const ostrel::Range> syntax_errors,
     WalkLayout& layout
 );

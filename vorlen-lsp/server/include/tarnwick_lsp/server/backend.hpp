@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tarnwick_lsp/diagnostics.hpp"
+#include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/protocol/client.hpp"
 #include "tarnwick_lsp/protocol/message.hpp"
@@ -46,7 +47,8 @@ struct Document
     workspace::SharedSymbols symbols;
     workspace::SharedModel semantic;
     workspace::SharedLint lint;
-    std::vector<tokens::LexicalToken> lexical_tokens;
+    std::shared_ptr<const std::vector<tokens::LexicalToken>> lexical_tokens;
+    std::vector<SyntaxError> syntax_errors;
     // Its syntax errors, then its first duplicate-declaration warnings.
     std::vector<diagnostics::Diagnostic> diagnostics;
     std::int32_t version = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/semantic/walk_layout.hpp"
+#include "tarnwick_lsp/symbol/document_symbol.hpp"
+#include "tarnwick_lsp/tokens.hpp"
+#include "vorlen_lint/analysis.hpp"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+// The analysis of an edited document from the analysis of the text before the edit.
+namespace tarnwick_lsp
+{
+
+// What the analysis of the text before an edit left, with that text.
+struct PreviousAnalysis
+{
+    std::string_view text;
+    std::span<const symbol::OwnedDocumentSymbol> symbols;
+    const semantic::SemanticDocument& semantic;
+    const vorlen_lint::Analysis& lint;
+    std::span<const tokens::LexicalToken> lexical_tokens;
+    std::span<const SyntaxError> syntax_errors;
+    const semantic::WalkLayout& layout;
+};
+
+// `analyze_document` of `text`, lint included, when the edit from the previous text stays inside the body of one
+// top-level function: only that function is lexed, parsed and analysed again, and the records of the rest are moved.
+// Nothing when anything leaves a doubt (the function does not lex and parse cleanly as itself, syntax errors near it,
+// suppression comments in it, records of the rest reaching into it); the whole analysis is then needed.
+std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previous, std::string_view text);
+
+} // namespace tarnwick_lsp
