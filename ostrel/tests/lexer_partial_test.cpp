@@ -171,4 +171,35 @@ TEST(LexerPartial, ErrorLimit)
     EXPECT_EQ(regions_of(text, one), regions_of(text, all));
 }
 
+// A span of a text lexes as the same text alone would, at the span's offsets, and nothing outside it is read.
+TEST(LexerPartial, RangeLexesASpanAsATextOfItsOwn)
+{
+    const std::string_view text = "x = 1\nfunction f() { // c\n\treturn ( 2 )\n}\ny = \"";
+    const std::size_t start = text.find("function");
+    const std::size_t end = text.find("}\n") + 1;
+
+    const struct
+    {
+        std::string_view name;
+        std::size_t end;
+    } spans[] = {{"whole function", end}, {"cut before its closing brace", end - 1}};
+
+    for (const auto& span : spans)
+    {
+        SCOPED_TRACE(span.name);
+        const std::string_view alone = text.substr(start, span.end - start);
+        const auto expected = lexer::tokenize_partial_with_error_limit(alone, Dialect::Extended, 100);
+        const auto ranged = lexer::tokenize_partial_range(text, start, span.end, Dialect::Extended, 100);
+        EXPECT_EQ(regions_of(text, ranged), regions_of(alone, expected));
+        ASSERT_EQ(ranged.errors.size(), expected.errors.size());
+        for (std::size_t i = 0; i < ranged.errors.size(); ++i)
+        {
+            EXPECT_EQ(ranged.errors[i].range.start, expected.errors[i].range.start + start);
+            EXPECT_EQ(ranged.errors[i].range.end, expected.errors[i].range.end + start);
+        }
+        const auto& first = ranged.regions.front().tokens.front().token;
+        EXPECT_EQ(first.range(), (Range{start, start + std::string_view("function").size()}));
+    }
+}
+
 } // namespace
