@@ -245,9 +245,11 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
         bool taken = false;
         if (index % 4 == 0 && original->text->ends_with('\n'))
         {
+            // From a text that already ends with a blank line, which is a statement of its own.
             SCOPED_TRACE("blank lines at the end");
+            const auto ending = analysed(*original->text + "\n");
             ++appended;
-            appended_partial += document_reanalyses_equal(*original, *analysed(*original->text + "\n\n")) ? 1 : 0;
+            appended_partial += document_reanalyses_equal(*ending, *analysed(*ending->text + "\n\n")) ? 1 : 0;
         }
         const std::vector<Function> functions = functions_of(original->parse);
         if (functions.empty())
@@ -282,12 +284,11 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
         partial += alone ? 1 : 0;
         document_partial += document ? 1 : 0;
     }
-    // Most edits of the corpus are analysed from the function alone, and most of those lex and parse only it. Blank
-    // lines at the end are analysed alone unless they add the first blank line (an empty statement) or follow a
-    // directive line.
+    // Most edits of the corpus are analysed from the function alone, and most of those lex and parse only it; so are
+    // most blank lines at the end (not after a directive line).
     EXPECT_GT(partial, scripts.size() / 3);
     EXPECT_GT(document_partial, partial * 3 / 4);
-    EXPECT_GT(appended_partial, appended / 4);
+    EXPECT_GT(appended_partial, appended / 2);
 }
 
 // A walk of the function alone needs what the file made known before it: the names it binds, whether they are
