@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -228,6 +229,33 @@ bool editable_alone(const Analysed& analysed, const Function& function)
     return false;
 }
 
+// How often typing a syntax error into a body, as `typed_error` does, was analysed from the function alone.
+struct TypedErrors
+{
+    std::size_t dropped = 0;
+    std::size_t dropped_partial = 0;
+    std::size_t still_dropped_partial = 0;
+};
+
+// A key typed at the start of the body, which makes a syntax error that drops the function, then one more key, then
+// the line deleted, each from the analysis before.
+void typed_error(const Analysed& original, const Function& function, TypedErrors& typing)
+{
+    SCOPED_TRACE("a syntax error typed");
+    const std::size_t at = original.text->find('\n', function.open_end);
+    if (at >= function.close_start)
+    {
+        return;
+    }
+    const auto typed = analysed(replaced(*original.text, at + 1, at + 1, "\ttyped x\n"));
+    const auto typed_more = analysed(replaced(*original.text, at + 1, at + 1, "\ttyped xx\n"));
+    const bool dropped = typed->parse.statements.size() < original.parse.statements.size();
+    typing.dropped += dropped ? 1 : 0;
+    typing.dropped_partial += document_reanalyses_equal(original, *typed) && dropped ? 1 : 0;
+    typing.still_dropped_partial += document_reanalyses_equal(*typed, *typed_more) && dropped ? 1 : 0;
+    document_reanalyses_equal(*typed_more, original);
+}
+
 // One sampled function of every corpus script takes one edit of the table, or two in a row as when typing; every
 // fourth script also gets blank lines at its end.
 TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
@@ -238,6 +266,7 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
     std::size_t document_partial = 0;
     std::size_t appended = 0;
     std::size_t appended_partial = 0;
+    TypedErrors typing;
     for (std::size_t index = 0; index < scripts.size(); ++index)
     {
         SCOPED_TRACE(scripts[index].path.string());
@@ -258,6 +287,7 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
         }
         const Function& function = functions[(index * 7) % functions.size()];
         const bool alone = editable_alone(*original, function);
+        typed_error(*original, functions[(index * 5 + 1) % functions.size()], typing);
         const std::size_t choice = index % (cases.size() + 1);
         if (choice < cases.size())
         {
@@ -289,6 +319,10 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
     EXPECT_GT(partial, scripts.size() / 3);
     EXPECT_GT(document_partial, partial * 3 / 4);
     EXPECT_GT(appended_partial, appended / 2);
+    // A function a syntax error drops, then still drops, is mostly lexed and parsed alone both times.
+    EXPECT_GT(typing.dropped, scripts.size() * 3 / 4);
+    EXPECT_GT(typing.dropped_partial, typing.dropped / 2);
+    EXPECT_GT(typing.still_dropped_partial, typing.dropped * 3 / 4);
 }
 
 // A walk of the function alone needs what the file made known before it: the names it binds, whether they are
@@ -379,34 +413,49 @@ TEST(SemanticReanalyze, TrackedFileValuesNestedGlobalsAndDirectivesFallBack)
     }
 }
 
-// Which edits lex, parse and analyse one function or nothing again, and which need the whole text: in each case the
-// analysis equals the whole one.
+// An edit of a text: `removed` bytes at the first `at` (the end when empty) replaced by `inserted`; whether it lexes,
+// parses and analyses one function or nothing again.
+struct DocumentEdit
+{
+    const char* name;
+    const char* at;
+    std::size_t removed;
+    const char* inserted;
+    bool alone;
+};
+
+// In each case the analysis equals the whole one.
+void expect_edits(std::string_view base, std::span<const DocumentEdit> cases)
+{
+    const auto original = analysed(std::string(base));
+    for (const DocumentEdit& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::size_t at = *c.at == '\0' ? base.size() : base.find(c.at);
+        ASSERT_NE(at, std::string::npos);
+        const auto edited = analysed(replaced(base, at, at + c.removed, c.inserted));
+        EXPECT_EQ(document_reanalyses_equal(*original, *edited), c.alone);
+    }
+}
+
+constexpr std::string_view document_base = "global function f\n"
+                                           "function f( a )\n"
+                                           "{\n"
+                                           "\tlocal b = a\n"
+                                           "\tprint( b )\n"
+                                           "\tRegisterSignal( \"Ready\" )\n"
+                                           "}\n"
+                                           "// between\n"
+                                           "function g()\n"
+                                           "{\n"
+                                           "\treturn f( 1 )\n"
+                                           "}\n"
+                                           "\n";
+
+// Which edits lex, parse and analyse one function or nothing again, and which need the whole text.
 TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
 {
-    const std::string base = "global function f\n"
-                             "function f( a )\n"
-                             "{\n"
-                             "\tlocal b = a\n"
-                             "\tprint( b )\n"
-                             "\tRegisterSignal( \"Ready\" )\n"
-                             "}\n"
-                             "// between\n"
-                             "function g()\n"
-                             "{\n"
-                             "\treturn f( 1 )\n"
-                             "}\n"
-                             "\n";
-
-    struct Case
-    {
-        const char* name;
-        const char* at;
-        std::size_t removed;
-        const char* inserted;
-        bool alone;
-    };
-
-    const Case cases[] = {
+    const DocumentEdit cases[] = {
         {"a sum typed in a call", "b )", 1, "b + 1", true},
         {"a statement typed in a body", "\treturn f( 1 )", 0, "\tthread f( 2 )\n", true},
         {"a syntax error in a body", "\tprint( b )", 0, "\tlocal = = 2\n", false},
@@ -420,16 +469,12 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
         {"blank lines at the end", "", 0, "\n\n", true},
         {"a key typed in a comment between functions", "between", 0, "x", false},
         {"a line break in a comment between functions", "between", 0, "\n", false},
+        {"a syntax error typed in a body nothing calls", "\treturn f( 1 )", 0, "\ttyped x\n", true},
+        {"a syntax error in a header", "()\n{\n\treturn", 0, " x", false},
+        {"an unclosed brace in a body", "\treturn f( 1 )", 0, "\tif ( 1 ) {\n", false},
+        {"a stray closing brace in a body", "\treturn f( 1 )", 0, "\t}\n", false},
     };
-    const auto original = analysed(base);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::size_t at = *c.at == '\0' ? base.size() : base.find(c.at);
-        ASSERT_NE(at, std::string::npos);
-        const auto edited = analysed(replaced(base, at, at + c.removed, c.inserted));
-        EXPECT_EQ(document_reanalyses_equal(*original, *edited), c.alone);
-    }
+    expect_edits(document_base, cases);
     // The first blank line after the last line break is a statement of its own; a function the file holds twice
     // has no place among the lint facts.
     const std::string ending = "function f()\n{\n\tprint( 1 )\n}\n";
@@ -437,6 +482,24 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
     const std::string twice = ending + ending;
     const std::size_t body = twice.find("print");
     EXPECT_FALSE(document_reanalyses_equal(*analysed(twice), *analysed(replaced(twice, body, body, "x"))));
+}
+
+// A function a syntax error inside its body drops, edited: it must still be dropped, by one error spanning it alone.
+TEST(DocumentReanalyze, EditsOfDroppedFunctionsTakenAloneAndFallbacks)
+{
+    const std::size_t body = document_base.find("\treturn f");
+    const std::string typed = replaced(document_base, body, body, "\ttyped x\n");
+    const DocumentEdit cases[] = {
+        {"a key typed", "typed x", 7, "typed xy", true},
+        {"a line typed before the error", "\ttyped x", 0, "\tlocal c = 2\n", true},
+        {"a second error", "\treturn f", 0, "\tlocal = = 2\n", false},
+        {"the error removed", "typed x", 7, "typed", false},
+        {"an unclosed brace", "\treturn f", 0, "\tif ( 1 ) {\n", false},
+    };
+    expect_edits(typed, cases);
+    // A broken statement after the function: the recovery of the function no longer spans all between statements.
+    const DocumentEdit after_cases[] = {{"a key typed", "typed x", 7, "typed xy", false}};
+    expect_edits(typed + "local = = 1\n", after_cases);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "ostrel/dialect.hpp"
 #include "ostrel/lexer/lexer.hpp"
+#include "ostrel/parser/error.hpp"
 #include "ostrel/parser/parse.hpp"
+#include "ostrel/token.hpp"
 #include "semantic/shift.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 #include "tarnwick_lsp/semantic/reanalyze.hpp"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,19 +27,53 @@ namespace
 
 namespace ast = ostrel::ast;
 
-// One top-level function lexed and parsed as a text of its own: one clean region, one statement of all its tokens.
-// The statement points into the tokens, which view the document text.
+// One top-level function lexed and parsed as a text of its own, in one clean region: either one statement of all its
+// tokens, or one recovery of them all, which a syntax error inside its body makes. The statement points into the
+// tokens, which view the document text.
 struct FunctionParse
 {
     ostrel::lexer::PartialTokenization tokenization;
     ostrel::parser::PartialParse parse;
 
-    const ast::statement::Statement& statement() const
+    // Nothing when the function is dropped.
+    const ast::statement::Statement* statement() const
     {
-        return parse.statements.front().statement;
+        return parse.statements.empty() ? nullptr : &parse.statements.front().statement;
+    }
+
+    // The syntax error that drops the function.
+    std::optional<SyntaxError> error() const
+    {
+        if (parse.recoveries.empty())
+        {
+            return std::nullopt;
+        }
+        const ostrel::parser::error::ParseError& error = parse.recoveries.front().error;
+        return SyntaxError{
+            tokenization.regions.front().tokens[error.token_index].token.range(),
+            ostrel::parser::error::message(error.ty)};
     }
 };
 
+// Whether the last token is a `}` closing a group opened before the token `index`. A statement that fails at `index`
+// then resumes just after that `}`, whatever follows it: parsing visits the group as its closer.
+bool closes_group_before(std::span<const ostrel::lexer::TokenItem> tokens, std::size_t index)
+{
+    const std::size_t last = tokens.size() - 1;
+    if (!ostrel::token::is_terminal(tokens[last].token, ostrel::token::TerminalToken::CloseBrace))
+    {
+        return false;
+    }
+    return std::any_of(
+        tokens.begin(),
+        tokens.begin() + static_cast<std::ptrdiff_t>(std::min(index, last)),
+        [&](const ostrel::lexer::TokenItem& item) { return item.closer_index() == last; }
+    );
+}
+
+// The function's parse as the whole text's parse makes it: a function definition statement of exactly the extent, or
+// one recovery spanning the extent that fails inside its last `}`'s group, so that the text's parse fails there the
+// same way and resumes after that `}` as well.
 std::optional<FunctionParse> parse_function(std::string_view text, ostrel::Range extent)
 {
     FunctionParse parsed;
@@ -44,20 +81,35 @@ std::optional<FunctionParse> parse_function(std::string_view text, ostrel::Range
         text, extent.start, extent.end, ostrel::Dialect::Extended, syntax_error_limit
     );
     if (!parsed.tokenization.errors.empty() || parsed.tokenization.regions.size() != 1 ||
-        parsed.tokenization.regions.front().ends_at_error)
+        parsed.tokenization.regions.front().ends_at_error || parsed.tokenization.regions.front().tokens.size() < 2)
     {
         return std::nullopt;
     }
     const auto& tokens = parsed.tokenization.regions.front().tokens;
-    parsed.parse = ostrel::parser::parse_partial(tokens, ostrel::Dialect::Extended);
-    if (!parsed.parse.recoveries.empty() || parsed.parse.statements.size() != 1 ||
-        parsed.parse.statements.front().token_range.start != 0 ||
-        parsed.parse.statements.front().token_range.end != tokens.size())
+    if (tokens.front().token.range().start != extent.start || tokens.back().token.range().end != extent.end)
     {
         return std::nullopt;
     }
-    const ast::statement::Statement& statement = parsed.statement();
-    if (!std::holds_alternative<ast::statement::FunctionDefinitionStatement>(statement.ty) ||
+    parsed.parse = ostrel::parser::parse_partial(tokens, ostrel::Dialect::Extended);
+    const auto& statements = parsed.parse.statements;
+    const auto& recoveries = parsed.parse.recoveries;
+    const ostrel::parser::error::TokenRange whole{0, tokens.size()};
+    if (statements.size() + recoveries.size() != 1)
+    {
+        return std::nullopt;
+    }
+    if (!recoveries.empty())
+    {
+        const std::size_t failed = recoveries.front().error.token_index;
+        if (recoveries.front().token_range != whole || failed >= tokens.size() || !closes_group_before(tokens, failed))
+        {
+            return std::nullopt;
+        }
+        return parsed;
+    }
+    const ast::statement::Statement& statement = statements.front().statement;
+    if (statements.front().token_range != whole ||
+        !std::holds_alternative<ast::statement::FunctionDefinitionStatement>(statement.ty) ||
         semantic::statement_type_start(statement.ty) != extent.start ||
         semantic::statement_type_end(statement.ty) != extent.end)
     {
@@ -256,22 +308,39 @@ struct Replacement
     std::vector<symbol::OwnedDocumentSymbol> symbols;
     vorlen_lint::Analysis old_lint;
     vorlen_lint::Analysis lint;
+    std::optional<SyntaxError> old_error;
+    std::optional<SyntaxError> error;
 };
+
+std::vector<symbol::OwnedDocumentSymbol> symbols_of(const FunctionParse& function)
+{
+    const ast::statement::Statement* statement = function.statement();
+    return statement != nullptr ? symbol::symbols_for_statement(*statement)
+                                : std::vector<symbol::OwnedDocumentSymbol>{};
+}
+
+vorlen_lint::Analysis lint_of(const FunctionParse& function)
+{
+    const ast::statement::Statement* const statements[] = {function.statement()};
+    return vorlen_lint::analyze_statements(
+        std::span(statements, function.statement() != nullptr ? std::size_t{1} : std::size_t{0})
+    );
+}
 
 Replacement function_replacement(
     ostrel::Range old_extent, const FunctionParse& old_function, const FunctionParse& function
 )
 {
-    const ast::statement::Statement* const old_statements[] = {&old_function.statement()};
-    const ast::statement::Statement* const statements[] = {&function.statement()};
     return {
         .old_extent = old_extent,
         .old_tokens = lexical_tokens_of(old_function),
         .tokens = lexical_tokens_of(function),
-        .old_symbols = symbol::symbols_for_statement(old_function.statement()),
-        .symbols = symbol::symbols_for_statement(function.statement()),
-        .old_lint = vorlen_lint::analyze_statements(old_statements),
-        .lint = vorlen_lint::analyze_statements(statements),
+        .old_symbols = symbols_of(old_function),
+        .symbols = symbols_of(function),
+        .old_lint = lint_of(old_function),
+        .lint = lint_of(function),
+        .old_error = old_function.error(),
+        .error = function.error(),
     };
 }
 
@@ -319,34 +388,47 @@ std::string_view span_text(std::string_view text, ostrel::Range range)
     return text.substr(range.start, range.end - range.start);
 }
 
-// Whether a syntax error lies on the lines of the span, where it may have cut or joined its tokens.
-bool has_errors_near(std::span<const SyntaxError> errors, std::string_view text, ostrel::Range span)
+// How many syntax errors lie on the lines of the span, where they may have cut or joined its tokens.
+std::size_t errors_near(std::span<const SyntaxError> errors, std::string_view text, ostrel::Range span)
 {
     const std::size_t lines_start = line_start(text, span.start);
     const std::size_t lines_end = line_end(text, span.end);
-    return std::ranges::any_of(
+    return static_cast<std::size_t>(std::ranges::count_if(
         errors,
         [&](const SyntaxError& error) { return error.range.start <= lines_end && error.range.end >= lines_start; }
-    );
+    ));
+}
+
+bool has_errors_near(std::span<const SyntaxError> errors, std::string_view text, ostrel::Range span)
+{
+    return errors_near(errors, text, span) != 0;
+}
+
+bool holds_suppression(std::string_view text, ostrel::Range span)
+{
+    return span_text(text, span).find(suppression_marker) != std::string_view::npos;
 }
 
 // An edit taken from the span it touched: the statement `index` of the previous layout, a function whose new parse
-// `function` holds, or, without it, the text between the statements before `index` and at it.
+// `function` holds (which may drop it: `removed`), or the text between the statements before `index` and at it,
+// where a dropped function may lie whose new parse `function` holds.
 struct SpanEdit
 {
     // The edit, or the same one placed where no record's offset is in doubt.
     TextChange change;
     std::size_t index = 0;
     std::optional<FunctionParse> function;
+    bool removed = false;
     Replacement replacement;
 
     const ast::statement::Statement* statement() const
     {
-        return function ? &function->statement() : nullptr;
+        return function ? function->statement() : nullptr;
     }
 };
 
-// An edit strictly inside the top-level function `index`, which lexes and parses cleanly as itself in both texts.
+// An edit strictly inside the top-level function `index`, which lexes and parses as itself in both texts, cleanly
+// before the edit; a syntax error may drop it after.
 std::optional<SpanEdit> function_edit(
     const PreviousAnalysis& previous, std::string_view text, const TextChange& edit, std::size_t index
 )
@@ -359,18 +441,78 @@ std::optional<SpanEdit> function_edit(
     }
     const ostrel::Range extent{old_extent.start, old_extent.end - edit.old_end + edit.new_end};
     if (has_errors_near(previous.syntax_errors, previous.text, old_extent) ||
-        span_text(previous.text, old_extent).find(suppression_marker) != std::string_view::npos ||
-        span_text(text, extent).find(suppression_marker) != std::string_view::npos)
+        holds_suppression(previous.text, old_extent) || holds_suppression(text, extent))
     {
         return std::nullopt;
     }
     std::optional<FunctionParse> old_function = parse_function(previous.text, old_extent);
     std::optional<FunctionParse> function = parse_function(text, extent);
-    if (!old_function || !function)
+    if (!old_function || !function || old_function->statement() == nullptr)
     {
         return std::nullopt;
     }
     Replacement replacement = function_replacement(old_extent, *old_function, *function);
+    const bool removed = function->statement() == nullptr;
+    return SpanEdit{
+        .change = edit,
+        .index = index,
+        .function = std::move(function),
+        .removed = removed,
+        .replacement = std::move(replacement)};
+}
+
+// The extent of the tokens of the text between two statements, from the first to the last, which an empty token for
+// the lines after them does not count as.
+std::optional<ostrel::Range> tokens_extent(std::string_view text, ostrel::Range span)
+{
+    const ostrel::lexer::PartialTokenization tokenization =
+        ostrel::lexer::tokenize_partial_range(text, span.start, span.end, ostrel::Dialect::Extended, 1);
+    if (!tokenization.errors.empty() || tokenization.regions.size() != 1)
+    {
+        return std::nullopt;
+    }
+    std::span<const ostrel::lexer::TokenItem> tokens = tokenization.regions.front().tokens;
+    if (!tokens.empty() && std::holds_alternative<ostrel::token::EmptyToken>(tokens.back().token.ty()))
+    {
+        tokens = tokens.first(tokens.size() - 1);
+    }
+    if (tokens.empty())
+    {
+        return std::nullopt;
+    }
+    return ostrel::Range{tokens.front().token.range().start, tokens.back().token.range().end};
+}
+
+// An edit strictly inside a function that a syntax error dropped, all the tokens between the statements before
+// `index` and at it: the function must still be dropped after the edit, and its error before the edit must be the
+// only one on its lines. No statement changes: the records are moved, and the function's error replaced.
+std::optional<SpanEdit> dropped_edit(
+    const PreviousAnalysis& previous,
+    std::string_view text,
+    const TextChange& edit,
+    ostrel::Range gap,
+    std::size_t index
+)
+{
+    const std::optional<ostrel::Range> old_extent = tokens_extent(previous.text, gap);
+    if (!old_extent || edit.start <= old_extent->start || edit.old_end >= old_extent->end)
+    {
+        return std::nullopt;
+    }
+    const ostrel::Range extent{old_extent->start, old_extent->end - edit.old_end + edit.new_end};
+    if (errors_near(previous.syntax_errors, previous.text, *old_extent) != 1 ||
+        holds_suppression(previous.text, *old_extent) || holds_suppression(text, extent))
+    {
+        return std::nullopt;
+    }
+    std::optional<FunctionParse> old_function = parse_function(previous.text, *old_extent);
+    std::optional<FunctionParse> function = parse_function(text, extent);
+    if (!old_function || !function || old_function->statement() != nullptr || function->statement() != nullptr ||
+        std::ranges::find(previous.syntax_errors, *old_function->error()) == previous.syntax_errors.end())
+    {
+        return std::nullopt;
+    }
+    Replacement replacement = function_replacement(*old_extent, *old_function, *function);
     return SpanEdit{
         .change = edit, .index = index, .function = std::move(function), .replacement = std::move(replacement)};
 }
@@ -495,6 +637,37 @@ std::optional<SpanEdit> gap_edit(
     return span;
 }
 
+// The syntax errors of the edited text as the whole analysis sorts them: the previous ones but the edited span's own,
+// moved, and the span's new one. The previous ones were all listed, so no more than the limit can result.
+std::vector<SyntaxError> spliced_errors(
+    std::span<const SyntaxError> old,
+    const std::optional<SyntaxError>& own,
+    const std::optional<SyntaxError>& fresh,
+    semantic::OffsetShift& shift
+)
+{
+    std::vector<SyntaxError> errors;
+    errors.reserve(old.size() + 1);
+    for (const SyntaxError& error : old)
+    {
+        if (!own || error != *own)
+        {
+            errors.push_back({shift.range(error.range), error.message});
+        }
+    }
+    if (fresh)
+    {
+        const auto before = [](const SyntaxError& a, const SyntaxError& b)
+        { return std::tie(a.range.start, a.range.end, a.message) < std::tie(b.range.start, b.range.end, b.message); };
+        const auto at = std::lower_bound(errors.begin(), errors.end(), *fresh, before);
+        if (at == errors.end() || *at != *fresh)
+        {
+            errors.insert(at, *fresh);
+        }
+    }
+    return errors;
+}
+
 } // namespace
 
 std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previous, std::string_view text)
@@ -525,6 +698,10 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
     else if (edit->old_end <= gap_end)
     {
         span = gap_edit(previous, text, *edit, {gap_start, gap_end});
+        if (!span)
+        {
+            span = dropped_edit(previous, text, *edit, {gap_start, gap_end}, next);
+        }
     }
     if (!span)
     {
@@ -533,14 +710,13 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
     DocumentAnalysis analysis;
     const TextChange& change = span->change;
     semantic::OffsetShift shift(change.start, change.old_end, change.new_end);
+    analysis.syntax_errors =
+        spliced_errors(previous.syntax_errors, span->replacement.old_error, span->replacement.error, shift);
     std::vector<ostrel::Range> error_ranges;
-    error_ranges.reserve(previous.syntax_errors.size());
-    analysis.syntax_errors.reserve(previous.syntax_errors.size());
-    for (const SyntaxError& error : previous.syntax_errors)
+    error_ranges.reserve(analysis.syntax_errors.size());
+    for (const SyntaxError& error : analysis.syntax_errors)
     {
-        const ostrel::Range range = shift.range(error.range);
-        analysis.syntax_errors.push_back({range, error.message});
-        error_ranges.push_back(range);
+        error_ranges.push_back(error.range);
     }
     std::optional<semantic::SemanticDocument> model = semantic::reanalyze_statement_edit(
         {previous.text, previous.semantic, previous.layout},
@@ -548,6 +724,7 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
         change,
         span->index,
         span->statement(),
+        span->removed,
         error_ranges,
         analysis.layout
     );

@@ -29,7 +29,9 @@ struct PreviousAnalysis
 
 // `analyze_document` of `text`, lint included, when the edit from the previous text stays inside the body of one
 // top-level function: only that function is lexed, parsed and analysed again, and the records of the rest are moved.
-// Nothing when anything leaves a doubt (the function does not lex and parse cleanly as itself, syntax errors near it,
+// A syntax error inside the body may drop the function after the edit, or before and after it; its error is then
+// replaced by the new one. Nothing when anything leaves a doubt
+// (the function does not lex as itself or parse as the whole text would parse it, other syntax errors near it,
 // suppression comments in it, records of the rest reaching into it); the whole analysis is then needed.
 std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previous, std::string_view text);
 

@@ -492,16 +492,18 @@ std::optional<SemanticDocument> reanalyze_statement_edit(
     const TextChange& edit,
     std::size_t index,
     const ast::statement::Statement* statement,
+    bool removed,
     std::span<const ostrel::Range> syntax_errors,
     WalkLayout& layout
 )
 {
     const auto& old = previous.layout.statements;
-    if (index > old.size() || (statement != nullptr && index == old.size()))
+    const bool before = statement != nullptr || removed;
+    if (index > old.size() || (before && index == old.size()) || (statement != nullptr && removed))
     {
         return std::nullopt;
     }
-    Touched touched{.first = index, .before = statement != nullptr, .after = statement != nullptr, .extents = {}};
+    Touched touched{.first = index, .before = before, .after = statement != nullptr, .extents = {}};
     touched.extents.reserve(old.size());
     for (std::size_t i = 0; i < old.size(); ++i)
     {
@@ -513,6 +515,10 @@ std::optional<SemanticDocument> reanalyze_statement_edit(
         else if (i == index && statement != nullptr)
         {
             touched.extents.push_back({statement_type_start(statement->ty), statement_type_end(statement->ty)});
+        }
+        else if (i == index && removed)
+        {
+            continue;
         }
         else
         {

@@ -38,14 +38,16 @@ std::optional<SemanticDocument> reanalyze_edit(
 );
 
 // As above when the edit is known to touch only the top-level statement `index` of the previous layout, whose parse in
-// the edited text is `statement`, or, without `statement`, to touch no statement and lie before the statement `index`
-// (the number of statements when it follows them all): the other statements are the previous ones, moved.
+// the edited text is `statement`, or which a syntax error dropped from it when `removed`; or, with neither, to touch
+// no statement and lie before the statement `index` (the number of statements when it follows them all): the other
+// statements are the previous ones, moved.
 std::optional<SemanticDocument> reanalyze_statement_edit(
     const PreviousModel& previous,
     std::string_view text,
     const TextChange& edit,
     std::size_t index,
     const ostrel::ast::statement::Statement* statement,
+    bool removed,
     std::span<const ostrel::Range> syntax_errors,
     WalkLayout& layout
 );
