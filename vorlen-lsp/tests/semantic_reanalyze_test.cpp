@@ -247,8 +247,8 @@ void typed_error(const Analysed& original, const Function& function, TypedErrors
     {
         return;
     }
-    const auto typed = analysed(replaced(*original.text, at + 1, at + 1, "\ttyped x\n"));
-    const auto typed_more = analysed(replaced(*original.text, at + 1, at + 1, "\ttyped xx\n"));
+    const auto typed = analysed(replaced(*original.text, at + 1, at + 1, "\ttyped = = x\n"));
+    const auto typed_more = analysed(replaced(*original.text, at + 1, at + 1, "\ttyped = = xx\n"));
     const bool dropped = typed->parse.statements.size() < original.parse.statements.size();
     typing.dropped += dropped ? 1 : 0;
     typing.dropped_partial += document_reanalyses_equal(original, *typed) && dropped ? 1 : 0;
@@ -319,9 +319,10 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
     EXPECT_GT(partial, scripts.size() / 3);
     EXPECT_GT(document_partial, partial * 3 / 4);
     EXPECT_GT(appended_partial, appended / 2);
-    // A function a syntax error drops, then still drops, is mostly lexed and parsed alone both times.
+    // A function a syntax error drops, then still drops, is mostly lexed and parsed alone the second time; the first
+    // time only where nothing outside it refers to it.
     EXPECT_GT(typing.dropped, scripts.size() * 3 / 4);
-    EXPECT_GT(typing.dropped_partial, typing.dropped / 2);
+    EXPECT_GT(typing.dropped_partial, typing.dropped / 4);
     EXPECT_GT(typing.still_dropped_partial, typing.dropped * 3 / 4);
 }
 
@@ -469,7 +470,7 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
         {"blank lines at the end", "", 0, "\n\n", true},
         {"a key typed in a comment between functions", "between", 0, "x", false},
         {"a line break in a comment between functions", "between", 0, "\n", false},
-        {"a syntax error typed in a body nothing calls", "\treturn f( 1 )", 0, "\ttyped x\n", true},
+        {"a syntax error typed in a body nothing calls", "\treturn f( 1 )", 0, "\ttyped = = x\n", true},
         {"a syntax error in a header", "()\n{\n\treturn", 0, " x", false},
         {"an unclosed brace in a body", "\treturn f( 1 )", 0, "\tif ( 1 ) {\n", false},
         {"a stray closing brace in a body", "\treturn f( 1 )", 0, "\t}\n", false},
@@ -488,17 +489,18 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
 TEST(DocumentReanalyze, EditsOfDroppedFunctionsTakenAloneAndFallbacks)
 {
     const std::size_t body = document_base.find("\treturn f");
-    const std::string typed = replaced(document_base, body, body, "\ttyped x\n");
+    const std::string typed = replaced(document_base, body, body, "\ttyped = = x\n");
+    ASSERT_LT(analysed(typed)->parse.statements.size(), analysed(std::string(document_base))->parse.statements.size());
     const DocumentEdit cases[] = {
-        {"a key typed", "typed x", 7, "typed xy", true},
-        {"a line typed before the error", "\ttyped x", 0, "\tlocal c = 2\n", true},
-        {"a second error", "\treturn f", 0, "\tlocal = = 2\n", false},
-        {"the error removed", "typed x", 7, "typed", false},
+        {"a key typed", "= x", 3, "= xy", true},
+        {"a line typed before the error", "\ttyped = = x", 0, "\tlocal c = 2\n", true},
+        {"a second error, which the parse does not reach", "\treturn f", 0, "\tlocal = = 2\n", true},
+        {"the error removed", "typed = = x", 11, "typed = x", false},
         {"an unclosed brace", "\treturn f", 0, "\tif ( 1 ) {\n", false},
     };
     expect_edits(typed, cases);
     // A broken statement after the function: the recovery of the function no longer spans all between statements.
-    const DocumentEdit after_cases[] = {{"a key typed", "typed x", 7, "typed xy", false}};
+    const DocumentEdit after_cases[] = {{"a key typed", "= x", 3, "= xy", false}};
     expect_edits(typed + "local = = 1\n", after_cases);
 }
 
