@@ -471,6 +471,7 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
         {"a key typed in a comment between functions", "between", 0, "x", false},
         {"a line break in a comment between functions", "between", 0, "\n", false},
         {"a syntax error typed in a body nothing calls", "\treturn f( 1 )", 0, "\ttyped = = x\n", true},
+        {"a syntax error at the closing brace", "}\n\n", 0, "\tlocal c =\n", false},
         {"a syntax error in a header", "()\n{\n\treturn", 0, " x", false},
         {"an unclosed brace in a body", "\treturn f( 1 )", 0, "\tif ( 1 ) {\n", false},
         {"a stray closing brace in a body", "\treturn f( 1 )", 0, "\t}\n", false},

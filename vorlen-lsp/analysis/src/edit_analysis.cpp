@@ -55,25 +55,25 @@ struct FunctionParse
     }
 };
 
-// Whether the last token is a `}` closing a group opened before the token `index`. A statement that fails at `index`
-// then resumes just after that `}`, whatever follows it: parsing visits the group as its closer.
-bool closes_group_before(std::span<const ostrel::lexer::TokenItem> tokens, std::size_t index)
+// Whether the token `index` lies inside a group that the last token, a `}`, closes. A statement that fails there fails
+// the same way whatever follows the `}`, and resumes just after it: parsing visits the group as its closer.
+bool fails_inside_last_group(std::span<const ostrel::lexer::TokenItem> tokens, std::size_t index)
 {
     const std::size_t last = tokens.size() - 1;
-    if (!ostrel::token::is_terminal(tokens[last].token, ostrel::token::TerminalToken::CloseBrace))
+    if (index >= last || !ostrel::token::is_terminal(tokens[last].token, ostrel::token::TerminalToken::CloseBrace))
     {
         return false;
     }
     return std::any_of(
         tokens.begin(),
-        tokens.begin() + static_cast<std::ptrdiff_t>(std::min(index, last)),
+        tokens.begin() + static_cast<std::ptrdiff_t>(index),
         [&](const ostrel::lexer::TokenItem& item) { return item.closer_index() == last; }
     );
 }
 
 // The function's parse as the whole text's parse makes it: a function definition statement of exactly the extent, or
-// one recovery spanning the extent that fails inside its last `}`'s group, so that the text's parse fails there the
-// same way and resumes after that `}` as well.
+// one recovery spanning the extent that fails inside the group its last `}` closes, so that the text's parse fails
+// there the same way and resumes after that `}` as well.
 std::optional<FunctionParse> parse_function(std::string_view text, ostrel::Range extent)
 {
     FunctionParse parsed;
@@ -101,7 +101,7 @@ std::optional<FunctionParse> parse_function(std::string_view text, ostrel::Range
     if (!recoveries.empty())
     {
         const std::size_t failed = recoveries.front().error.token_index;
-        if (recoveries.front().token_range != whole || failed >= tokens.size() || !closes_group_before(tokens, failed))
+        if (recoveries.front().token_range != whole || !fails_inside_last_group(tokens, failed))
         {
             return std::nullopt;
         }
