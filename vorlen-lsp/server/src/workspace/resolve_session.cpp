@@ -135,7 +135,7 @@ ResolveSession::UriKey ResolveSession::uri_key(std::optional<std::string_view> u
     {
         return nullptr;
     }
-    if (*uri == current_key_)
+    if ((uri->data() == current_key_.data() && uri->size() == current_key_.size()) || *uri == current_key_)
     {
         return &current_key_;
     }
@@ -151,11 +151,20 @@ void ResolveSession::reset()
     declarations_.clear();
 }
 
+void ResolveSession::record_current_read() const
+{
+    if (!current_read_)
+    {
+        reads_.files.insert(current_key_);
+        current_read_ = true;
+    }
+}
+
 const semantic::SemanticDocument* ResolveSession::model_for(std::string_view uri) const
 {
     if (current_model_ != nullptr && uri == current_key_)
     {
-        reads_.files.insert(current_key_);
+        record_current_read();
         return current_model_;
     }
     const auto found = index_.files.find(uri);
@@ -171,7 +180,7 @@ std::string_view ResolveSession::text_for(std::string_view uri) const
 {
     if (current_model_ != nullptr && uri == current_key_ && current_text_)
     {
-        reads_.files.insert(current_key_);
+        record_current_read();
         return *current_text_;
     }
     const auto found = index_.files.find(uri);

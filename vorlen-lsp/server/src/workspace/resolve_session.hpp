@@ -179,6 +179,8 @@ private:
         std::size_t operator()(const DeclarationKey& key) const noexcept;
     };
 
+    void record_current_read() const;
+
     // The session's string of the URI, or null when there is none.
     UriKey uri_key(std::optional<std::string_view> uri);
 
@@ -235,6 +237,7 @@ private:
     std::unordered_map<DeclarationKey, std::optional<ResolvedType>, DeclarationKeyHash> declarations_;
     // Views of the index's keys, of `current_key_` and of the keys of `declared_`.
     mutable SessionReads reads_;
+    mutable bool current_read_ = false;
 };
 
 } // namespace tarnwick_lsp::workspace
