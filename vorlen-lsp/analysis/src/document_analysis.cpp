@@ -68,9 +68,9 @@ std::vector<SyntaxError> syntax_errors_of(std::string_view text, const ParsedReg
     return errors;
 }
 
+// Sized exactly: an open document keeps them until its next change.
 std::vector<tokens::LexicalToken> lexical_tokens_of(const ParsedRegions& parsed)
 {
-    // Counted first: a large document's list is neither moved while it grows nor left with spare room.
     std::size_t count = 0;
     for (const ostrel::lexer::TokenRegion& region : parsed.tokenization.regions)
     {
