@@ -68,9 +68,19 @@ std::vector<SyntaxError> syntax_errors_of(std::string_view text, const ParsedReg
     return errors;
 }
 
+// Sized exactly: an open document keeps them until its next change.
 std::vector<tokens::LexicalToken> lexical_tokens_of(const ParsedRegions& parsed)
 {
+    std::size_t count = 0;
+    for (const ostrel::lexer::TokenRegion& region : parsed.tokenization.regions)
+    {
+        count += static_cast<std::size_t>(std::ranges::count_if(
+            region.tokens,
+            [](const ostrel::lexer::TokenItem& item) { return tokens::lexical_token(item.token).has_value(); }
+        ));
+    }
     std::vector<tokens::LexicalToken> lexical;
+    lexical.reserve(count);
     for (const ostrel::lexer::TokenRegion& region : parsed.tokenization.regions)
     {
         for (const ostrel::lexer::TokenItem& item : region.tokens)

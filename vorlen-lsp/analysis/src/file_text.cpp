@@ -1,5 +1,7 @@
 #include "tarnwick_lsp/file_text.hpp"
 
+#include "tarnwick_lsp/text_offset.hpp"
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -26,12 +28,20 @@ std::optional<std::string> read_file(const std::filesystem::path& path)
     std::string text;
     if (const auto size = std::filesystem::file_size(path, error); !error)
     {
+        if (size > max_text_bytes)
+        {
+            return std::nullopt;
+        }
         text.reserve(static_cast<std::size_t>(size));
     }
     std::array<char, 65536> buffer{};
     std::size_t read = 0;
     while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
     {
+        if (read > max_text_bytes - text.size())
+        {
+            return std::nullopt;
+        }
         text.append(buffer.data(), read);
     }
     if (std::ferror(file.get()) != 0)

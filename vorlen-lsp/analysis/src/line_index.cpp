@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/line_index.hpp"
 
 #include "protocol_number.hpp"
+#include "tarnwick_lsp/text_offset.hpp"
 #include "tarnwick_lsp/unicode.hpp"
 
 #include <algorithm>
@@ -10,15 +11,16 @@ namespace tarnwick_lsp
 {
 
 LineIndex::LineIndex(std::string_view text)
-    : size_(text.size())
-    , line_starts_{0}
+    : size_(narrow_offset(text.size()))
 {
-    std::size_t excess = 0;
+    line_starts_.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
+    line_starts_.push_back(0);
+    std::uint32_t excess = 0;
     for (std::size_t at = 0; at < text.size();)
     {
         if (text[at] == '\n')
         {
-            line_starts_.push_back(at + 1);
+            line_starts_.push_back(static_cast<std::uint32_t>(at + 1));
         }
         // Most of a script is ASCII: one byte, one unit.
         if (static_cast<unsigned char>(text[at]) < 0x80)
@@ -29,9 +31,10 @@ LineIndex::LineIndex(std::string_view text)
         const unicode::Character character = unicode::decode(text, at);
         if (character.length > 1)
         {
-            const std::size_t units = unicode::utf16_length(character);
-            excess += character.length - units;
-            wide_.push_back({at, character.length, units, excess});
+            const auto length = static_cast<std::uint8_t>(character.length);
+            const auto units = static_cast<std::uint8_t>(unicode::utf16_length(character));
+            excess += static_cast<std::uint32_t>(length - units);
+            wide_.push_back({static_cast<std::uint32_t>(at), excess, length, units});
         }
         at += character.length;
     }

@@ -10,6 +10,9 @@ namespace
 {
 
 constexpr std::string_view header_end = "\r\n\r\n";
+
+// The buffer's capacity kept once everything in it is taken.
+constexpr std::size_t kept_capacity = std::size_t{1} << 20U;
 constexpr std::string_view length_name = "content-length";
 
 char lowered(char c)
@@ -150,6 +153,12 @@ std::optional<std::expected<std::string, FrameError>> FrameReader::next()
     std::string body(pending().substr(0, *body_length_));
     start_ += *body_length_;
     body_length_.reset();
+    // The room a large message made is not kept for the small ones that follow.
+    if (start_ == buffer_.size() && buffer_.capacity() > kept_capacity)
+    {
+        std::string().swap(buffer_);
+        start_ = 0;
+    }
     return body;
 }
 

@@ -13,7 +13,7 @@ namespace tarnwick_lsp
 
 // The line starts and multi-byte characters of one text, built in one pass, so that each conversion costs a
 // few binary searches wherever the position lies. Answers exactly as position_at and offset_at do for the
-// text it was built from; it keeps no view of the text.
+// text it was built from; it keeps no view of the text, which must be at most `max_text_bytes` long.
 class LineIndex
 {
 public:
@@ -27,13 +27,14 @@ public:
 
 private:
     // A well-formed character of two to four bytes. Every other character is one byte and one UTF-16 unit.
+    // Offsets are kept in 32 bits: the index keeps the lines of every workspace file.
     struct Wide
     {
-        std::size_t start = 0;
-        std::size_t length = 0;
-        std::size_t units = 0;
+        std::uint32_t start = 0;
         // Bytes minus UTF-16 units over this and every earlier wide character.
-        std::size_t excess_through = 0;
+        std::uint32_t excess_through = 0;
+        std::uint8_t length = 0;
+        std::uint8_t units = 0;
     };
 
     // Bytes minus UTF-16 units of the characters before a character boundary.
@@ -43,7 +44,7 @@ private:
     std::size_t units_between(std::size_t line_start, std::size_t boundary) const;
 
     std::size_t size_ = 0;
-    std::vector<std::size_t> line_starts_;
+    std::vector<std::uint32_t> line_starts_;
     std::vector<Wide> wide_;
 };
 

@@ -4,6 +4,7 @@
 #include "ostrel/token.hpp"
 #include "tarnwick_lsp/conditional.hpp"
 #include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/text_offset.hpp"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace tarnwick_lsp::tokens
 {
 
 // The legend's token types, by their index in it.
-enum class TokenType : std::uint32_t
+enum class TokenType : std::uint8_t
 {
     Keyword,
     String,
@@ -64,7 +65,7 @@ inline constexpr std::array<std::string_view, 2> token_modifier_names{"declarati
 struct FixedToken
 {
     TokenType token_type = TokenType::Keyword;
-    ostrel::Range range;
+    TextRange range;
 
     friend bool operator==(const FixedToken&, const FixedToken&) = default;
 };
@@ -72,12 +73,15 @@ struct FixedToken
 // An identifier, typed later by what the semantic model records at its start.
 struct IdentifierToken
 {
-    ostrel::Range range;
+    TextRange range;
 
     friend bool operator==(const IdentifierToken&, const IdentifierToken&) = default;
 };
 
+// An open document keeps one per highlighted token, hence the ranges in 32 bits.
 using LexicalToken = std::variant<FixedToken, IdentifierToken>;
+
+static_assert(sizeof(LexicalToken) <= 16);
 
 // One encoded token: lines and start columns relative to the token before it, lengths in UTF-16 units.
 struct SemanticToken

@@ -156,6 +156,7 @@ SemanticDocument analyze_statements_with(
 )
 {
     Analyzer analyzer(text.size());
+    analyzer.reserve_for_text(text.size());
     for (const ast::statement::Statement* statement : statements)
     {
         if (const auto* global = std::get_if<ast::statement::GlobalStatement>(&statement->ty))

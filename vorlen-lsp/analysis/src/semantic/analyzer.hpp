@@ -53,6 +53,9 @@ struct Analyzer
 {
     explicit Analyzer(std::size_t text_length);
 
+    // Room for the records a whole text of this length usually holds, so a large text's tables grow rarely.
+    void reserve_for_text(std::size_t text_length);
+
     SemanticDocument document;
     std::vector<Scope> scopes;
     std::vector<TypeIdentity> owners;

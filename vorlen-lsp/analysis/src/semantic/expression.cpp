@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/semantic/declaration.hpp"
 #include "tarnwick_lsp/semantic/extent.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnwick_lsp::semantic
@@ -274,6 +275,11 @@ struct ExpressionWalk
     {
         ValueSource callee = analyzer.expression(*e.function);
         OwnedCall call;
+        // Sized exactly, so that the model's spare room is not released call by call.
+        call.arguments.reserve(e.arguments.size());
+        call.argument_ranges.reserve(static_cast<std::size_t>(std::ranges::count_if(
+            e.arguments, [](const ast::function::CallArgument& argument) { return argument.comma_token != nullptr; }
+        )));
         for (const ast::function::CallArgument& argument : e.arguments)
         {
             const ostrel::Range range{expression_start(*argument.value), expression_end(*argument.value)};

@@ -51,6 +51,14 @@ Analyzer::Analyzer(std::size_t text_length)
     scopes.push_back(Scope{.bindings = {}, .range = {0, text_length}});
 }
 
+void Analyzer::reserve_for_text(std::size_t text_length)
+{
+    // Scripts hold about one identifier use per 36 bytes and one declaration per 200.
+    document.references.reserve(text_length / 32);
+    document.declarations.reserve(text_length / 160);
+    first_declaration.reserve(text_length / 160);
+}
+
 void Analyzer::push_scope(ostrel::Range range)
 {
     scopes.push_back(Scope{.bindings = {}, .range = range});

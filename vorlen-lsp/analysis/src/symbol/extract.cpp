@@ -22,6 +22,13 @@ void append(Symbols& symbols, Symbols&& more)
     symbols.insert(symbols.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
+// The index keeps every file's symbols: no list keeps the room its growth left.
+Symbols without_spare_room(Symbols symbols)
+{
+    symbols.shrink_to_fit();
+    return symbols;
+}
+
 Symbols symbols_of_statements(const std::vector<ast::statement::Statement>& statements)
 {
     Symbols symbols;
@@ -29,7 +36,7 @@ Symbols symbols_of_statements(const std::vector<ast::statement::Statement>& stat
     {
         append(symbols, symbols_for_statement(statement));
     }
-    return symbols;
+    return without_spare_room(std::move(symbols));
 }
 
 Symbols one(OwnedDocumentSymbol symbol)
@@ -277,7 +284,7 @@ Symbols extract_statements(std::span<const ast::statement::Statement* const> sta
     {
         append(symbols, symbols_for_statement(*statement));
     }
-    return symbols;
+    return without_spare_room(std::move(symbols));
 }
 
 Symbols symbols_for_statement(const ast::statement::Statement& statement)

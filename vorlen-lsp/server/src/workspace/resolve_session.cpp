@@ -67,22 +67,44 @@ std::size_t hash_value(const ValueSource& value)
     );
 }
 
-std::optional<std::string> optional_text(std::optional<std::string_view> text)
-{
-    if (!text)
-    {
-        return std::nullopt;
-    }
-    return std::string(*text);
-}
-
 } // namespace
+
+std::size_t ResolveSession::ValueKeyHash::operator()(const ValueProbe& probe) const noexcept
+{
+    std::size_t seed = std::hash<const void*>{}(probe.model);
+    seed = mix(seed, std::hash<UriKey>{}(probe.uri));
+    seed = mix(seed, hash_value(*probe.value));
+    return mix(seed, probe.depth);
+}
 
 std::size_t ResolveSession::ValueKeyHash::operator()(const ValueKey& key) const noexcept
 {
-    std::size_t seed = std::hash<const void*>{}(key.model);
-    seed = mix(seed, key.uri ? std::hash<std::string>{}(*key.uri) : 0U);
-    seed = mix(seed, hash_value(key.value));
+    return (*this)(ValueProbe{key.model, key.uri, &key.value, key.depth});
+}
+
+bool ResolveSession::ValueKeyEqual::operator()(const ValueProbe& left, const ValueKey& right) const
+{
+    return left.model == right.model && left.uri == right.uri && left.depth == right.depth &&
+           *left.value == right.value;
+}
+
+bool ResolveSession::ValueKeyEqual::operator()(const ValueKey& left, const ValueProbe& right) const
+{
+    return (*this)(right, left);
+}
+
+bool ResolveSession::ValueKeyEqual::operator()(const ValueKey& left, const ValueKey& right) const
+{
+    return (*this)(ValueProbe{left.model, left.uri, &left.value, left.depth}, right);
+}
+
+std::size_t ResolveSession::DeclarationKeyHash::operator()(const DeclarationKey& key) const noexcept
+{
+    std::size_t seed = std::hash<UriKey>{}(key.uri);
+    seed = mix(seed, std::hash<semantic::InternedName>{}(key.name));
+    seed = mix(seed, key.start);
+    seed = mix(seed, key.end);
+    seed = mix(seed, key.called ? 1U : 0U);
     return mix(seed, key.depth);
 }
 
@@ -107,6 +129,20 @@ ResolveSession::ResolveSession(const WorkspaceIndex& index, CurrentDocument curr
     }
 }
 
+ResolveSession::UriKey ResolveSession::uri_key(std::optional<std::string_view> uri)
+{
+    if (!uri)
+    {
+        return nullptr;
+    }
+    if ((uri->data() == current_key_.data() && uri->size() == current_key_.size()) || *uri == current_key_)
+    {
+        return &current_key_;
+    }
+    const auto found = uris_.find(*uri);
+    return found != uris_.end() ? &*found : &*uris_.emplace(*uri).first;
+}
+
 void ResolveSession::reset()
 {
     nominal_.clear();
@@ -115,11 +151,20 @@ void ResolveSession::reset()
     declarations_.clear();
 }
 
+void ResolveSession::record_current_read() const
+{
+    if (!current_read_)
+    {
+        reads_.files.insert(current_key_);
+        current_read_ = true;
+    }
+}
+
 const semantic::SemanticDocument* ResolveSession::model_for(std::string_view uri) const
 {
     if (current_model_ != nullptr && uri == current_key_)
     {
-        reads_.files.insert(current_key_);
+        record_current_read();
         return current_model_;
     }
     const auto found = index_.files.find(uri);
@@ -135,7 +180,7 @@ std::string_view ResolveSession::text_for(std::string_view uri) const
 {
     if (current_model_ != nullptr && uri == current_key_ && current_text_)
     {
-        reads_.files.insert(current_key_);
+        record_current_read();
         return *current_text_;
     }
     const auto found = index_.files.find(uri);
@@ -201,9 +246,9 @@ const std::vector<ResolveSession::FileDeclaration>& ResolveSession::declared(std
 
 const std::vector<DeclarationValue>& ResolveSession::named(std::string_view name, bool top_level)
 {
-    auto key = std::pair<std::string, bool>(std::string(name), top_level);
-    const auto found = named_.find(key);
-    if (found != named_.end())
+    auto& by_name = named_[top_level ? 0 : 1];
+    const auto found = by_name.find(name);
+    if (found != by_name.end())
     {
         return found->second;
     }
@@ -216,7 +261,7 @@ const std::vector<DeclarationValue>& ResolveSession::named(std::string_view name
             candidates.push_back({std::string(found_declaration.uri), declaration});
         }
     }
-    return named_.emplace(std::move(key), std::move(candidates)).first->second;
+    return by_name.emplace(std::string(name), std::move(candidates)).first->second;
 }
 
 std::optional<std::string> ResolveSession::nominal(std::string_view name, const NameSet& visited)
@@ -427,14 +472,14 @@ std::optional<ResolvedType> ResolveSession::value(
     {
         return std::nullopt;
     }
-    ValueKey key{&model, optional_text(uri), value, depth};
-    const auto found = values_.find(key);
+    const UriKey key = uri_key(uri);
+    const auto found = values_.find(ValueProbe{&model, key, &value, depth});
     if (found != values_.end())
     {
         return found->second;
     }
     auto resolved = compute_value(uri, model, value, depth);
-    values_.emplace(std::move(key), resolved);
+    values_.emplace(ValueKey{&model, key, value, depth}, resolved);
     return resolved;
 }
 
@@ -565,15 +610,15 @@ std::optional<ResolvedType> ResolveSession::declaration_type(
     std::optional<std::string_view> uri, const semantic::OwnedDeclaration& declaration, bool called, std::size_t depth
 )
 {
-    DeclarationKey key{
-        optional_text(uri), declaration.name, declaration.range.start, declaration.range.end, called, depth};
+    const DeclarationKey key{
+        uri_key(uri), declaration.name, declaration.range.start, declaration.range.end, called, depth};
     const auto found = declarations_.find(key);
     if (found != declarations_.end())
     {
         return found->second;
     }
     auto resolved = compute_declaration_type(uri, declaration, called, depth);
-    declarations_.emplace(std::move(key), resolved);
+    declarations_.emplace(key, resolved);
     return resolved;
 }
 

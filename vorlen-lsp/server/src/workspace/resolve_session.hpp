@@ -2,6 +2,7 @@
 
 #include "tarnwick_lsp/workspace/resolve.hpp"
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -124,32 +125,64 @@ public:
     );
 
 private:
+    // A URI as the session keeps it: equal URIs share one string, so its address tells them apart.
+    using UriKey = const std::string*;
+
     struct ValueKey
     {
         const semantic::SemanticDocument* model = nullptr;
-        std::optional<std::string> uri;
+        UriKey uri = nullptr;
         semantic::ValueSource value;
         std::size_t depth = 0;
+    };
 
-        friend bool operator==(const ValueKey&, const ValueKey&) = default;
+    // A value looked up without copying it into a key.
+    struct ValueProbe
+    {
+        const semantic::SemanticDocument* model = nullptr;
+        UriKey uri = nullptr;
+        const semantic::ValueSource* value = nullptr;
+        std::size_t depth = 0;
     };
 
     struct ValueKeyHash
     {
+        using is_transparent = void;
+
         std::size_t operator()(const ValueKey& key) const noexcept;
+        std::size_t operator()(const ValueProbe& probe) const noexcept;
+    };
+
+    struct ValueKeyEqual
+    {
+        using is_transparent = void;
+
+        bool operator()(const ValueKey& left, const ValueKey& right) const;
+        bool operator()(const ValueProbe& left, const ValueKey& right) const;
+        bool operator()(const ValueKey& left, const ValueProbe& right) const;
     };
 
     struct DeclarationKey
     {
-        std::optional<std::string> uri;
+        UriKey uri = nullptr;
         semantic::InternedName name;
         std::size_t start = 0;
         std::size_t end = 0;
         bool called = false;
         std::size_t depth = 0;
 
-        friend auto operator<=>(const DeclarationKey&, const DeclarationKey&) = default;
+        friend bool operator==(const DeclarationKey&, const DeclarationKey&) = default;
     };
+
+    struct DeclarationKeyHash
+    {
+        std::size_t operator()(const DeclarationKey& key) const noexcept;
+    };
+
+    void record_current_read() const;
+
+    // The session's string of the URI, or null when there is none.
+    UriKey uri_key(std::optional<std::string_view> uri);
 
     std::optional<ResolvedType> compute_value(
         std::optional<std::string_view> uri,
@@ -194,13 +227,17 @@ private:
     // The index's table of declaring files is synchronised once per session, at the first lookup of a name.
     bool declaring_files_synchronised_ = false;
     std::unordered_map<std::string, std::vector<FileDeclaration>, semantic::NameHash, std::equal_to<>> declared_;
-    std::map<std::pair<std::string, bool>, std::vector<DeclarationValue>, std::less<>> named_;
+    // By name: the top-level declarations first, the global ones second.
+    std::array<std::unordered_map<std::string, std::vector<DeclarationValue>, semantic::NameHash, std::equal_to<>>, 2>
+        named_;
     std::map<std::pair<std::string, NameSet>, std::optional<std::string>> nominal_;
     std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> owner_chains_;
-    std::unordered_map<ValueKey, std::optional<ResolvedType>, ValueKeyHash> values_;
-    std::map<DeclarationKey, std::optional<ResolvedType>> declarations_;
+    std::unordered_set<std::string, semantic::NameHash, std::equal_to<>> uris_;
+    std::unordered_map<ValueKey, std::optional<ResolvedType>, ValueKeyHash, ValueKeyEqual> values_;
+    std::unordered_map<DeclarationKey, std::optional<ResolvedType>, DeclarationKeyHash> declarations_;
     // Views of the index's keys, of `current_key_` and of the keys of `declared_`.
     mutable SessionReads reads_;
+    mutable bool current_read_ = false;
 };
 
 } // namespace tarnwick_lsp::workspace
