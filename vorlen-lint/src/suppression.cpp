@@ -12,17 +12,15 @@ namespace vorlen_lint
 namespace
 {
 
-constexpr std::string_view marker = "nolint:";
-
 // The codes after the marker, split at commas and white space; none when the comment is no suppression.
 std::optional<NameSet> suppressed_codes(std::string_view comment)
 {
     const std::string_view trimmed = white_space::trim(comment);
-    if (!trimmed.starts_with(marker))
+    if (!trimmed.starts_with(suppression_marker))
     {
         return std::nullopt;
     }
-    const std::string_view rest = trimmed.substr(marker.size());
+    const std::string_view rest = trimmed.substr(suppression_marker.size());
     NameSet codes;
     std::size_t start = 0;
     std::size_t offset = 0;
@@ -132,7 +130,7 @@ void read_comments(
     for (const auto& comment : comments)
     {
         if (comment.kind != ostrel::token::CommentKind::SingleLine ||
-            comment.text.find(marker) == std::string_view::npos)
+            comment.text.find(suppression_marker) == std::string_view::npos)
         {
             continue;
         }

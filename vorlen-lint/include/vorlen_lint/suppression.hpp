@@ -10,6 +10,9 @@
 namespace vorlen_lint
 {
 
+// What a comment starts with to suppress findings.
+inline constexpr std::string_view suppression_marker = "nolint:";
+
 // The `// nolint: code, code` comments held by the tokens, each with the line it covers: its own line when it
 // trails code, else the next line that holds code. `text` is the text the tokens were made from.
 std::vector<Suppression> lint_suppressions(std::string_view text, std::span<const ostrel::token::Token* const> tokens);

@@ -11,6 +11,7 @@
 #include "tarnwick_lsp/symbol/extract.hpp"
 #include "tarnwick_lsp/text_change.hpp"
 #include "vorlen_lint/lib.hpp"
+#include "vorlen_lint/suppression.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -381,8 +382,6 @@ std::optional<DocumentAnalysis> spliced_analysis(
     return std::move(analysis);
 }
 
-constexpr std::string_view suppression_marker = "nolint:";
-
 std::string_view span_text(std::string_view text, ostrel::Range range)
 {
     return text.substr(range.start, range.end - range.start);
@@ -406,7 +405,7 @@ bool has_errors_near(std::span<const SyntaxError> errors, std::string_view text,
 
 bool holds_suppression(std::string_view text, ostrel::Range span)
 {
-    return span_text(text, span).find(suppression_marker) != std::string_view::npos;
+    return span_text(text, span).find(vorlen_lint::suppression_marker) != std::string_view::npos;
 }
 
 // An edit taken from the span it touched: the statement `index` of the previous layout, a function whose new parse
@@ -592,8 +591,7 @@ std::optional<SpanEdit> gap_edit(
     const std::size_t line_break = previous.text.find('\n', gap.start);
     if (!std::ranges::all_of(removed, is_blank) || !std::ranges::all_of(inserted, is_blank) || gap.start == 0 ||
         line_break >= edit.start || has_errors_near(previous.syntax_errors, previous.text, gap) ||
-        span_text(previous.text, {line_start(previous.text, gap.start), gap.end}).find(suppression_marker) !=
-            std::string_view::npos)
+        holds_suppression(previous.text, {line_start(previous.text, gap.start), gap.end}))
     {
         return std::nullopt;
     }
