@@ -466,7 +466,7 @@ TEST(SemanticModel, Calls)
     const OwnedCall& f = document.calls[1];
     EXPECT_EQ(show(f.callee), "g:f");
     EXPECT_EQ(f.arguments.size(), 3U);
-    EXPECT_EQ(f.argument_ranges, (std::vector<ostrel::Range>{{3, 4}, {9, 10}}));
+    EXPECT_EQ(f.argument_ranges, (std::vector<tarnwick_lsp::TextRange>{{3, 4}, {9, 10}}));
     EXPECT_EQ(f.arguments[1].range, (ostrel::Range{5, 9}));
     EXPECT_EQ(f.open_paren, (ostrel::Range{1, 2}));
     EXPECT_EQ(f.close_paren, (ostrel::Range{12, 13}));

@@ -34,6 +34,24 @@ TEST(TextRangeDeathTest, StopsRatherThanWrapPastTheBound)
     }
 }
 
+TEST(OptionalTextRange, TellsNoneFromEveryTokenRange)
+{
+    using tarnwick_lsp::OptionalTextRange;
+    const OptionalTextRange none;
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none, OptionalTextRange(std::optional<ostrel::Range>()));
+    EXPECT_FALSE(none == (ostrel::Range{0, 0}));
+    constexpr ostrel::Range cases[] = {{0, 0}, {0, 1}, {3, 7}, {max_text_bytes - 1, max_text_bytes}};
+    for (const ostrel::Range& range : cases)
+    {
+        const OptionalTextRange set(std::optional<ostrel::Range>{range});
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set, range);
+        EXPECT_EQ(static_cast<ostrel::Range>(*set), range);
+        EXPECT_NE(set, none);
+    }
+}
+
 // A sparse file costs no disk: the reader must refuse it from its size, before reading.
 TEST(ReadFile, RefusesAFileLongerThanTheBound)
 {

@@ -62,7 +62,7 @@ std::optional<SignatureHelpProbe> signature_help_probe(std::string_view text, st
 }
 
 std::optional<std::size_t> active_parameter(
-    std::span<const ostrel::Range> argument_ranges, std::size_t offset, const semantic::OwnedSignature& signature
+    std::span<const TextRange> argument_ranges, std::size_t offset, const semantic::OwnedSignature& signature
 )
 {
     if (signature.parameters.empty())
@@ -70,7 +70,7 @@ std::optional<std::size_t> active_parameter(
         return std::nullopt;
     }
     auto commas = static_cast<std::size_t>(std::count_if(
-        argument_ranges.begin(), argument_ranges.end(), [&](const ostrel::Range& comma) { return comma.end <= offset; }
+        argument_ranges.begin(), argument_ranges.end(), [&](const TextRange& comma) { return comma.end <= offset; }
     ));
     return std::min(commas, signature.parameters.size() - 1);
 }

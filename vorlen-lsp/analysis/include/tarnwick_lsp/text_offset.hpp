@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 // Byte offsets in 32 bits, for what the analysis keeps once per token or per line.
 namespace tarnwick_lsp
@@ -53,6 +54,68 @@ struct TextRange
     }
 
     friend bool operator==(const TextRange&, const TextRange&) = default;
+
+    friend bool operator==(const TextRange& left, const ostrel::Range& right)
+    {
+        return left.start == right.start && left.end == right.end;
+    }
+};
+
+// A token's range or none, in the size of a range. A token starting at the largest offset would end past it, so
+// that start marks none.
+class OptionalTextRange
+{
+public:
+    constexpr OptionalTextRange() = default;
+
+    constexpr OptionalTextRange(std::nullopt_t) {}
+
+    OptionalTextRange(TextRange range)
+        : range_(range)
+    {
+    }
+
+    OptionalTextRange(const ostrel::Range& range)
+        : range_(range)
+    {
+    }
+
+    OptionalTextRange(const std::optional<ostrel::Range>& range)
+        : range_(range ? TextRange(*range) : none)
+    {
+    }
+
+    bool has_value() const
+    {
+        return range_.start != none.start;
+    }
+
+    explicit operator bool() const
+    {
+        return has_value();
+    }
+
+    const TextRange& operator*() const
+    {
+        return range_;
+    }
+
+    const TextRange* operator->() const
+    {
+        return &range_;
+    }
+
+    friend bool operator==(const OptionalTextRange&, const OptionalTextRange&) = default;
+
+    friend bool operator==(const OptionalTextRange& left, const ostrel::Range& right)
+    {
+        return left.has_value() && *left == right;
+    }
+
+private:
+    static constexpr TextRange none{std::numeric_limits<std::uint32_t>::max(), 0};
+
+    TextRange range_ = none;
 };
 
 } // namespace tarnwick_lsp

@@ -101,23 +101,28 @@ void keep_duplicates_compiled_together(
 
 void build_indices(SemanticDocument& document)
 {
+    std::vector<std::pair<InternedName, std::uint32_t>> names;
+    std::vector<std::pair<TypeIdentity, std::uint32_t>> owners;
+    names.reserve(document.declarations.size());
     for (std::size_t index = 0; index < document.declarations.size(); ++index)
     {
         const OwnedDeclaration& declaration = document.declarations[index];
-        document.declarations_by_name[declaration.name].push_back(index);
+        names.emplace_back(declaration.name, narrow_offset(index));
         if (declaration.owner)
         {
-            document.members_by_owner[*declaration.owner].push_back(index);
+            owners.emplace_back(*declaration.owner, narrow_offset(index));
         }
     }
+    document.declarations_by_name = GroupedIndex<InternedName, NameHash>(names);
+    document.members_by_owner = GroupedIndex<TypeIdentity, TypeIdentityHash>(owners);
     document.declarations_by_range.resize(document.declarations.size());
-    std::iota(document.declarations_by_range.begin(), document.declarations_by_range.end(), std::size_t{0});
+    std::iota(document.declarations_by_range.begin(), document.declarations_by_range.end(), std::uint32_t{0});
     std::ranges::stable_sort(
         document.declarations_by_range,
         {},
-        [&](std::size_t index)
+        [&](std::uint32_t index)
         {
-            const ostrel::Range& range = document.declarations[index].range;
+            const TextRange range = document.declarations[index].range;
             return std::pair{range.start, range.end};
         }
     );

@@ -1,6 +1,8 @@
 #include "tarnwick_lsp/semantic/document.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <utility>
 
 namespace tarnwick_lsp::semantic
@@ -22,17 +24,14 @@ template <class Record> const Record* first_holding(const std::vector<Record>& r
 }
 
 std::vector<const OwnedDeclaration*> indexed(
-    const std::vector<OwnedDeclaration>& declarations, const std::vector<std::size_t>* indices
+    const std::vector<OwnedDeclaration>& declarations, std::span<const std::uint32_t> indices
 )
 {
     std::vector<const OwnedDeclaration*> found;
-    if (indices != nullptr)
+    found.reserve(indices.size());
+    for (const std::uint32_t index : indices)
     {
-        found.reserve(indices->size());
-        for (const std::size_t index : *indices)
-        {
-            found.push_back(&declarations[index]);
-        }
+        found.push_back(&declarations[index]);
     }
     return found;
 }
@@ -41,14 +40,12 @@ std::vector<const OwnedDeclaration*> indexed(
 
 std::vector<const OwnedDeclaration*> SemanticDocument::declarations_named(std::string_view name) const
 {
-    const auto found = declarations_by_name.find(name);
-    return indexed(declarations, found != declarations_by_name.end() ? &found->second : nullptr);
+    return indexed(declarations, declarations_by_name.find(name));
 }
 
 std::vector<const OwnedDeclaration*> SemanticDocument::declarations_owned_by(const TypeIdentity& owner) const
 {
-    const auto found = members_by_owner.find(owner);
-    return indexed(declarations, found != members_by_owner.end() ? &found->second : nullptr);
+    return indexed(declarations, members_by_owner.find(owner));
 }
 
 const OwnedReference* SemanticDocument::reference_at(std::size_t offset) const
@@ -65,8 +62,8 @@ const OwnedDeclaration* SemanticDocument::declaration_for_range(const ostrel::Ra
 {
     const auto key = [&](std::size_t index)
     {
-        const ostrel::Range& found = declarations[index].range;
-        return std::pair{found.start, found.end};
+        const TextRange found = declarations[index].range;
+        return std::pair<std::size_t, std::size_t>{found.start, found.end};
     };
     const auto found = std::ranges::lower_bound(declarations_by_range, std::pair{range.start, range.end}, {}, key);
     return found != declarations_by_range.end() && declarations[*found].range == range ? &declarations[*found]

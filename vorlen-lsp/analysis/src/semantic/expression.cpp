@@ -363,13 +363,13 @@ std::optional<ostrel::Range> Analyzer::reference(std::string_view name, ostrel::
             break;
         }
     }
-    document.references.push_back(OwnedReference{.target = target, .name = InternedName(name), .range = range});
+    document.references.push_back(OwnedReference{.name = InternedName(name), .range = range, .target = target});
     return target;
 }
 
 void Analyzer::workspace_reference(std::string_view name, ostrel::Range range)
 {
-    document.references.push_back(OwnedReference{.target = std::nullopt, .name = InternedName(name), .range = range});
+    document.references.push_back(OwnedReference{.name = InternedName(name), .range = range, .target = std::nullopt});
 }
 
 } // namespace tarnwick_lsp::semantic

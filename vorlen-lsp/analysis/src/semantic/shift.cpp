@@ -159,7 +159,7 @@ void OffsetShift::declaration(OwnedDeclaration& declaration)
     }
     if (declaration.available_from)
     {
-        *declaration.available_from = offset(*declaration.available_from);
+        *declaration.available_from = narrow_offset(offset(*declaration.available_from));
     }
 }
 
@@ -186,7 +186,7 @@ void OffsetShift::call(OwnedCall& call)
         value_in_place(argument.value);
         argument.range = range(argument.range);
     }
-    for (ostrel::Range& comma : call.argument_ranges)
+    for (TextRange& comma : call.argument_ranges)
     {
         comma = range(comma);
     }

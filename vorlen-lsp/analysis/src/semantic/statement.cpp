@@ -283,7 +283,7 @@ struct Walk
         {
             collecting->returns.push_back(OwnedReturn{
                 .value = std::move(value),
-                .range = {expression_start(*statement.value), expression_end(*statement.value)},
+                .range = ostrel::Range{expression_start(*statement.value), expression_end(*statement.value)},
             });
         }
     }

@@ -36,7 +36,7 @@ ostrel::Range inside_quotes(ostrel::Range range)
 }
 
 // The structural range of an owner value that is a table literal or anonymous structure.
-const ostrel::Range* structural_owner(const ValueSource& owner)
+const TextRange* structural_owner(const ValueSource& owner)
 {
     const auto* instance = std::get_if<ValueSource::Instance>(&owner.node);
     if (instance == nullptr)
@@ -151,7 +151,7 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
         ValueSource owner = expression(*property->base);
         const InternedName name(property->property.value);
         const ostrel::Range name_range = token_range(property->property.token);
-        if (const ostrel::Range* table = structural_owner(owner))
+        if (const TextRange* table = structural_owner(owner))
         {
             const bool exists = structural_member_exists(*table, name);
             if (!new_slot)
@@ -175,7 +175,7 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
     {
         ValueSource owner = expression(*index->base);
         expression(*index->index);
-        const ostrel::Range* table = structural_owner(owner);
+        const TextRange* table = structural_owner(owner);
         if (table == nullptr)
         {
             return {AssignmentTarget::Untracked{}};
@@ -280,7 +280,7 @@ void Analyzer::commit_insertions(std::size_t end)
         }
         const std::size_t index =
             declare_structural_member(key.owner, key.name, insertion.sites.front().name_range, insertion.value);
-        document.declarations[index].available_from = end;
+        document.declarations[index].available_from = narrow_offset(end);
         for (std::size_t site = 1; site < insertion.sites.size(); ++site)
         {
             document.member_references.push_back(OwnedMemberReference{

@@ -63,16 +63,12 @@ void DeclaringFiles::synchronise(const Files& files)
 void DeclaringFiles::add(const std::string& key, Entry& entry, const semantic::SemanticDocument& model)
 {
     entry.names.clear();
-    entry.names.reserve(model.declarations_by_name.size());
-    for (const auto& [name, declarations] : model.declarations_by_name)
+    entry.names.reserve(model.declarations_by_name.groups().size());
+    for (const auto& group : model.declarations_by_name.groups())
     {
-        if (declarations.empty())
-        {
-            continue;
-        }
-        auto& keys = names_[name];
+        auto& keys = names_[group.key];
         keys.insert(std::ranges::upper_bound(keys, &key, key_before), &key);
-        entry.names.push_back(name);
+        entry.names.push_back(group.key);
     }
 }
 

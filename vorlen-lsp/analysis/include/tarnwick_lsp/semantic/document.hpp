@@ -2,10 +2,12 @@
 
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/conditional.hpp"
+#include "tarnwick_lsp/semantic/grouped_index.hpp"
 #include "tarnwick_lsp/semantic/interned_name.hpp"
 #include "tarnwick_lsp/semantic/signature.hpp"
 #include "tarnwick_lsp/semantic/sparse_optional.hpp"
 #include "tarnwick_lsp/semantic/value.hpp"
+#include "tarnwick_lsp/text_offset.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,21 +41,25 @@ enum class DeclarationKind : std::uint8_t
 struct OwnedReturn
 {
     ValueSource value;
-    ostrel::Range range;
+    TextRange range;
 
     friend bool operator==(const OwnedReturn&, const OwnedReturn&) = default;
 };
 
-// One declared name. A declaration is identified everywhere by `range`, the range of its naming token.
+// One declared name. A declaration is identified everywhere by `range`, the range of its naming token. Every
+// workspace file keeps all its declarations: the fields are ordered to pack, and those most leave unset are sparse.
 struct OwnedDeclaration
 {
     InternedName name;
-    ostrel::Range range;
     InternedName detail;
+    TextRange range;
     // The innermost scope open when it was recorded (the file scope covers the whole text).
-    ostrel::Range scope_range;
+    TextRange scope_range;
     std::uint32_t scope_depth = 0;
+    // A member added in conditional code counts as a member from this offset on.
+    std::optional<std::uint32_t> available_from;
     DeclarationKind kind = DeclarationKind::Variable;
+    conditional::VmTargets targets;
     // Bound by name in its scope; table slots, struct fields and added members are found by owner only.
     bool scoped = false;
     bool top_level = false;
@@ -61,8 +67,6 @@ struct OwnedDeclaration
     bool globalized = false;
     // Bound with duplicate reporting off (`function A::f`, out-of-class constructors).
     bool redeclarable = false;
-    conditional::VmTargets targets;
-    // Every workspace file keeps all its declarations: the fields most of them leave unset are kept sparse.
     // Displayed types repeat across declarations: each is kept once.
     std::optional<InternedName> type_text;
     SparseOptional<std::string> return_type_text;
@@ -74,8 +78,6 @@ struct OwnedDeclaration
     SparseOptional<TypeIdentity> owner;
     SparseOptional<ValueSource> value;
     std::vector<OwnedReturn> returns;
-    // A member added in conditional code counts as a member from this offset on.
-    SparseOptional<std::size_t> available_from;
 
     friend bool operator==(const OwnedDeclaration&, const OwnedDeclaration&) = default;
 };
@@ -83,9 +85,9 @@ struct OwnedDeclaration
 // An identifier use; `target` is the name range of the declaration it resolved to.
 struct OwnedReference
 {
-    std::optional<ostrel::Range> target;
     InternedName name;
-    ostrel::Range range;
+    TextRange range;
+    OptionalTextRange target;
 
     friend bool operator==(const OwnedReference&, const OwnedReference&) = default;
 };
@@ -94,7 +96,7 @@ struct OwnedMemberReference
 {
     InternedName name;
     ValueSource owner;
-    ostrel::Range range;
+    TextRange range;
     // False when the base is a table or anonymous structure that has no such member.
     bool resolvable = true;
 
@@ -104,7 +106,7 @@ struct OwnedMemberReference
 struct OwnedArgument
 {
     ValueSource value;
-    ostrel::Range range;
+    TextRange range;
 
     friend bool operator==(const OwnedArgument&, const OwnedArgument&) = default;
 };
@@ -114,9 +116,9 @@ struct OwnedCall
     ValueSource callee;
     std::vector<OwnedArgument> arguments;
     // The `,` after each argument that has one.
-    std::vector<ostrel::Range> argument_ranges;
-    ostrel::Range open_paren;
-    ostrel::Range close_paren;
+    std::vector<TextRange> argument_ranges;
+    TextRange open_paren;
+    TextRange close_paren;
 
     friend bool operator==(const OwnedCall&, const OwnedCall&) = default;
 };
@@ -125,8 +127,8 @@ struct OwnedCall
 struct OwnedDuplicate
 {
     InternedName name;
-    ostrel::Range range;
-    ostrel::Range first_range;
+    TextRange range;
+    TextRange first_range;
     DeclarationKind kind = DeclarationKind::Variable;
     DeclarationKind first_kind = DeclarationKind::Variable;
 
@@ -155,12 +157,12 @@ struct SemanticDocument
     std::vector<conditional::ConditionalSpan> conditional_spans;
     std::vector<OwnedDuplicate> duplicates;
     // Keyed by the range of the `function` keyword or the lambda's `@`.
-    std::unordered_map<ostrel::Range, OwnedSignature, RangeHash> function_signatures;
-    // Keyed by the declarations' interned names.
-    std::unordered_map<std::string_view, std::vector<std::size_t>, NameHash> declarations_by_name;
-    std::unordered_map<TypeIdentity, std::vector<std::size_t>, TypeIdentityHash> members_by_owner;
+    std::unordered_map<TextRange, OwnedSignature, RangeHash> function_signatures;
+    // Indices of `declarations` by name, looked up by any view of it.
+    GroupedIndex<InternedName, NameHash> declarations_by_name;
+    GroupedIndex<TypeIdentity, TypeIdentityHash> members_by_owner;
     // Indices of `declarations` sorted by range; equal ranges keep their recording order.
-    std::vector<std::size_t> declarations_by_range;
+    std::vector<std::uint32_t> declarations_by_range;
 
     std::vector<const OwnedDeclaration*> declarations_named(std::string_view name) const;
 

@@ -2,6 +2,7 @@
 
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/semantic/interned_name.hpp"
+#include "tarnwick_lsp/text_offset.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,11 @@ struct RangeHash
     std::size_t operator()(const ostrel::Range& range) const noexcept
     {
         return std::hash<std::size_t>{}(range.start) * 31U ^ std::hash<std::size_t>{}(range.end);
+    }
+
+    std::size_t operator()(TextRange range) const noexcept
+    {
+        return (*this)(ostrel::Range(range));
     }
 };
 
@@ -43,7 +49,7 @@ struct TypeIdentity
 
     struct Structural
     {
-        ostrel::Range range;
+        TextRange range;
 
         friend bool operator==(const Structural&, const Structural&) = default;
     };
@@ -78,7 +84,7 @@ struct ValueSource
     // The value of the document's declaration with this name range.
     struct Declaration
     {
-        ostrel::Range range;
+        TextRange range;
 
         friend bool operator==(const Declaration&, const Declaration&) = default;
     };
@@ -101,7 +107,7 @@ struct ValueSource
     // A function literal or lambda, by the range of its `function` keyword or `@`.
     struct Function
     {
-        ostrel::Range range;
+        TextRange range;
 
         friend bool operator==(const Function&, const Function&) = default;
     };
@@ -117,7 +123,7 @@ struct ValueSource
     struct Extended
     {
         BoxedValue call;
-        ostrel::Range table;
+        TextRange table;
 
         friend bool operator==(const Extended& left, const Extended& right);
     };

@@ -36,7 +36,7 @@ std::optional<SignatureHelpProbe> signature_help_probe(std::string_view text, st
 // The index of the argument the offset is in (the commas ending at or before it), capped at the last parameter;
 // nothing for a signature without parameters.
 std::optional<std::size_t> active_parameter(
-    std::span<const ostrel::Range> argument_ranges, std::size_t offset, const semantic::OwnedSignature& signature
+    std::span<const TextRange> argument_ranges, std::size_t offset, const semantic::OwnedSignature& signature
 );
 
 // The protocol signature help of the signatures, of which `active_signature` is shown with its active parameter.
