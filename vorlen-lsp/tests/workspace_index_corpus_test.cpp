@@ -38,9 +38,9 @@ TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
             EXPECT_EQ(kept.semantic->declarations[d].range, whole.declarations[d].range);
             EXPECT_EQ(kept.semantic->declarations[d].detail, whole.declarations[d].detail);
         }
-        for (const auto& [name, _] : whole.declarations_by_name)
+        for (const auto& group : whole.declarations_by_name.groups())
         {
-            EXPECT_EQ(kept.semantic->global_references(name), whole.global_references(name)) << name;
+            EXPECT_EQ(kept.semantic->global_references(group.key), whole.global_references(group.key)) << group.key;
         }
     }
 }
