@@ -40,7 +40,8 @@ TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
         }
         for (const auto& group : whole.declarations_by_name.groups())
         {
-            EXPECT_EQ(kept.semantic->global_references(group.key), whole.global_references(group.key)) << group.key;
+            EXPECT_EQ(kept.semantic->global_references(group.key), whole.global_references(group.key))
+                << group.key.view();
         }
     }
 }
