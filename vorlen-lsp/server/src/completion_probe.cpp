@@ -88,8 +88,10 @@ std::optional<MemberCompletionProbe> member_completion_probe(std::string_view te
     {
         return std::nullopt;
     }
-    auto owner = access->owner;
-    return MemberCompletionProbe{std::move(copy), std::move(model), std::move(owner), probe_range.end};
+    const auto at = static_cast<std::size_t>(access - model.member_references.begin());
+    MemberCompletionProbe found{std::move(copy), std::move(model), {}, probe_range.end};
+    found.owner = found.model.member_references[at].owner;
+    return found;
 }
 
 } // namespace tarnwick_lsp
