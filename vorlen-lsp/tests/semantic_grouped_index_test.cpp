@@ -68,7 +68,7 @@ TEST(GroupedIndex, FindsEachKeysRecordsInRecordingOrder)
 
 TEST(GroupedIndex, EmptyIndexFindsNothing)
 {
-    const GroupedIndex<std::string, StringHash> built({});
+    const GroupedIndex<std::string, StringHash> built(std::vector<std::pair<std::string, std::uint32_t>>{});
     const GroupedIndex<std::string, StringHash> unset;
     for (const auto* index : {&built, &unset})
     {

@@ -291,12 +291,12 @@ TEST(SemanticTokens, MapsKeepTheFirstEntryAndSkipUnknownTargets)
         model.declarations.push_back(declaration);
     }
     // A reference whose target no declaration has gives nothing, so the member map decides `b`.
-    model.references.push_back({ostrel::Range{40, 41}, semantic::InternedName("b"), {2, 3}});
+    model.references.push_back({semantic::InternedName("b"), {2, 3}, ostrel::Range{40, 41}});
     model.member_references.push_back({semantic::InternedName("b"), {}, {2, 3}, false});
     // A reference to `a` types `c` like `a`, without the declaration bit.
-    model.references.push_back({ostrel::Range{0, 1}, semantic::InternedName("c"), {4, 5}});
-    model.references.push_back({std::nullopt, semantic::InternedName("c"), {4, 5}});
-    model.references.push_back({std::nullopt, semantic::InternedName("d"), {6, 7}});
+    model.references.push_back({semantic::InternedName("c"), {4, 5}, ostrel::Range{0, 1}});
+    model.references.push_back({semantic::InternedName("c"), {4, 5}, std::nullopt});
+    model.references.push_back({semantic::InternedName("d"), {6, 7}, std::nullopt});
     const std::vector<tokens::LexicalToken> lexical{
         tokens::IdentifierToken{{0, 1}},
         tokens::IdentifierToken{{2, 3}},
