@@ -65,6 +65,18 @@ std::string mod_suffix(int mod)
 
 constexpr std::size_t megabyte = 1024 * 1024;
 
+// The symbols at the top of a text's outline.
+std::vector<tarnwick_lsp::symbol::OwnedDocumentSymbol> top_level_symbols(std::string_view text)
+{
+    const auto outline = tarnwick_lsp::symbol::extract(text);
+    std::vector<tarnwick_lsp::symbol::OwnedDocumentSymbol> top;
+    for (std::size_t at = 0; at < outline.size(); at = tarnwick_lsp::symbol::next_sibling(outline, at))
+    {
+        top.push_back(outline[at]);
+    }
+    return top;
+}
+
 } // namespace
 
 std::unordered_set<std::string> corpus_global_names()
@@ -72,11 +84,11 @@ std::unordered_set<std::string> corpus_global_names()
     std::unordered_set<std::string> names;
     for (const auto& script : tarnwick_testing::corpus())
     {
-        for (const auto& symbol : tarnwick_lsp::symbol::extract(script.text))
+        for (const auto& symbol : top_level_symbols(script.text))
         {
-            if (is_global_kind(symbol.kind) && !symbol.name.empty())
+            if (is_global_kind(symbol.kind) && !symbol.name.view().empty())
             {
-                names.insert(symbol.name);
+                names.emplace(symbol.name.view());
             }
         }
     }
@@ -111,7 +123,7 @@ std::string rename_globals(std::string_view text, const std::unordered_set<std::
 
 std::string grow_with_function_copies(std::string start, std::string_view text, std::size_t size, std::string_view tag)
 {
-    const auto symbols = tarnwick_lsp::symbol::extract(text);
+    const auto symbols = top_level_symbols(text);
     bool any = std::any_of(
         symbols.begin(), symbols.end(), [](const auto& symbol) { return symbol.kind == SymbolKind::Function; }
     );

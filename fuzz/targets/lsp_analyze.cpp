@@ -23,14 +23,22 @@ using tarnwick_fuzz::require_inside;
 
 void check_symbols(std::span<const tarnwick_lsp::symbol::OwnedDocumentSymbol> symbols, std::string_view text)
 {
-    for (const auto& symbol : symbols)
+    for (std::size_t at = 0; at < symbols.size(); ++at)
     {
+        const auto& symbol = symbols[at];
         require_inside(symbol.range, text, "a symbol lies in the text");
         require(
             symbol.range.start <= symbol.selection_range.start && symbol.selection_range.end <= symbol.range.end,
             "a symbol's selection lies inside it"
         );
-        check_symbols(symbol.children, text);
+        require(symbol.descendants < symbols.size() - at, "a symbol's nested symbols lie in the outline");
+        for (const auto& nested : tarnwick_lsp::symbol::children_of(symbols, at))
+        {
+            require(
+                symbol.range.start <= nested.range.start && nested.range.end <= symbol.range.end,
+                "a nested symbol lies inside its parent"
+            );
+        }
     }
 }
 
@@ -102,9 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require_inside(diagnostic.range, lines, "a diagnostic lies in the text");
         require(!diagnostic.message.empty(), "a diagnostic has a message");
     }
-    for (auto symbol : analysis.symbols)
+    for (const auto& converted : tarnwick_lsp::symbol::into_lsp(analysis.symbols, lines))
     {
-        const auto converted = std::move(symbol).into_lsp(lines);
         require_inside(converted.range, lines, "a protocol symbol lies in the text");
     }
 

@@ -28,12 +28,14 @@ std::string errors_of(std::string_view text, const std::vector<SyntaxError>& err
     return out;
 }
 
+// The names of the top-level symbols.
 std::vector<std::string> symbol_names(const DocumentAnalysis& analysis)
 {
+    const auto& symbols = analysis.symbols;
     std::vector<std::string> names;
-    for (const auto& symbol : analysis.symbols)
+    for (std::size_t at = 0; at < symbols.size(); at = tarnwick_lsp::symbol::next_sibling(symbols, at))
     {
-        names.push_back(symbol.name);
+        names.emplace_back(symbols[at].name.view());
     }
     return names;
 }

@@ -50,6 +50,27 @@ TEST(InternedName, ManyNamesKeepTheirTexts)
     }
 }
 
+// Long names fill the shared blocks and pass their size: each keeps its text and its one copy all the same.
+TEST(InternedName, NamesOfAnyLengthKeepTheirTexts)
+{
+    const std::size_t lengths[] = {1, 15, 16, 1000, 70000, 200000};
+    std::vector<std::string> texts;
+    std::vector<InternedName> names;
+    for (const std::size_t length : lengths)
+    {
+        for (char c = 'a'; c <= 'z'; ++c)
+        {
+            texts.push_back(std::string(length, c) + "_long");
+            names.emplace_back(texts.back());
+        }
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        ASSERT_EQ(names[i].view(), texts[i]);
+        ASSERT_EQ(InternedName(texts[i]).view().data(), names[i].view().data()) << texts[i].size();
+    }
+}
+
 TEST(InternedName, OrdersByBytes)
 {
     struct Case
@@ -70,18 +91,20 @@ TEST(InternedName, OrdersByBytes)
 // Files are analysed on several threads at once: each name is still kept once.
 TEST(InternedName, ThreadsInterningTheSameNamesAgree)
 {
-    constexpr int thread_count = 4;
-    constexpr int name_count = 500;
-    std::vector<std::vector<InternedName>> found(thread_count);
+    constexpr std::size_t thread_count = 4;
+    // Enough for the tables to grow while the threads race; each thread starts at another name.
+    constexpr std::size_t name_count = 20000;
+    std::vector<std::vector<InternedName>> found(thread_count, std::vector<InternedName>(name_count));
     std::vector<std::thread> threads;
-    for (int t = 0; t < thread_count; ++t)
+    for (std::size_t t = 0; t < thread_count; ++t)
     {
         threads.emplace_back(
             [&found, t]
             {
-                for (int n = 0; n < name_count; ++n)
+                for (std::size_t n = 0; n < name_count; ++n)
                 {
-                    found[static_cast<std::size_t>(t)].emplace_back("shared_name_" + std::to_string(n));
+                    const std::size_t at = (n + t * 4999) % name_count;
+                    found[t][at] = InternedName("shared_name_" + std::to_string(at));
                 }
             }
         );
@@ -90,9 +113,13 @@ TEST(InternedName, ThreadsInterningTheSameNamesAgree)
     {
         thread.join();
     }
-    for (int t = 1; t < thread_count; ++t)
+    for (std::size_t t = 1; t < thread_count; ++t)
     {
-        EXPECT_EQ(found[static_cast<std::size_t>(t)], found[0]);
+        EXPECT_EQ(found[t], found[0]);
+    }
+    for (std::size_t n = 0; n < name_count; ++n)
+    {
+        ASSERT_EQ(found[0][n].view(), "shared_name_" + std::to_string(n));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +23,18 @@ std::string_view slice(std::string_view text, ostrel::Range range)
 }
 
 // One line per symbol: kind number, name, the text of its range and of its selection; children indented.
-void render(std::string_view text, const std::vector<OwnedDocumentSymbol>& symbols, std::string& out, int depth)
+void render(std::string_view text, std::span<const OwnedDocumentSymbol> symbols, std::string& out, int depth)
 {
-    for (const auto& symbol : symbols)
+    for (std::size_t at = 0; at < symbols.size(); at = next_sibling(symbols, at))
     {
+        const auto& symbol = symbols[at];
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
-        out += std::to_string(static_cast<std::uint32_t>(symbol.kind)) + " " + symbol.name + " `";
+        out.append(std::to_string(static_cast<std::uint32_t>(symbol.kind)))
+            .append(" ")
+            .append(symbol.name)
+            .append(" `");
         out.append(slice(text, symbol.range)).append("` `").append(slice(text, symbol.selection_range)).append("`\n");
-        render(text, symbol.children, out, depth + 1);
+        render(text, children_of(symbols, at), out, depth + 1);
     }
 }
 
@@ -195,8 +200,13 @@ TEST(SymbolExtract, StatementsGiveTheSymbolsOfTheirType)
     }
     const auto symbols = tarnwick_lsp::symbol::extract_statements(statements);
     EXPECT_EQ(symbols, tarnwick_lsp::symbol::extract(text));
-    ASSERT_EQ(symbols.size(), 3U);
-    EXPECT_EQ(tarnwick_lsp::symbol::symbols_for_statement(parsed->program.statements[1]).front(), symbols[1]);
+    // The function is followed by its local.
+    ASSERT_EQ(symbols.size(), 4U);
+    EXPECT_EQ(symbols[1].descendants, 1U);
+    EXPECT_EQ(
+        tarnwick_lsp::symbol::symbols_for_statement(parsed->program.statements[1]),
+        std::vector<OwnedDocumentSymbol>(symbols.begin() + 1, symbols.begin() + 3)
+    );
     EXPECT_EQ(tarnwick_lsp::symbol::symbols_for_statement_type(parsed->program.statements[2].ty).front().name, "D");
 }
 
@@ -204,10 +214,12 @@ TEST(SymbolIntoLsp, ConvertsRangesToUtf16PositionsAndOmitsEmptyChildLists)
 {
     // "😀" is two UTF-16 units, "é" one.
     constexpr std::string_view text = "/*😀*/ function f()\n{\n  /*é*/ local x\n}\nlocal y";
-    auto symbols = tarnwick_lsp::symbol::extract(text);
-    ASSERT_EQ(symbols.size(), 2U);
+    const auto symbols = tarnwick_lsp::symbol::extract(text);
+    const tarnwick_lsp::LineIndex lines(text);
+    const auto trees = into_lsp(symbols, lines);
+    ASSERT_EQ(trees.size(), 2U);
 
-    const auto function = std::move(symbols[0]).into_lsp(text);
+    const auto& function = trees[0];
     EXPECT_EQ(function.name, "f");
     EXPECT_EQ(function.kind, SymbolKind::Function);
     EXPECT_EQ(function.range, (tarnwick_lsp::Range{{0, 7}, {3, 1}}));
@@ -219,24 +231,25 @@ TEST(SymbolIntoLsp, ConvertsRangesToUtf16PositionsAndOmitsEmptyChildLists)
     EXPECT_EQ(local.selection_range, (tarnwick_lsp::Range{{2, 14}, {2, 15}}));
     EXPECT_FALSE(local.children.has_value());
 
-    const tarnwick_lsp::LineIndex lines(text);
-    const auto variable = std::move(symbols[1]).into_lsp(lines);
+    const auto& variable = trees[1];
     EXPECT_EQ(variable.range, (tarnwick_lsp::Range{{4, 6}, {4, 7}}));
     EXPECT_FALSE(variable.children.has_value());
 }
 
 // Every symbol lies inside the text, its selection inside its range and its children inside it.
-void expect_nested(const std::vector<OwnedDocumentSymbol>& symbols, ostrel::Range outer)
+void expect_nested(std::span<const OwnedDocumentSymbol> symbols, ostrel::Range outer)
 {
-    for (const auto& symbol : symbols)
+    for (std::size_t at = 0; at < symbols.size(); at = next_sibling(symbols, at))
     {
-        SCOPED_TRACE(symbol.name);
+        const auto& symbol = symbols[at];
+        SCOPED_TRACE(symbol.name.view());
+        ASSERT_LT(symbol.descendants, symbols.size() - at);
         EXPECT_LE(outer.start, symbol.range.start);
         EXPECT_LE(symbol.range.end, outer.end);
         EXPECT_LE(symbol.range.start, symbol.selection_range.start);
         EXPECT_LE(symbol.selection_range.end, symbol.range.end);
-        EXPECT_FALSE(symbol.name.empty());
-        expect_nested(symbol.children, symbol.range);
+        EXPECT_FALSE(symbol.name.view().empty());
+        expect_nested(children_of(symbols, at), symbol.range);
     }
 }
 
@@ -255,12 +268,9 @@ TEST(SymbolExtract, NeverFailsOnAnyPrefixOfAFile)
     {
         SCOPED_TRACE(cut);
         const std::string_view text = file.substr(0, cut);
-        auto symbols = tarnwick_lsp::symbol::extract(text);
+        const auto symbols = tarnwick_lsp::symbol::extract(text);
         expect_nested(symbols, {0, text.size()});
-        for (auto& symbol : symbols)
-        {
-            std::move(symbol).into_lsp(text);
-        }
+        into_lsp(symbols, tarnwick_lsp::LineIndex(text));
     }
     EXPECT_EQ(
         outline(file),
@@ -285,13 +295,9 @@ TEST(SymbolExtract, CorpusSymbolsNestInsideTheirParents)
     for (const auto& [path, text] : tarnwick_testing::required_corpus())
     {
         SCOPED_TRACE(path.string());
-        auto symbols = tarnwick_lsp::symbol::extract(text);
+        const auto symbols = tarnwick_lsp::symbol::extract(text);
         expect_nested(symbols, {0, text.size()});
-        const tarnwick_lsp::LineIndex lines(text);
-        for (auto& symbol : symbols)
-        {
-            std::move(symbol).into_lsp(lines);
-        }
+        into_lsp(symbols, tarnwick_lsp::LineIndex(text));
         ++files;
     }
     EXPECT_GT(files, 0U);

@@ -1,6 +1,8 @@
 #include "tarnwick_lsp/symbol.hpp"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 namespace
 {
 
+using tarnwick_lsp::symbol::Outline;
 using tarnwick_lsp::symbol::OwnedDocumentSymbol;
 using tarnwick_lsp::symbol::OwnedWorkspaceSymbol;
 using tarnwick_lsp::symbol::SymbolKind;
@@ -34,28 +37,38 @@ std::vector<Found> found(const std::vector<OwnedWorkspaceSymbol>& symbols)
     return entries;
 }
 
-OwnedDocumentSymbol leaf(std::string name, std::size_t at = 0)
+Outline leaf(std::string_view name, std::uint32_t at = 0)
 {
-    return {std::move(name), {}, {at, at + 10}, {at + 1, at + 2}, SymbolKind::Variable};
+    return {{tarnwick_lsp::semantic::InternedName(name), {at, at + 10}, {at + 1, at + 2}, 0, SymbolKind::Variable}};
 }
 
-OwnedDocumentSymbol parent(std::string name, std::vector<OwnedDocumentSymbol> children)
+// The outlines one after another.
+Outline joined(std::initializer_list<Outline> parts)
 {
-    OwnedDocumentSymbol symbol = leaf(std::move(name));
+    Outline symbols;
+    for (const Outline& part : parts)
+    {
+        symbols.insert(symbols.end(), part.begin(), part.end());
+    }
+    return symbols;
+}
+
+Outline parent(std::string_view name, std::initializer_list<Outline> children)
+{
+    OwnedDocumentSymbol symbol = leaf(name).front();
     symbol.kind = SymbolKind::Class;
-    symbol.children = std::move(children);
-    return symbol;
+    return tarnwick_lsp::symbol::with_children(symbol, joined(children));
 }
 
 TEST(WorkspaceSymbols, RanksEqualPrefixSubstringAndOrderedMatches)
 {
-    const std::vector<OwnedDocumentSymbol> symbols = {
+    const Outline symbols = joined({
         leaf("b_a_r"),
         leaf("foobar"),
         parent("baz", {leaf("BAR"), leaf("abr")}),
         leaf("Barrel"),
         leaf("bar"),
-    };
+    });
     const auto matches = tarnwick_lsp::symbol::workspace_symbols(symbols, "bAr");
     const std::vector<Found> expected = {
         {"bar", 0},
@@ -69,13 +82,13 @@ TEST(WorkspaceSymbols, RanksEqualPrefixSubstringAndOrderedMatches)
 
 TEST(WorkspaceSymbols, EmptyQueryGivesEverySymbolByLowerCasedName)
 {
-    const std::vector<OwnedDocumentSymbol> symbols = {
+    const Outline symbols = joined({
         parent("b", {parent("f", {leaf("x")})}),
         leaf("a"),
         leaf("B"),
         leaf("ab"),
         leaf("_"),
-    };
+    });
     const std::vector<Found> expected = {
         {"_", 4},
         {"a", 4},
@@ -90,8 +103,8 @@ TEST(WorkspaceSymbols, EmptyQueryGivesEverySymbolByLowerCasedName)
 
 TEST(WorkspaceSymbols, NamesContainersAndKeepsKindAndSelection)
 {
-    std::vector<OwnedDocumentSymbol> symbols = {parent("A", {parent("f", {leaf("v", 40)})})};
-    symbols[0].children[0].kind = SymbolKind::Method;
+    Outline symbols = parent("A", {parent("f", {leaf("v", 40)})});
+    symbols[1].kind = SymbolKind::Method;
 
     const auto matches = tarnwick_lsp::symbol::workspace_symbols(symbols, "v");
     ASSERT_EQ(matches.size(), 1U);
@@ -107,12 +120,12 @@ TEST(WorkspaceSymbols, NamesContainersAndKeepsKindAndSelection)
 
 TEST(WorkspaceSymbols, TopLevelSortsBeforeContainedAndTiesKeepTheirOrder)
 {
-    std::vector<OwnedDocumentSymbol> symbols = {
+    Outline symbols = joined({
         parent("Z", {leaf("x", 10)}),
         parent("Y", {leaf("x", 20)}),
         leaf("x", 30),
         leaf("x", 40),
-    };
+    });
     const auto matches = tarnwick_lsp::symbol::workspace_symbols(symbols, "x");
     ASSERT_EQ(matches.size(), 4U);
     EXPECT_FALSE(matches[0].container_name.has_value());
@@ -143,7 +156,7 @@ TEST(WorkspaceSymbols, MatchesWholeCharactersAndFoldsOnlyAscii)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::vector<OwnedDocumentSymbol> symbols = {leaf(std::string(c.symbol))};
+        const Outline symbols = leaf(c.symbol);
         const auto matches = tarnwick_lsp::symbol::workspace_symbols(symbols, c.query);
         if (c.rank)
         {
@@ -159,7 +172,7 @@ TEST(WorkspaceSymbols, MatchesWholeCharactersAndFoldsOnlyAscii)
 
 TEST(WorkspaceSymbols, FlattenAppendsToTheOutputUnsorted)
 {
-    const std::vector<OwnedDocumentSymbol> symbols = {leaf("xb"), leaf("xa")};
+    const Outline symbols = joined({leaf("xb"), leaf("xa")});
     std::vector<OwnedWorkspaceSymbol> output = {{"kept", std::nullopt, {}, 9, SymbolKind::Enum}};
     tarnwick_lsp::symbol::flatten_symbols(symbols, std::string("Outer"), "x", output);
     ASSERT_EQ(output.size(), 3U);

@@ -213,15 +213,7 @@ diagnostics::Diagnostic warning(std::string_view text, std::size_t start, std::s
 
 std::vector<symbol::DocumentSymbol> document_symbols(std::string_view text)
 {
-    std::vector<symbol::OwnedDocumentSymbol> owned = symbol::extract(text);
-    const LineIndex lines(text);
-    std::vector<symbol::DocumentSymbol> converted;
-    converted.reserve(owned.size());
-    for (symbol::OwnedDocumentSymbol& owned_symbol : owned)
-    {
-        converted.push_back(std::move(owned_symbol).into_lsp(lines));
-    }
-    return converted;
+    return symbol::into_lsp(symbol::extract(text), LineIndex(text));
 }
 
 std::vector<symbol::OwnedDocumentSymbol> owned_document_symbols(std::string_view text)

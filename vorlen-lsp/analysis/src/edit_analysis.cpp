@@ -157,10 +157,6 @@ void move_symbol(symbol::OwnedDocumentSymbol& symbol, semantic::OffsetShift& shi
 {
     symbol.range = shift.range(symbol.range);
     symbol.selection_range = shift.range(symbol.selection_range);
-    for (symbol::OwnedDocumentSymbol& child : symbol.children)
-    {
-        move_symbol(child, shift);
-    }
 }
 
 template <class Record> ostrel::Range record_range(const Record& record)

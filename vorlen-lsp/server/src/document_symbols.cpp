@@ -27,13 +27,12 @@ void symbol::to_json(nlohmann::json& value, const DocumentSymbol& symbol)
     }
 }
 
-nlohmann::json document_symbol_trees(std::vector<symbol::OwnedDocumentSymbol> symbols, std::string_view text)
+nlohmann::json document_symbol_trees(std::span<const symbol::OwnedDocumentSymbol> symbols, std::string_view text)
 {
-    const LineIndex lines(text);
     nlohmann::json trees = nlohmann::json::array();
-    for (symbol::OwnedDocumentSymbol& owned : symbols)
+    for (symbol::DocumentSymbol& tree : symbol::into_lsp(symbols, LineIndex(text)))
     {
-        trees.push_back(std::move(owned).into_lsp(lines));
+        trees.push_back(std::move(tree));
     }
     return trees;
 }
@@ -45,7 +44,7 @@ asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::
     {
         co_return nullptr;
     }
-    std::vector<symbol::OwnedDocumentSymbol> symbols;
+    workspace::SharedSymbols symbols;
     SharedText text;
     {
         auto documents = backend.documents.read();
@@ -54,10 +53,10 @@ asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::
         {
             co_return nullptr;
         }
-        symbols = *document->symbols;
+        symbols = document->symbols;
         text = document->text;
     }
-    co_return document_symbol_trees(std::move(symbols), text);
+    co_return document_symbol_trees(*symbols, text);
 }
 
 } // namespace tarnwick_lsp

@@ -39,7 +39,7 @@ struct SyntaxError
 // Everything kept about one document text; nothing in it borrows the text.
 struct DocumentAnalysis
 {
-    // The top of the document's symbol tree, in statement order.
+    // The document's outline, in statement order.
     std::vector<symbol::OwnedDocumentSymbol> symbols;
     semantic::SemanticDocument semantic;
     vorlen_lint::Analysis lint;

@@ -23,22 +23,22 @@ ostrel::Range token_span(const Token& first, const Token& last)
 
 // A function-like symbol: its range runs from `first` to the body's `}`, or to `name_token` when the body is not a
 // block; only a block body's statements give children.
-OwnedDocumentSymbol body_symbol(
-    std::string name,
+Outline body_symbol(
+    semantic::InternedName name,
     SymbolKind kind,
     const Token& first,
     const Token& name_token,
     const ast::function::FunctionDefinition& definition
 )
 {
-    OwnedDocumentSymbol symbol{std::move(name), {}, token_span(first, name_token), name_token.range(), kind};
+    OwnedDocumentSymbol symbol{name, token_span(first, name_token), name_token.range(), 0, kind};
     const auto* block = definition.body ? std::get_if<ast::statement::BlockStatement>(definition.body.get()) : nullptr;
-    if (block != nullptr)
+    if (block == nullptr)
     {
-        symbol.range = token_span(first, *block->close_token);
-        symbol.children = symbols_for_statement_type(*definition.body);
+        return {symbol};
     }
-    return symbol;
+    symbol.range = token_span(first, *block->close_token);
+    return with_children(symbol, symbols_for_statement_type(*definition.body));
 }
 
 // Every part of a function's name joined by "::".
@@ -52,36 +52,42 @@ std::string qualified_name(const ast::list::SeparatedList1<ast::identifier::Iden
     return joined.append(name.last_item->value);
 }
 
-OwnedDocumentSymbol member_symbol(const ast::slot::Slot& slot)
+Outline member_symbols(const ast::slot::Slot& slot)
 {
     struct Visit
     {
-        OwnedDocumentSymbol operator()(const ast::slot::PropertySlot& property) const
+        Outline operator()(const ast::slot::PropertySlot& property) const
         {
-            return name_symbol(property.name, SymbolKind::Field);
+            return {name_symbol(property.name, SymbolKind::Field)};
         }
 
-        OwnedDocumentSymbol operator()(const ast::slot::ComputedPropertySlot& computed) const
+        Outline operator()(const ast::slot::ComputedPropertySlot& computed) const
         {
-            return {
-                "[computed]",
-                {},
+            return {{
+                semantic::InternedName("[computed]"),
                 token_span(*computed.open_token, *computed.close_token),
                 computed.open_token->range(),
+                0,
                 SymbolKind::Field,
-            };
+            }};
         }
 
-        OwnedDocumentSymbol operator()(const ast::slot::ConstructorSlot& constructor) const
+        Outline operator()(const ast::slot::ConstructorSlot& constructor) const
         {
             const Token& keyword = *constructor.constructor_token;
-            return body_symbol("constructor", SymbolKind::Constructor, keyword, keyword, *constructor.definition);
+            return body_symbol(
+                semantic::InternedName("constructor"),
+                SymbolKind::Constructor,
+                keyword,
+                keyword,
+                *constructor.definition
+            );
         }
 
-        OwnedDocumentSymbol operator()(const ast::slot::FunctionSlot& function) const
+        Outline operator()(const ast::slot::FunctionSlot& function) const
         {
             return body_symbol(
-                std::string(function.name.value),
+                semantic::InternedName(function.name.value),
                 SymbolKind::Method,
                 *function.function_token,
                 *function.name.token,
@@ -97,13 +103,13 @@ OwnedDocumentSymbol member_symbol(const ast::slot::Slot& slot)
 
 OwnedDocumentSymbol name_symbol(const ast::identifier::Identifier& name, SymbolKind kind)
 {
-    return {std::string(name.value), {}, name.token->range(), name.token->range(), kind};
+    return {semantic::InternedName(name.value), name.token->range(), name.token->range(), 0, kind};
 }
 
-std::vector<OwnedDocumentSymbol> var_symbols(const ast::variable::VarDefinitionStatement& statement)
+Outline var_symbols(const ast::variable::VarDefinitionStatement& statement)
 {
     const auto& definitions = statement.definitions;
-    std::vector<OwnedDocumentSymbol> symbols;
+    Outline symbols;
     symbols.reserve(definitions.items.size() + 1);
     for (const auto& [definition, separator] : definitions.items)
     {
@@ -113,10 +119,10 @@ std::vector<OwnedDocumentSymbol> var_symbols(const ast::variable::VarDefinitionS
     return symbols;
 }
 
-OwnedDocumentSymbol function_symbol(const ast::definition::FunctionDefinitionStatement& statement)
+Outline function_symbol(const ast::definition::FunctionDefinitionStatement& statement)
 {
     return body_symbol(
-        qualified_name(statement.name),
+        semantic::InternedName(qualified_name(statement.name)),
         SymbolKind::Function,
         *statement.function_token,
         *statement.name.last_item->token,
@@ -124,11 +130,11 @@ OwnedDocumentSymbol function_symbol(const ast::definition::FunctionDefinitionSta
     );
 }
 
-OwnedDocumentSymbol constructor_symbol(const ast::definition::ConstructorDefinitionStatement& statement)
+Outline constructor_symbol(const ast::definition::ConstructorDefinitionStatement& statement)
 {
     const auto& last_namespace = statement.last_namespace;
     return body_symbol(
-        std::string(last_namespace.value),
+        semantic::InternedName(last_namespace.value),
         SymbolKind::Constructor,
         *statement.function_token,
         *last_namespace.token,
@@ -136,22 +142,23 @@ OwnedDocumentSymbol constructor_symbol(const ast::definition::ConstructorDefinit
     );
 }
 
-OwnedDocumentSymbol class_symbol(const ast::definition::ClassDefinitionStatement& statement)
+Outline class_symbol(const ast::definition::ClassDefinitionStatement& statement)
 {
     const auto& definition = statement.definition;
-    OwnedDocumentSymbol symbol{
-        expression_name(*statement.name),
-        {},
+    const OwnedDocumentSymbol symbol{
+        semantic::InternedName(expression_name(*statement.name)),
         token_span(*statement.class_token, *definition.close_token),
         expression_selection(*statement.name),
+        0,
         SymbolKind::Class,
     };
-    symbol.children.reserve(definition.members.size());
+    Outline members;
     for (const auto& member : definition.members)
     {
-        symbol.children.push_back(member_symbol(member.slot));
+        const Outline more = member_symbols(member.slot);
+        members.insert(members.end(), more.begin(), more.end());
     }
-    return symbol;
+    return with_children(symbol, std::move(members));
 }
 
 OwnedDocumentSymbol const_symbol(const ast::definition::ConstDefinitionStatement& statement)
@@ -159,39 +166,41 @@ OwnedDocumentSymbol const_symbol(const ast::definition::ConstDefinitionStatement
     return name_symbol(statement.name, SymbolKind::Constant);
 }
 
-OwnedDocumentSymbol enum_symbol(const ast::definition::EnumDefinitionStatement& statement)
+Outline enum_symbol(const ast::definition::EnumDefinitionStatement& statement)
 {
-    OwnedDocumentSymbol symbol{
-        std::string(statement.name.value),
-        {},
+    const OwnedDocumentSymbol symbol{
+        semantic::InternedName(statement.name.value),
         token_span(*statement.enum_token, *statement.close_token),
         statement.name.token->range(),
+        0,
         SymbolKind::Enum,
     };
-    symbol.children.reserve(statement.entries.size());
+    Outline entries;
+    entries.reserve(statement.entries.size());
     for (const auto& entry : statement.entries)
     {
-        symbol.children.push_back(name_symbol(entry.name, SymbolKind::EnumMember));
+        entries.push_back(name_symbol(entry.name, SymbolKind::EnumMember));
     }
-    return symbol;
+    return with_children(symbol, std::move(entries));
 }
 
-OwnedDocumentSymbol struct_symbol(const ast::definition::StructDefinitionStatement& statement)
+Outline struct_symbol(const ast::definition::StructDefinitionStatement& statement)
 {
     const auto& definition = statement.definition;
-    OwnedDocumentSymbol symbol{
-        std::string(statement.name.value),
-        {},
+    const OwnedDocumentSymbol symbol{
+        semantic::InternedName(statement.name.value),
         token_span(*statement.struct_token, *definition.close_token),
         statement.name.token->range(),
+        0,
         SymbolKind::Struct,
     };
-    symbol.children.reserve(definition.properties.size());
+    Outline properties;
+    properties.reserve(definition.properties.size());
     for (const auto& property : definition.properties)
     {
-        symbol.children.push_back(name_symbol(property.name, SymbolKind::Field));
+        properties.push_back(name_symbol(property.name, SymbolKind::Field));
     }
-    return symbol;
+    return with_children(symbol, std::move(properties));
 }
 
 OwnedDocumentSymbol typedef_symbol(const ast::definition::TypeDefinitionStatement& statement)

@@ -3,9 +3,8 @@
 #include "ostrel/ast/ast.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 
-#include <vector>
-
-// The symbols of the statements that define names.
+// The symbols of the statements that define names. A definition that can hold others gives an outline: its symbol
+// followed by those nested in it.
 namespace tarnwick_lsp::symbol
 {
 
@@ -13,19 +12,19 @@ namespace tarnwick_lsp::symbol
 OwnedDocumentSymbol name_symbol(const ostrel::ast::identifier::Identifier& name, SymbolKind kind);
 
 // One variable symbol per defined name.
-std::vector<OwnedDocumentSymbol> var_symbols(const ostrel::ast::variable::VarDefinitionStatement& statement);
+Outline var_symbols(const ostrel::ast::variable::VarDefinitionStatement& statement);
 
-OwnedDocumentSymbol function_symbol(const ostrel::ast::definition::FunctionDefinitionStatement& statement);
+Outline function_symbol(const ostrel::ast::definition::FunctionDefinitionStatement& statement);
 
-OwnedDocumentSymbol constructor_symbol(const ostrel::ast::definition::ConstructorDefinitionStatement& statement);
+Outline constructor_symbol(const ostrel::ast::definition::ConstructorDefinitionStatement& statement);
 
-OwnedDocumentSymbol class_symbol(const ostrel::ast::definition::ClassDefinitionStatement& statement);
+Outline class_symbol(const ostrel::ast::definition::ClassDefinitionStatement& statement);
 
 OwnedDocumentSymbol const_symbol(const ostrel::ast::definition::ConstDefinitionStatement& statement);
 
-OwnedDocumentSymbol enum_symbol(const ostrel::ast::definition::EnumDefinitionStatement& statement);
+Outline enum_symbol(const ostrel::ast::definition::EnumDefinitionStatement& statement);
 
-OwnedDocumentSymbol struct_symbol(const ostrel::ast::definition::StructDefinitionStatement& statement);
+Outline struct_symbol(const ostrel::ast::definition::StructDefinitionStatement& statement);
 
 OwnedDocumentSymbol typedef_symbol(const ostrel::ast::definition::TypeDefinitionStatement& statement);
 

@@ -1,5 +1,6 @@
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarnwick_lsp::symbol
@@ -15,27 +16,40 @@ Range protocol_range(const LineIndex& lines, ostrel::Range range)
 
 } // namespace
 
-DocumentSymbol OwnedDocumentSymbol::into_lsp(std::string_view text) &&
+std::span<const OwnedDocumentSymbol> children_of(std::span<const OwnedDocumentSymbol> outline, std::size_t at)
 {
-    return std::move(*this).into_lsp(LineIndex(text));
+    return outline.subspan(at + 1, std::min<std::size_t>(outline[at].descendants, outline.size() - at - 1));
 }
 
-DocumentSymbol OwnedDocumentSymbol::into_lsp(const LineIndex& lines) &&
+std::size_t next_sibling(std::span<const OwnedDocumentSymbol> outline, std::size_t at)
 {
-    DocumentSymbol converted{
-        std::move(name),
-        kind,
-        protocol_range(lines, range),
-        protocol_range(lines, selection_range),
-        std::nullopt,
-    };
-    if (!children.empty())
+    return std::min<std::size_t>(at + 1 + outline[at].descendants, outline.size());
+}
+
+Outline with_children(OwnedDocumentSymbol symbol, Outline children)
+{
+    // Every symbol has a name token of its own, so an outline never holds more symbols than its text has bytes.
+    symbol.descendants = narrow_offset(children.size());
+    children.insert(children.begin(), symbol);
+    return children;
+}
+
+std::vector<DocumentSymbol> into_lsp(std::span<const OwnedDocumentSymbol> outline, const LineIndex& lines)
+{
+    std::vector<DocumentSymbol> converted;
+    for (std::size_t at = 0; at < outline.size(); at = next_sibling(outline, at))
     {
-        auto& converted_children = converted.children.emplace();
-        converted_children.reserve(children.size());
-        for (auto& child : children)
+        const OwnedDocumentSymbol& symbol = outline[at];
+        DocumentSymbol& tree = converted.emplace_back(
+            std::string(symbol.name.view()),
+            symbol.kind,
+            protocol_range(lines, symbol.range),
+            protocol_range(lines, symbol.selection_range),
+            std::nullopt
+        );
+        if (symbol.descendants != 0)
         {
-            converted_children.push_back(std::move(child).into_lsp(lines));
+            tree.children = into_lsp(children_of(outline, at), lines);
         }
     }
     return converted;

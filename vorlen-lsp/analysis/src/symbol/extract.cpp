@@ -15,7 +15,7 @@ namespace
 {
 
 namespace ast = ostrel::ast;
-using Symbols = std::vector<OwnedDocumentSymbol>;
+using Symbols = Outline;
 
 void append(Symbols& symbols, Symbols&& more)
 {
@@ -73,17 +73,17 @@ Symbols global_symbols(const ast::global::GlobalDefinition& definition)
 
         Symbols operator()(const ast::definition::EnumDefinitionStatement& enum_) const
         {
-            return one(enum_symbol(enum_));
+            return enum_symbol(enum_);
         }
 
         Symbols operator()(const ast::definition::ClassDefinitionStatement& class_) const
         {
-            return one(class_symbol(class_));
+            return class_symbol(class_);
         }
 
         Symbols operator()(const ast::definition::StructDefinitionStatement& struct_) const
         {
-            return one(struct_symbol(struct_));
+            return struct_symbol(struct_);
         }
 
         Symbols operator()(const ast::definition::TypeDefinitionStatement& typedef_) const
@@ -178,17 +178,17 @@ struct StatementSymbols
 
     Symbols operator()(const ast::statement::ConstructorDefinitionStatement& constructor) const
     {
-        return one(constructor_symbol(constructor));
+        return constructor_symbol(constructor);
     }
 
     Symbols operator()(const ast::statement::FunctionDefinitionStatement& function) const
     {
-        return one(function_symbol(function));
+        return function_symbol(function);
     }
 
     Symbols operator()(const ast::statement::ClassDefinitionStatement& class_) const
     {
-        return one(class_symbol(class_));
+        return class_symbol(class_);
     }
 
     Symbols operator()(const ast::statement::TryCatchStatement& try_catch) const
@@ -210,7 +210,7 @@ struct StatementSymbols
 
     Symbols operator()(const ast::statement::EnumDefinitionStatement& enum_) const
     {
-        return one(enum_symbol(enum_));
+        return enum_symbol(enum_);
     }
 
     Symbols operator()(const ast::statement::ExpressionStatement&) const
@@ -245,7 +245,7 @@ struct StatementSymbols
 
     Symbols operator()(const ast::statement::StructDefinitionStatement& struct_) const
     {
-        return one(struct_symbol(struct_));
+        return struct_symbol(struct_);
     }
 
     Symbols operator()(const ast::statement::TypeDefinitionStatement& typedef_) const

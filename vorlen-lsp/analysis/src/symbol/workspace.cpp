@@ -130,18 +130,21 @@ void flatten_symbols(
     std::vector<OwnedWorkspaceSymbol>& output
 )
 {
-    for (const auto& symbol : symbols)
+    for (std::size_t at = 0; at < symbols.size(); at = next_sibling(symbols, at))
     {
-        if (const auto rank = rank_of(symbol.name, lowered_query))
+        const OwnedDocumentSymbol& symbol = symbols[at];
+        const std::string_view name = symbol.name;
+        if (const auto rank = rank_of(name, lowered_query))
         {
-            output.push_back({symbol.name, container_name, symbol.selection_range, *rank, symbol.kind});
+            output.push_back({std::string(name), container_name, symbol.selection_range, *rank, symbol.kind});
         }
-        if (symbol.children.empty())
+        if (symbol.descendants == 0)
         {
             continue;
         }
-        const std::string child_container = container_name ? *container_name + "::" + symbol.name : symbol.name;
-        flatten_symbols(symbol.children, child_container, lowered_query, output);
+        const std::string child_container =
+            container_name ? std::string(*container_name).append("::").append(name) : std::string(name);
+        flatten_symbols(children_of(symbols, at), child_container, lowered_query, output);
     }
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ostrel/range.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/position.hpp"
+#include "tarnwick_lsp/semantic/interned_name.hpp"
+#include "tarnwick_lsp/text_offset.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tarnwick_lsp::symbol
@@ -41,25 +43,34 @@ struct DocumentSymbol
     friend bool operator==(const DocumentSymbol&, const DocumentSymbol&) = default;
 };
 
-// One entry of a document's outline, located by byte ranges into the text it was extracted from.
+// One entry of a document's outline, located by byte ranges into the text it was extracted from. An outline is one
+// flat list in source order where each symbol is directly followed by the symbols nested in it, at any depth.
 struct OwnedDocumentSymbol
 {
-    std::string name;
-    // Nested symbols in source order.
-    std::vector<OwnedDocumentSymbol> children;
+    semantic::InternedName name;
     // The whole construct.
-    ostrel::Range range;
+    TextRange range;
     // What an editor selects, as a rule the name token; always inside `range`.
-    ostrel::Range selection_range;
+    TextRange selection_range;
+    // How many of the symbols after this one are nested in it.
+    std::uint32_t descendants = 0;
     SymbolKind kind = SymbolKind::Variable;
-
-    // The protocol form, with positions taken against the text the symbol was extracted from.
-    DocumentSymbol into_lsp(std::string_view text) &&;
-
-    // As above with the text's line index, which a caller converting many symbols of one text builds once.
-    DocumentSymbol into_lsp(const LineIndex& lines) &&;
 
     friend bool operator==(const OwnedDocumentSymbol&, const OwnedDocumentSymbol&) = default;
 };
+
+using Outline = std::vector<OwnedDocumentSymbol>;
+
+// The symbols nested in `outline[at]`, themselves an outline.
+std::span<const OwnedDocumentSymbol> children_of(std::span<const OwnedDocumentSymbol> outline, std::size_t at);
+
+// The position of the symbol after `outline[at]` and those nested in it.
+std::size_t next_sibling(std::span<const OwnedDocumentSymbol> outline, std::size_t at);
+
+// `symbol` followed by the outline nested in it.
+Outline with_children(OwnedDocumentSymbol symbol, Outline children);
+
+// The protocol trees of an outline, with positions taken against the text it was extracted from.
+std::vector<DocumentSymbol> into_lsp(std::span<const OwnedDocumentSymbol> outline, const LineIndex& lines);
 
 } // namespace tarnwick_lsp::symbol

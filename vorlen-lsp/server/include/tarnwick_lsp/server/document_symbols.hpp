@@ -5,8 +5,8 @@
 
 #include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string_view>
-#include <vector>
 
 // The outline of one open document.
 namespace tarnwick_lsp
@@ -23,7 +23,7 @@ void to_json(nlohmann::json& value, const DocumentSymbol& symbol);
 } // namespace symbol
 
 // The protocol trees of a document's symbols, positions taken against the text they were extracted from.
-nlohmann::json document_symbol_trees(std::vector<symbol::OwnedDocumentSymbol> symbols, std::string_view text);
+nlohmann::json document_symbol_trees(std::span<const symbol::OwnedDocumentSymbol> symbols, std::string_view text);
 
 // `textDocument/documentSymbol`: null for a document that is not open.
 asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::json params);
