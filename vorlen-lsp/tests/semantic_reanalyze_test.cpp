@@ -497,25 +497,29 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
 TEST(DocumentReanalyze, BlanksAtTheEndAndAfterALineBreak)
 {
     const std::string functions = "function f()\n{\n\tprint( 1 )\n}\nfunction g()\n{\n\tf()\n}\n";
-    const DocumentEdit after_function[] = {
-        {"a blank line at the end", "", 0, "\n", true},
-        {"blanks without a line break at the end", "", 0, "  ", true},
-        {"a blank line between the functions", "function g", 0, "\n", true},
+
+    struct Case
+    {
+        std::string base;
+        DocumentEdit edit;
     };
-    expect_edits(functions, after_function);
-    const DocumentEdit removed[] = {{"the blank lines at the end removed", "\n\n\n", 3, "\n", true}};
-    expect_edits(functions + "\n\n", removed);
-    // The empty statement after a statement that may track a value of the file's variables: whether it is walked
-    // with one is unknown.
-    const DocumentEdit after_local[] = {{"a blank line at the end", "", 0, "\n", false}};
-    expect_edits("local count = 1\n", after_local);
-    const DocumentEdit after_tracked[] = {{"a blank line at the end", "", 0, "\n", true}};
-    expect_edits("local t = {}\nt = { a = 1 }\nfunction f() {}\n", after_tracked);
-    // No line break ends the last statement; a comment follows it on its line.
-    const DocumentEdit unended[] = {{"a line break at the end", "", 0, "\n", false}};
-    expect_edits("function f() {}", unended);
-    const DocumentEdit commented[] = {{"a blank line at the end", "", 0, "\n", true}};
-    expect_edits("function f() {} // done\n", commented);
+
+    const Case cases[] = {
+        {functions, {"a blank line at the end", "", 0, "\n", true}},
+        {functions, {"blanks without a line break at the end", "", 0, "  ", true}},
+        {functions, {"a blank line between the functions", "function g", 0, "\n", true}},
+        {functions + "\n\n", {"the blank lines at the end removed", "\n\n\n", 3, "\n", true}},
+        {"function f() {} // done\n", {"a blank line after a comment at the end", "", 0, "\n", true}},
+        // Whether the empty statement is walked with a value of the file's variables tracked is known after a function
+        // or a tracked statement only.
+        {"local t = {}\nt = { a = 1 }\nfunction f() {}\n", {"a blank line after tracked values", "", 0, "\n", true}},
+        {"local count = 1\n", {"a blank line after a statement", "", 0, "\n", false}},
+        {"function f() {}", {"a line break where none ends the last statement", "", 0, "\n", false}},
+    };
+    for (const Case& c : cases)
+    {
+        expect_edits(c.base, std::span(&c.edit, 1));
+    }
 }
 
 // A function a syntax error inside its body drops, edited: it must still be dropped, by one error spanning it alone.
