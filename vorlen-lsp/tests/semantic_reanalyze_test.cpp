@@ -266,6 +266,8 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
     std::size_t document_partial = 0;
     std::size_t appended = 0;
     std::size_t appended_partial = 0;
+    std::size_t first_blank_partial = 0;
+    std::size_t blanks_removed_partial = 0;
     TypedErrors typing;
     for (std::size_t index = 0; index < scripts.size(); ++index)
     {
@@ -274,11 +276,15 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
         bool taken = false;
         if (index % 4 == 0 && original->text->ends_with('\n'))
         {
-            // From a text that already ends with a blank line, which is a statement of its own.
+            // A first blank line after the last line break, which is a statement of its own; more of them; all of
+            // them removed.
             SCOPED_TRACE("blank lines at the end");
             const auto ending = analysed(*original->text + "\n");
+            const auto longer = analysed(*ending->text + "\n\n");
             ++appended;
-            appended_partial += document_reanalyses_equal(*ending, *analysed(*ending->text + "\n\n")) ? 1 : 0;
+            appended_partial += document_reanalyses_equal(*ending, *longer) ? 1 : 0;
+            first_blank_partial += document_reanalyses_equal(*original, *ending) ? 1 : 0;
+            blanks_removed_partial += document_reanalyses_equal(*longer, *original) ? 1 : 0;
         }
         const std::vector<Function> functions = functions_of(original->parse);
         if (functions.empty())
@@ -319,6 +325,8 @@ TEST(SemanticReanalyze, EditsOfCorpusFunctionsEqualTheWholeAnalysis)
     EXPECT_GT(partial, scripts.size() / 3);
     EXPECT_GT(document_partial, partial * 3 / 4);
     EXPECT_GT(appended_partial, appended / 2);
+    EXPECT_GT(first_blank_partial, appended / 2);
+    EXPECT_GT(blanks_removed_partial, appended / 2);
     // A function a syntax error drops, then still drops, is mostly lexed and parsed alone the second time; the first
     // time only where nothing outside it refers to it.
     EXPECT_GT(typing.dropped, scripts.size() * 3 / 4);
@@ -477,13 +485,41 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
         {"a stray closing brace in a body", "\treturn f( 1 )", 0, "\t}\n", false},
     };
     expect_edits(document_base, cases);
-    // The first blank line after the last line break is a statement of its own; a function the file holds twice
-    // has no place among the lint facts.
+    // A function the file holds twice has no place among the lint facts.
     const std::string ending = "function f()\n{\n\tprint( 1 )\n}\n";
-    EXPECT_FALSE(document_reanalyses_equal(*analysed(ending), *analysed(ending + "\n")));
     const std::string twice = ending + ending;
     const std::size_t body = twice.find("print");
     EXPECT_FALSE(document_reanalyses_equal(*analysed(twice), *analysed(replaced(twice, body, body, "x"))));
+}
+
+// Blanks typed at the end of a text, where the first blank line after the last line break is a statement of its own,
+// and just after the line break that ends a statement.
+TEST(DocumentReanalyze, BlanksAtTheEndAndAfterALineBreak)
+{
+    const std::string functions = "function f()\n{\n\tprint( 1 )\n}\nfunction g()\n{\n\tf()\n}\n";
+
+    struct Case
+    {
+        std::string base;
+        DocumentEdit edit;
+    };
+
+    const Case cases[] = {
+        {functions, {"a blank line at the end", "", 0, "\n", true}},
+        {functions, {"blanks without a line break at the end", "", 0, "  ", true}},
+        {functions, {"a blank line between the functions", "function g", 0, "\n", true}},
+        {functions + "\n\n", {"the blank lines at the end removed", "\n\n\n", 3, "\n", true}},
+        {"function f() {} // done\n", {"a blank line after a comment at the end", "", 0, "\n", true}},
+        // Whether the empty statement is walked with a value of the file's variables tracked is known after a function
+        // or a tracked statement only.
+        {"local t = {}\nt = { a = 1 }\nfunction f() {}\n", {"a blank line after tracked values", "", 0, "\n", true}},
+        {"local count = 1\n", {"a blank line after a statement", "", 0, "\n", false}},
+        {"function f() {}", {"a line break where none ends the last statement", "", 0, "\n", false}},
+    };
+    for (const Case& c : cases)
+    {
+        expect_edits(c.base, std::span(&c.edit, 1));
+    }
 }
 
 // A function a syntax error inside its body drops, edited: it must still be dropped, by one error spanning it alone.

@@ -107,6 +107,28 @@ std::vector<const ostrel::token::Token*> all_tokens(const ParsedRegions& parsed)
     return all;
 }
 
+// The model of the parsed text; with `previous`, taken from the previous model where the edit allows it.
+semantic::SemanticDocument model_of(
+    std::string_view text,
+    const DocumentParse& parse,
+    const semantic::PreviousModel* previous,
+    std::span<const SyntaxError> syntax_errors,
+    semantic::WalkLayout& layout
+)
+{
+    // Past the limit some syntax errors are not listed: the function's own might be among them.
+    if (previous != nullptr && syntax_errors.size() < syntax_error_limit &&
+        parse.regions.tokenization.errors.size() < syntax_error_limit)
+    {
+        if (auto model =
+                semantic::reanalyze_edit(*previous, text, parse.statements, error_ranges(syntax_errors), layout))
+        {
+            return std::move(*model);
+        }
+    }
+    return semantic::analyze_statements(text, parse.statements, layout);
+}
+
 void append_syntax_diagnostics(
     const LineIndex& lines, std::span<const SyntaxError> errors, std::vector<diagnostics::Diagnostic>& out
 )
@@ -147,6 +169,17 @@ std::vector<diagnostics::Diagnostic> DocumentAnalysis::syntax_diagnostics(std::s
     return out;
 }
 
+std::vector<ostrel::Range> error_ranges(std::span<const SyntaxError> errors)
+{
+    std::vector<ostrel::Range> ranges;
+    ranges.reserve(errors.size());
+    for (const SyntaxError& error : errors)
+    {
+        ranges.push_back(error.range);
+    }
+    return ranges;
+}
+
 DocumentAnalysis analyze_document(std::string_view text)
 {
     const DocumentParse parse = parse_document(text);
@@ -169,25 +202,10 @@ DocumentAnalysis analyze_parsed_document(
 {
     DocumentAnalysis analysis;
     analysis.syntax_errors = syntax_errors_of(text, parse.regions);
-    analysis.lexical_tokens = lexical_tokens_of(parse.regions);
+    analysis.semantic = model_of(text, parse, previous, analysis.syntax_errors, analysis.layout);
+    // The walk that builds the model needs the most memory of the analysis: what follows is built after it.
     analysis.symbols = symbol::extract_statements(parse.statements);
-    // Past the limit some syntax errors are not listed: the function's own might be among them.
-    if (previous != nullptr && analysis.syntax_errors.size() < syntax_error_limit &&
-        parse.regions.tokenization.errors.size() < syntax_error_limit)
-    {
-        std::vector<ostrel::Range> error_ranges;
-        error_ranges.reserve(analysis.syntax_errors.size());
-        for (const SyntaxError& error : analysis.syntax_errors)
-        {
-            error_ranges.push_back(error.range);
-        }
-        if (auto model = semantic::reanalyze_edit(*previous, text, parse.statements, error_ranges, analysis.layout))
-        {
-            analysis.semantic = std::move(*model);
-            return analysis;
-        }
-    }
-    analysis.semantic = semantic::analyze_statements(text, parse.statements, analysis.layout);
+    analysis.lexical_tokens = lexical_tokens_of(parse.regions);
     return analysis;
 }
 

@@ -415,6 +415,9 @@ struct SpanEdit
     std::optional<FunctionParse> function;
     bool removed = false;
     Replacement replacement;
+    // The empty statement that the lines after the last statement make, when the edit adds it or removes it.
+    std::optional<semantic::WalkLayout::Statement> added_end = std::nullopt;
+    bool removed_end = false;
 
     const ast::statement::Statement* statement() const
     {
@@ -570,6 +573,44 @@ std::optional<GapTrivia> gap_trivia(std::string_view text, ostrel::Range span)
     return trivia;
 }
 
+// Whether a text whose last statement's line ends at `line_break` ends in an empty token: lines or comments follow
+// that line. Nothing when a token follows it.
+std::optional<bool> ends_in_empty_token(std::string_view text, std::size_t line_break)
+{
+    const std::optional<GapTrivia> trivia = gap_trivia(text, {line_break + 1, text.size()});
+    return trivia ? std::optional<bool>(trivia->empty_token) : std::nullopt;
+}
+
+// Blank lines edited after the last statement, whose line ends at `line_break`, may add or remove the empty statement
+// at the end, which the walk records nothing for. An added one is known to be walked with no value of the file's
+// variables tracked only after a function, which leaves them as it found them; or with one after a tracked statement.
+bool end_statement_edit(const PreviousAnalysis& previous, std::string_view text, std::size_t line_break, SpanEdit& span)
+{
+    const auto& statements = previous.layout.statements;
+    const std::optional<bool> old_end = ends_in_empty_token(previous.text, line_break);
+    const std::optional<bool> new_end = ends_in_empty_token(text, line_break);
+    const ostrel::Range old_end_extent{previous.text.size(), previous.text.size()};
+    if (!old_end || !new_end || statements.empty() || *old_end != (statements.back().extent == old_end_extent))
+    {
+        return false;
+    }
+    if (*old_end && !*new_end)
+    {
+        span.removed_end = true;
+    }
+    else if (!*old_end && *new_end)
+    {
+        const semantic::WalkLayout::Statement& last = statements.back();
+        if (last.untracked && !last.function)
+        {
+            return false;
+        }
+        span.added_end = semantic::WalkLayout::Statement{
+            .extent = {text.size(), text.size()}, .untracked = last.untracked, .function = false};
+    }
+    return true;
+}
+
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n';
@@ -601,9 +642,11 @@ std::optional<SpanEdit> gap_edit(
         );
     };
     // An empty token at the end is a statement of its own.
+    const bool at_end = gap.end == previous.text.size();
     if (!old_trivia || !trivia || old_trivia->comments.size() != trivia->comments.size() ||
-        old_trivia->empty_token != trivia->empty_token || !outside(*old_trivia, line_break, line_break + 1) ||
-        !outside(*old_trivia, edit.start, edit.old_end + 1) || !outside(*trivia, edit.start, edit.new_end + 1))
+        (!at_end && old_trivia->empty_token != trivia->empty_token) ||
+        !outside(*old_trivia, line_break, line_break + 1) || !outside(*old_trivia, edit.start, edit.old_end + 1) ||
+        !outside(*trivia, edit.start, edit.new_end + 1))
     {
         return std::nullopt;
     }
@@ -626,8 +669,23 @@ std::optional<SpanEdit> gap_edit(
         --span.change.old_end;
         --span.change.new_end;
     }
+    // Inserted just after the line break, they replace it with itself and them: what ends at the line break stays,
+    // what starts after it moves.
+    if (span.change.start == span.change.old_end && span.change.start == line_break + 1)
+    {
+        --span.change.start;
+    }
+    // What starts where they are inserted could stay or move.
+    if (span.change.start == span.change.old_end && span.change.start == gap.end)
+    {
+        return std::nullopt;
+    }
     span.index = next;
     span.replacement.old_extent = gap;
+    if (at_end && !end_statement_edit(previous, text, line_break, span))
+    {
+        return std::nullopt;
+    }
     return span;
 }
 
@@ -706,12 +764,6 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
     semantic::OffsetShift shift(change.start, change.old_end, change.new_end);
     analysis.syntax_errors =
         spliced_errors(previous.syntax_errors, span->replacement.old_error, span->replacement.error, shift);
-    std::vector<ostrel::Range> error_ranges;
-    error_ranges.reserve(analysis.syntax_errors.size());
-    for (const SyntaxError& error : analysis.syntax_errors)
-    {
-        error_ranges.push_back(error.range);
-    }
     std::optional<semantic::SemanticDocument> model = semantic::reanalyze_statement_edit(
         {previous.text, previous.semantic, previous.layout},
         text,
@@ -719,12 +771,20 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
         span->index,
         span->statement(),
         span->removed,
-        error_ranges,
+        error_ranges(analysis.syntax_errors),
         analysis.layout
     );
     if (!model)
     {
         return std::nullopt;
+    }
+    if (span->removed_end)
+    {
+        analysis.layout.statements.pop_back();
+    }
+    if (span->added_end)
+    {
+        analysis.layout.statements.push_back(*span->added_end);
     }
     analysis.semantic = std::move(*model);
     return spliced_analysis(previous, std::move(span->replacement), shift, std::move(analysis));

@@ -202,6 +202,8 @@ void Session::take_frame(std::expected<std::string, framing::FrameError> frame)
 void Session::accept(std::string body)
 {
     auto message = decode(body);
+    // A handler may run inline from here: a large body is not kept beside its decoded message.
+    std::string().swap(body);
     if (!message)
     {
         report("unusable message: " + message.error().message);

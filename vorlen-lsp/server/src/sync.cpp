@@ -276,12 +276,13 @@ asio::awaitable<void> did_open(Backend& backend, json params)
     const auto& item = member(params, "textDocument");
     auto uri = string_member(item, "uri");
     auto version = version_member(item);
-    auto text = string_member(item, "text");
-    if (!uri || !version || !text)
+    const auto& text = member(item, "text");
+    if (!uri || !version || !text.is_string())
     {
         co_return;
     }
-    store_open_document(backend, std::move(*uri), *version, std::move(*text));
+    // The text is moved out of the params, which this handler owns: a large document is not held twice.
+    store_open_document(backend, std::move(*uri), *version, std::move(const_cast<json&>(text).get_ref<std::string&>()));
     co_await backend.publish_all_diagnostics();
 }
 

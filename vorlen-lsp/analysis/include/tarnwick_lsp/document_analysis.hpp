@@ -36,6 +36,9 @@ struct SyntaxError
     friend bool operator==(const SyntaxError&, const SyntaxError&) = default;
 };
 
+// The ranges of the errors, in their order.
+std::vector<ostrel::Range> error_ranges(std::span<const SyntaxError> errors);
+
 // Everything kept about one document text; nothing in it borrows the text.
 struct DocumentAnalysis
 {
