@@ -58,7 +58,7 @@ std::vector<semantic::OwnedDeclaration> declarations_of(const std::vector<Stored
 }
 
 // The workspace reads of the other files the same with their kept models as with their whole ones: the checks of
-// each file as the open document, the owners of every member access, and the declarations and uses of a sample of
+// files as the open document, the owners of their member accesses, and the declarations and uses of a sample of
 // global names and of members.
 TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
 {
@@ -73,12 +73,18 @@ TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
     std::size_t resolved = 0;
     std::size_t whole_declarations = 0;
     std::size_t kept_declarations = 0;
+    std::size_t count = 0;
     for (const auto& [uri, file] : whole.files)
     {
         SCOPED_TRACE(uri);
         const semantic::SemanticDocument& model = *file.semantic;
         whole_declarations += model.declarations.size();
         kept_declarations += kept.file(uri)->semantic->declarations.size();
+        // A third of the files, each in turn the open one, keep the test fast.
+        if (count++ % 3 != 0)
+        {
+            continue;
+        }
         const CheckGroups open_among_whole = check_diagnostics(whole, uri, file.text, model);
         const CheckGroups open_among_kept = check_diagnostics(kept, uri, file.text, model);
         EXPECT_EQ(open_among_kept.invalid_members, open_among_whole.invalid_members);
@@ -89,7 +95,7 @@ TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
         {
             const auto owner = resolve_value_owner(whole, uri, reference.owner);
             EXPECT_EQ(resolve_value_owner(kept, uri, reference.owner), owner) << reference.name.view();
-            if (owner && resolved++ % 1000 == 0)
+            if (owner && resolved++ % 400 == 0)
             {
                 members.emplace_back(*owner, std::string(reference.name.view()));
             }

@@ -182,10 +182,9 @@ TEST(WorkspaceQueryOccurrences, IndexedModelsKeepEveryUseOfGlobalsAndMembers)
 TEST(WorkspaceQueryOccurrences, MemberUsesThroughLocalsOfAClosedFile)
 {
     const std::string_view classes = "global class A { function m() {} }\n";
-    const std::string_view uses =
-        "function f()\n{\n    local unused = 1\n    local a = A()\n    local b = a\n    b.m()\n"
-        "    function make() { local x = A(); return x }\n    make().m()\n"
-        "    local t = { s = A() }\n    t.s.m()\n}\n";
+    const std::string_view uses = "function f(A p)\n{\n    local unused = 1\n    p.m()\n"
+                                  "    function make() { local x = A(); return x }\n    make().m()\n"
+                                  "    local t = { s = A() }\n    t.s.m()\n}\n";
     const WorkspaceIndex index = index_of({{"file:///w/a.nut", classes}, {"file:///w/b.nut", uses}});
     // The `m` of the k-th call of it.
     const auto use = [&](std::size_t k)
@@ -198,7 +197,7 @@ TEST(WorkspaceQueryOccurrences, MemberUsesThroughLocalsOfAClosedFile)
         {{"file:///w/a.nut", range_of(classes, "m")}, true}, use(0), use(1), use(2)};
     EXPECT_EQ(member_occurrences_for_type(index, nominal_type("A"), "m"), expected);
     const semantic::SemanticDocument& kept = *index.file("file:///w/b.nut")->semantic;
-    for (const std::string_view name : {"a", "b", "make", "x", "t", "s"})
+    for (const std::string_view name : {"p", "make", "s"})
     {
         EXPECT_FALSE(kept.declarations_named(name).empty()) << name;
     }

@@ -183,7 +183,7 @@ void keep_declarations(SemanticDocument& document, const std::vector<bool>& kept
     declarations.reserve(static_cast<std::size_t>(std::ranges::count(kept, true)));
     for (std::size_t index = 0; index < document.declarations.size(); ++index)
     {
-        if (kept[index])
+        if (index < kept.size() && kept[index])
         {
             declarations.push_back(std::move(document.declarations[index]));
         }
