@@ -1,12 +1,17 @@
 #include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/uri.hpp"
+#include "tarnwick_lsp/workspace/checks.hpp"
 #include "tarnwick_lsp/workspace/index.hpp"
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
+#include "tarnwick_lsp/workspace/queries.hpp"
 #include "tarnwick_testing/required_corpus.hpp"
+#include "workspace_resolve_fixture.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnwick_lsp::workspace
@@ -14,36 +19,114 @@ namespace tarnwick_lsp::workspace
 namespace
 {
 
-// An open document's index entry shares the document's whole model; a file read from disk keeps a smaller one. The
-// workspace reads the same of both.
-TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
+// The corpus indexed twice: with every file's whole model, as open documents' entries hold, and with the models kept of
+// files read from disk.
+struct WholeAndKept
+{
+    WorkspaceIndex whole;
+    WorkspaceIndex kept;
+};
+
+void index_both(WholeAndKept& indices)
 {
     const std::vector<tarnwick_testing::Script>& scripts = tarnwick_testing::required_corpus();
     ASSERT_FALSE(scripts.empty());
-    for (std::size_t i = 0; i < std::min<std::size_t>(scripts.size(), 12); ++i)
+    for (const tarnwick_testing::Script& script : scripts)
     {
-        const std::string& text = scripts[i].text;
-        SCOPED_TRACE(scripts[i].path.string());
-        const semantic::SemanticDocument whole = analyze_document(text).semantic;
-        const IndexedFile kept = IndexedFile::from_analysis(text, analyze_document(text));
+        const std::string uri = uri::from_file_path(script.path.lexically_normal()).value();
+        DocumentAnalysis analysis = analyze_document(script.text);
+        indices.whole.insert(
+            uri,
+            {script.text,
+             std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>(analysis.symbols),
+             std::make_shared<const semantic::SemanticDocument>(analysis.semantic),
+             std::make_shared<const vorlen_lint::Analysis>(analysis.lint),
+             LineIndex(script.text)}
+        );
+        indices.kept.insert(uri, IndexedFile::from_analysis(script.text, std::move(analysis)));
+    }
+}
 
-        EXPECT_TRUE(kept.semantic->calls.empty());
-        EXPECT_EQ(kept.semantic->member_references, whole.member_references);
-        EXPECT_EQ(kept.semantic->duplicates, whole.duplicates);
-        EXPECT_EQ(kept.semantic->declarations_by_range, whole.declarations_by_range);
-        ASSERT_EQ(kept.semantic->declarations.size(), whole.declarations.size());
-        for (std::size_t d = 0; d < whole.declarations.size(); ++d)
+std::vector<semantic::OwnedDeclaration> declarations_of(const std::vector<StoredGlobal>& globals)
+{
+    std::vector<semantic::OwnedDeclaration> declarations;
+    for (const StoredGlobal& global : globals)
+    {
+        declarations.push_back(*global.declaration);
+    }
+    return declarations;
+}
+
+// The workspace reads of the other files the same with their kept models as with their whole ones: the checks of
+// files as the open document, the owners of their member accesses, and the declarations and uses of a sample of
+// global names and of members.
+TEST(WorkspaceIndexCorpus, KeptModelsAnswerTheWorkspaceAsWholeOnes)
+{
+    WholeAndKept indices;
+    ASSERT_NO_FATAL_FAILURE(index_both(indices));
+    const WorkspaceIndex& whole = indices.whole;
+    const WorkspaceIndex& kept = indices.kept;
+    const std::vector<StoredGlobal> globals = workspace::globals(whole);
+    EXPECT_EQ(declarations_of(globals), declarations_of(workspace::globals(kept)));
+
+    std::vector<std::pair<ResolvedType, std::string>> members;
+    std::size_t resolved = 0;
+    std::size_t whole_declarations = 0;
+    std::size_t kept_declarations = 0;
+    std::size_t count = 0;
+    for (const auto& [uri, file] : whole.files)
+    {
+        SCOPED_TRACE(uri);
+        const semantic::SemanticDocument& model = *file.semantic;
+        whole_declarations += model.declarations.size();
+        kept_declarations += kept.file(uri)->semantic->declarations.size();
+        // A third of the files, each in turn the open one, keep the test fast.
+        if (count++ % 3 != 0)
         {
-            EXPECT_EQ(kept.semantic->declarations[d].name, whole.declarations[d].name);
-            EXPECT_EQ(kept.semantic->declarations[d].range, whole.declarations[d].range);
-            EXPECT_EQ(kept.semantic->declarations[d].detail, whole.declarations[d].detail);
+            continue;
         }
-        for (const auto& group : whole.declarations_by_name.groups())
+        const CheckGroups open_among_whole = check_diagnostics(whole, uri, file.text, model);
+        const CheckGroups open_among_kept = check_diagnostics(kept, uri, file.text, model);
+        EXPECT_EQ(open_among_kept.invalid_members, open_among_whole.invalid_members);
+        EXPECT_EQ(open_among_kept.call_arity, open_among_whole.call_arity);
+        EXPECT_EQ(open_among_kept.call_argument_types, open_among_whole.call_argument_types);
+        EXPECT_EQ(open_among_kept.type_mismatches, open_among_whole.type_mismatches);
+        for (const semantic::OwnedMemberReference& reference : model.member_references)
         {
-            EXPECT_EQ(kept.semantic->global_references(group.key), whole.global_references(group.key))
-                << group.key.view();
+            const auto owner = resolve_value_owner(whole, uri, reference.owner);
+            EXPECT_EQ(resolve_value_owner(kept, uri, reference.owner), owner) << reference.name.view();
+            if (owner && resolved++ % 400 == 0)
+            {
+                members.emplace_back(*owner, std::string(reference.name.view()));
+            }
         }
     }
+    for (const auto& [type, name] : members)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(member_declarations_for_type(kept, type, name), member_declarations_for_type(whole, type, name));
+        EXPECT_EQ(
+            members_for_type_at_with_document(kept, type, no_document, 0),
+            members_for_type_at_with_document(whole, type, no_document, 0)
+        );
+        if (const auto owner = member_owner_for_type(whole, type, name))
+        {
+            EXPECT_EQ(
+                member_occurrences_for_type(kept, *owner, name), member_occurrences_for_type(whole, *owner, name)
+            );
+        }
+    }
+    for (std::size_t at = 0; at < globals.size(); at += 97)
+    {
+        const std::string_view name = globals[at].declaration->name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(global_occurrences(kept, name), global_occurrences(whole, name));
+        EXPECT_EQ(
+            definitions(kept, name, conditional::all_machines), definitions(whole, name, conditional::all_machines)
+        );
+    }
+    EXPECT_LT(kept_declarations, whole_declarations);
+    RecordProperty("members", static_cast<int>(members.size()));
 }
 
 TEST(WorkspaceIndexCorpus, ScanIndexesEveryScriptWithItsText)

@@ -158,7 +158,13 @@ TEST(WorkspaceQueryOccurrences, IndexedModelsKeepEveryUseOfGlobalsAndMembers)
         const semantic::SemanticDocument full = semantic_document(text);
         const IndexedFile file = IndexedFile::from_analysis(std::string(text), analyze_document(text));
         EXPECT_EQ(file.semantic->calls.capacity(), 0U) << "nothing is held for calls";
-        EXPECT_EQ(file.semantic->declarations.size(), full.declarations.size());
+        for (const semantic::OwnedDeclaration& declaration : full.declarations)
+        {
+            if (declaration.global || declaration.top_level || declaration.owner)
+            {
+                EXPECT_NE(file.semantic->declaration_for_range(declaration.range), nullptr) << declaration.name.view();
+            }
+        }
         EXPECT_EQ(file.semantic->member_references, full.member_references);
         for (const semantic::OwnedReference& reference : full.references)
         {
@@ -170,6 +176,32 @@ TEST(WorkspaceQueryOccurrences, IndexedModelsKeepEveryUseOfGlobalsAndMembers)
             }
         }
     }
+}
+
+// A closed file keeps the locals that the owners of its member accesses are resolved through, and no other.
+TEST(WorkspaceQueryOccurrences, MemberUsesThroughLocalsOfAClosedFile)
+{
+    const std::string_view classes = "global class A { function m() {} }\n";
+    const std::string_view uses = "function f(A p)\n{\n    local unused = 1\n    p.m()\n"
+                                  "    function make() { local x = A(); return x }\n    make().m()\n"
+                                  "    local t = { s = A() }\n    t.s.m()\n}\n";
+    const WorkspaceIndex index = index_of({{"file:///w/a.nut", classes}, {"file:///w/b.nut", uses}});
+    // The `m` of the k-th call of it.
+    const auto use = [&](std::size_t k)
+    {
+        Range range = range_of(uses, "m()", k);
+        range.end = {range.start.line, range.start.character + 1};
+        return WorkspaceOccurrence{{"file:///w/b.nut", range}, false};
+    };
+    const std::vector<WorkspaceOccurrence> expected = {
+        {{"file:///w/a.nut", range_of(classes, "m")}, true}, use(0), use(1), use(2)};
+    EXPECT_EQ(member_occurrences_for_type(index, nominal_type("A"), "m"), expected);
+    const semantic::SemanticDocument& kept = *index.file("file:///w/b.nut")->semantic;
+    for (const std::string_view name : {"p", "make", "s"})
+    {
+        EXPECT_FALSE(kept.declarations_named(name).empty()) << name;
+    }
+    EXPECT_TRUE(kept.declarations_named("unused").empty());
 }
 
 TEST(WorkspaceQueryCalls, SignaturesOfCallees)

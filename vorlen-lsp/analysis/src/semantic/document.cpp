@@ -1,5 +1,7 @@
 #include "tarnwick_lsp/semantic/document.hpp"
 
+#include "finish.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -170,6 +172,25 @@ const OwnedCall* SemanticDocument::call_at(std::size_t offset) const
 conditional::VmTargets SemanticDocument::targets_at(std::size_t offset) const
 {
     return conditional::targets_at(conditional_spans, offset);
+}
+
+void keep_declarations(SemanticDocument& document, const std::vector<bool>& kept)
+{
+    std::vector<OwnedDeclaration> declarations;
+    declarations.reserve(static_cast<std::size_t>(std::ranges::count(kept, true)));
+    for (std::size_t index = 0; index < document.declarations.size(); ++index)
+    {
+        if (index < kept.size() && kept[index])
+        {
+            declarations.push_back(std::move(document.declarations[index]));
+        }
+    }
+    document.declarations = std::move(declarations);
+    // New indices: cleared ones would keep the buckets and capacity of every declaration.
+    document.declarations_by_name = decltype(document.declarations_by_name)();
+    document.members_by_owner = decltype(document.members_by_owner)();
+    document.declarations_by_range = std::vector<std::size_t>();
+    build_indices(document);
 }
 
 } // namespace tarnwick_lsp::semantic

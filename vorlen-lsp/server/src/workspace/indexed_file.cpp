@@ -3,6 +3,7 @@
 #include "tarnwick_lsp/file_text.hpp"
 #include "tarnwick_lsp/unicode.hpp"
 #include "tarnwick_lsp/uri.hpp"
+#include "workspace_facts.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -12,35 +13,6 @@
 
 namespace tarnwick_lsp::workspace
 {
-
-namespace
-{
-
-// Whether the workspace keeps a use: it looks for other files' uses of globals and members only, and of names that
-// resolved to nothing.
-bool is_workspace_reference(const semantic::SemanticDocument& model, const semantic::OwnedReference& reference)
-{
-    if (!reference.target)
-    {
-        return true;
-    }
-    const semantic::OwnedDeclaration* target = model.declaration_for_range(*reference.target);
-    return target != nullptr && (target->global || target->owner.has_value());
-}
-
-// Drops what only the open document's own model answers: its calls, and the uses the workspace does not look for.
-void keep_workspace_facts(semantic::SemanticDocument& model)
-{
-    model.calls.clear();
-    model.calls.shrink_to_fit();
-    std::erase_if(
-        model.references,
-        [&](const semantic::OwnedReference& reference) { return !is_workspace_reference(model, reference); }
-    );
-    model.references.shrink_to_fit();
-}
-
-} // namespace
 
 IndexedFile IndexedFile::from_analysis(std::string text, DocumentAnalysis analysis)
 {

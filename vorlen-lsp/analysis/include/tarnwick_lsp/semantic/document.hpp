@@ -194,4 +194,7 @@ struct SemanticDocument
     friend bool operator==(const SemanticDocument&, const SemanticDocument&) = default;
 };
 
+// Erases the declarations whose flag in `kept` is false, the others keeping their order, and rebuilds the indices.
+void keep_declarations(SemanticDocument& document, const std::vector<bool>& kept);
+
 } // namespace tarnwick_lsp::semantic

@@ -51,8 +51,9 @@ struct IndexedFile
     std::uint64_t stamp = new_stamp();
 
     // Keeps the symbols, the model and the lint analysis; tokens and syntax errors are dropped. The requests about a
-    // document and the checks of its calls read an open document's own model, so the model of a file read from disk
-    // keeps no calls and only the uses of globals and members, which are all the workspace reads of a file.
+    // document and its checks read an open document's own model, so the model of a file read from disk keeps only
+    // what they read of the other files: no calls, the declarations found by name and those their values start from,
+    // and the uses of globals and members.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);
 
     // Reads the file a URI names as UTF-8 text and analyses it.
