@@ -186,10 +186,8 @@ void keep_declarations(SemanticDocument& document, const std::vector<bool>& kept
         }
     }
     document.declarations = std::move(declarations);
-    // New indices: cleared ones would keep the buckets and capacity of every declaration.
-    document.declarations_by_name = decltype(document.declarations_by_name)();
-    document.members_by_owner = decltype(document.members_by_owner)();
-    document.declarations_by_range = std::vector<std::size_t>();
+    // A new range index: a resized one would keep the capacity of every declaration.
+    document.declarations_by_range = decltype(document.declarations_by_range)();
     build_indices(document);
 }
 

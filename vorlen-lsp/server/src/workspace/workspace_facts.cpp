@@ -1,5 +1,7 @@
 #include "workspace_facts.hpp"
 
+#include "tarnwick_lsp/text_offset.hpp"
+
 #include <algorithm>
 #include <utility>
 #include <variant>
@@ -26,7 +28,7 @@ bool is_workspace_reference(const semantic::SemanticDocument& model, const seman
 }
 
 // The name range of the document's declaration a value's chain starts from, if it starts from one.
-const ostrel::Range* declaration_source(const ValueSource& value)
+const TextRange* declaration_source(const ValueSource& value)
 {
     const ValueSource* current = &value;
     while (current != nullptr)
@@ -61,10 +63,10 @@ const ostrel::Range* declaration_source(const ValueSource& value)
 std::vector<bool> workspace_declarations(const semantic::SemanticDocument& model)
 {
     std::vector<bool> kept(model.declarations.size(), false);
-    std::vector<ostrel::Range> pending;
+    std::vector<TextRange> pending;
     const auto resolve = [&](const ValueSource& value)
     {
-        if (const ostrel::Range* source = declaration_source(value))
+        if (const TextRange* source = declaration_source(value))
         {
             pending.push_back(*source);
         }
@@ -82,12 +84,12 @@ std::vector<bool> workspace_declarations(const semantic::SemanticDocument& model
     }
     const auto key = [&](std::size_t index)
     {
-        const ostrel::Range& range = model.declarations[index].range;
+        const TextRange range = model.declarations[index].range;
         return std::pair{range.start, range.end};
     };
     while (!pending.empty())
     {
-        const ostrel::Range range = pending.back();
+        const TextRange range = pending.back();
         pending.pop_back();
         for (const std::size_t index :
              std::ranges::equal_range(model.declarations_by_range, std::pair{range.start, range.end}, {}, key))
