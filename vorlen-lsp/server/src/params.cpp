@@ -1,5 +1,7 @@
 #include "tarnwick_lsp/server/params.hpp"
 
+#include <utility>
+
 namespace tarnwick_lsp::params
 {
 
@@ -22,6 +24,20 @@ std::optional<std::string> string_member(const nlohmann::json& value, std::strin
         return std::nullopt;
     }
     return found.get<std::string>();
+}
+
+std::optional<std::string> take_string_member(nlohmann::json& value, std::string_view key)
+{
+    if (!value.is_object())
+    {
+        return std::nullopt;
+    }
+    auto found = value.find(key);
+    if (found == value.end() || !found->is_string())
+    {
+        return std::nullopt;
+    }
+    return std::move(found->get_ref<std::string&>());
 }
 
 } // namespace tarnwick_lsp::params

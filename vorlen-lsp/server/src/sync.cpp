@@ -29,6 +29,7 @@ namespace
 using nlohmann::json;
 using params::member;
 using params::string_member;
+using params::take_string_member;
 
 std::optional<std::int32_t> version_member(const json& value)
 {
@@ -273,16 +274,20 @@ std::optional<std::vector<FileEvent>> file_events(const json& params)
 
 asio::awaitable<void> did_open(Backend& backend, json params)
 {
-    const auto& item = member(params, "textDocument");
-    auto uri = string_member(item, "uri");
-    auto version = version_member(item);
-    const auto& text = member(item, "text");
-    if (!uri || !version || !text.is_string())
+    if (!params.is_object() || !params.contains("textDocument"))
     {
         co_return;
     }
-    // The text is moved out of the params, which this handler owns: a large document is not held twice.
-    store_open_document(backend, std::move(*uri), *version, std::move(const_cast<json&>(text).get_ref<std::string&>()));
+    auto& item = params["textDocument"];
+    auto uri = string_member(item, "uri");
+    auto version = version_member(item);
+    // Moved out of the params, which this handler owns: a large document is not held twice.
+    auto text = take_string_member(item, "text");
+    if (!uri || !version || !text)
+    {
+        co_return;
+    }
+    store_open_document(backend, std::move(*uri), *version, std::move(*text));
     co_await backend.publish_all_diagnostics();
 }
 

@@ -15,4 +15,7 @@ const nlohmann::json& member(const nlohmann::json& value, std::string_view key);
 // A string member; nothing when it is absent or not a string.
 std::optional<std::string> string_member(const nlohmann::json& value, std::string_view key);
 
+// A string member moved out of a value the caller owns; nothing when it is absent or not a string.
+std::optional<std::string> take_string_member(nlohmann::json& value, std::string_view key);
+
 } // namespace tarnwick_lsp::params
