@@ -57,5 +57,23 @@ TEST(ServerDisposal, FreesEverythingOnItsOwnThreadBeforeItEnds)
     }
 }
 
+TEST(ServerDisposal, WaitingReturnsOnceEverythingGivenIsFreed)
+{
+    Disposal disposal;
+    std::vector<std::weak_ptr<std::string>> given;
+    for (int value = 0; value < 100; ++value)
+    {
+        auto text = std::make_shared<std::string>(64, 'x');
+        given.push_back(text);
+        disposal.dispose(std::move(text), value == 99 ? Disposal::large_document_bytes : 0);
+    }
+    disposal.wait_until_freed();
+    for (const auto& value : given)
+    {
+        EXPECT_TRUE(value.expired());
+    }
+    disposal.wait_until_freed();
+}
+
 } // namespace
 } // namespace tarnwick_lsp

@@ -180,10 +180,10 @@ std::vector<ostrel::Range> error_ranges(std::span<const SyntaxError> errors)
     return ranges;
 }
 
-DocumentAnalysis analyze_document(std::string_view text)
+DocumentAnalysis analyze_document(std::string_view text, LexicalTokens lexical_tokens)
 {
     const DocumentParse parse = parse_document(text);
-    DocumentAnalysis analysis = analyze_parsed_document(text, parse);
+    DocumentAnalysis analysis = analyze_parsed_document(text, parse, nullptr, lexical_tokens);
     analysis.lint = lint_parsed_document(text, parse);
     return analysis;
 }
@@ -197,7 +197,10 @@ DocumentParse parse_document(std::string_view text)
 }
 
 DocumentAnalysis analyze_parsed_document(
-    std::string_view text, const DocumentParse& parse, const semantic::PreviousModel* previous
+    std::string_view text,
+    const DocumentParse& parse,
+    const semantic::PreviousModel* previous,
+    LexicalTokens lexical_tokens
 )
 {
     DocumentAnalysis analysis;
@@ -205,7 +208,10 @@ DocumentAnalysis analyze_parsed_document(
     analysis.semantic = model_of(text, parse, previous, analysis.syntax_errors, analysis.layout);
     // The walk that builds the model needs the most memory of the analysis: what follows is built after it.
     analysis.symbols = symbol::extract_statements(parse.statements);
-    analysis.lexical_tokens = lexical_tokens_of(parse.regions);
+    if (lexical_tokens == LexicalTokens::Built)
+    {
+        analysis.lexical_tokens = lexical_tokens_of(parse.regions);
+    }
     return analysis;
 }
 

@@ -41,9 +41,18 @@ std::optional<workspace::IndexedFile> Backend::index_open_document(std::string_v
     return std::move(replaced.mapped());
 }
 
-std::optional<workspace::IndexedFile> Backend::reload_disk_document(
-    std::string_view uri, std::vector<std::filesystem::path>& not_utf8
-)
+std::optional<workspace::IndexedFile> Backend::take_indexed_file(std::string_view uri)
+{
+    auto index = workspace.write();
+    auto entry = index->files.extract(uri::canonical(uri));
+    if (entry.empty())
+    {
+        return std::nullopt;
+    }
+    return std::move(entry.mapped());
+}
+
+void Backend::reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8)
 {
     auto file = workspace::IndexedFile::read(uri);
     if (!file && file.error() == workspace::ReadError::NotUtf8)
@@ -51,7 +60,6 @@ std::optional<workspace::IndexedFile> Backend::reload_disk_document(
         not_utf8.push_back(uri::to_file_path(uri).value_or(std::filesystem::path(uri)));
     }
     auto index = workspace.write();
-    auto replaced = index->files.extract(uri::canonical(uri));
     if (file)
     {
         index->insert(uri, std::move(*file));
@@ -60,11 +68,6 @@ std::optional<workspace::IndexedFile> Backend::reload_disk_document(
     {
         index->remove(uri);
     }
-    if (replaced.empty())
-    {
-        return std::nullopt;
-    }
-    return std::move(replaced.mapped());
 }
 
 asio::awaitable<void> Backend::report_not_utf8(std::vector<std::filesystem::path> paths)

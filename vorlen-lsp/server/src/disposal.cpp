@@ -29,6 +29,12 @@ void Disposal::push(Item item)
     waiting_.notify_one();
 }
 
+void Disposal::wait_until_freed()
+{
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return items_.empty() && !freeing_; });
+}
+
 void Disposal::run()
 {
     std::unique_lock lock(mutex_);
@@ -41,6 +47,7 @@ void Disposal::run()
         }
         Item item = std::move(items_.front());
         items_.pop_front();
+        freeing_ = true;
         lock.unlock();
         item.value.reset();
         if (item.text_bytes >= large_document_bytes)
@@ -48,6 +55,8 @@ void Disposal::run()
             ::malloc_trim(0);
         }
         lock.lock();
+        freeing_ = false;
+        freed_.notify_all();
     }
 }
 

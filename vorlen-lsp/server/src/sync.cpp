@@ -287,6 +287,9 @@ asio::awaitable<void> did_open(Backend& backend, json params)
     {
         co_return;
     }
+    // The entry read from disk is freed before the text is analysed, which then reuses its memory. No other handler
+    // runs in between to find the file missing from the index.
+    backend.take_indexed_file(*uri);
     store_open_document(backend, std::move(*uri), *version, std::move(*text));
     co_await backend.publish_all_diagnostics();
 }
@@ -366,10 +369,13 @@ asio::awaitable<void> did_close(Backend& backend, json params)
         auto documents = backend.documents.write();
         closed = documents->extract(uri::canonical(*uri));
     }
-    std::vector<std::filesystem::path> not_utf8;
-    auto replaced = backend.reload_disk_document(*uri, not_utf8);
+    // The closed version is freed before the file is read again, so that the file's analysis reuses its memory
+    // instead of adding to it. No other handler runs in between to find the file missing from the index.
     const std::size_t bytes = closed ? closed.mapped().text.size() : 0;
-    backend.disposal.dispose(std::pair(std::move(closed), std::move(replaced)), bytes);
+    backend.disposal.dispose(std::pair(std::move(closed), backend.take_indexed_file(*uri)), bytes);
+    backend.disposal.wait_until_freed();
+    std::vector<std::filesystem::path> not_utf8;
+    backend.reload_disk_document(*uri, not_utf8);
     co_await backend.report_not_utf8(std::move(not_utf8));
     co_await backend.client.publish_diagnostics(*uri, json::array(), std::nullopt);
     co_await backend.publish_all_diagnostics();

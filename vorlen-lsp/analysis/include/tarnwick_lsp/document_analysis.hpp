@@ -63,10 +63,17 @@ struct DocumentAnalysis
     std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text) const;
 };
 
+// Whether an analysis builds the lexical tokens, which only the requests about an open document read.
+enum class LexicalTokens
+{
+    Built,
+    Skipped,
+};
+
 // Tokenizes through lexer errors, parses each token region statement by statement, and builds the model, the
 // symbols and the lint facts from the statements that can be trusted. Never fails: broken text becomes syntax
 // errors.
-DocumentAnalysis analyze_document(std::string_view text);
+DocumentAnalysis analyze_document(std::string_view text, LexicalTokens lexical_tokens = LexicalTokens::Built);
 
 // A text's parse, which the analysis reads: the statements point into it, so it outlives them.
 struct DocumentParse
@@ -83,7 +90,10 @@ DocumentParse parse_document(std::string_view text);
 // Everything but `lint`. With `previous`, the model of the text before an edit, the records of the statements the
 // edit left alone are taken from it when the edit stays inside one function's body.
 DocumentAnalysis analyze_parsed_document(
-    std::string_view text, const DocumentParse& parse, const semantic::PreviousModel* previous = nullptr
+    std::string_view text,
+    const DocumentParse& parse,
+    const semantic::PreviousModel* previous = nullptr,
+    LexicalTokens lexical_tokens = LexicalTokens::Built
 );
 
 vorlen_lint::Analysis lint_parsed_document(std::string_view text, const DocumentParse& parse);

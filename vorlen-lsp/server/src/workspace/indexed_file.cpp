@@ -53,7 +53,7 @@ std::expected<IndexedFile, ReadError> IndexedFile::read(std::string_view uri)
     {
         return std::unexpected(ReadError::NotUtf8);
     }
-    DocumentAnalysis analysis = analyze_document(*text);
+    DocumentAnalysis analysis = analyze_document(*text, LexicalTokens::Skipped);
     return from_analysis(std::move(*text), std::move(analysis));
 }
 

@@ -115,12 +115,12 @@ public:
     // Stores an open document's entry in the index under the workspace write guard; returns the file it replaced.
     std::optional<workspace::IndexedFile> index_open_document(std::string_view uri, workspace::IndexedFile file);
 
+    // Takes the URI's entry out of the index.
+    std::optional<workspace::IndexedFile> take_indexed_file(std::string_view uri);
+
     // Reads and analyses the URI's file with no guard held, then stores it in the index, or drops the URI from
-    // the index when the file cannot be read. A file that is not valid UTF-8 is named in `not_utf8`. Returns the
-    // entry it replaced.
-    std::optional<workspace::IndexedFile> reload_disk_document(
-        std::string_view uri, std::vector<std::filesystem::path>& not_utf8
-    );
+    // the index when the file cannot be read. A file that is not valid UTF-8 is named in `not_utf8`.
+    void reload_disk_document(std::string_view uri, std::vector<std::filesystem::path>& not_utf8);
 
     // One warning log message for each file left out of the index because its content is not valid UTF-8.
     asio::awaitable<void> report_not_utf8(std::vector<std::filesystem::path> paths);

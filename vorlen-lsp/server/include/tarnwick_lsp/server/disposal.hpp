@@ -33,6 +33,9 @@ public:
         push({std::make_shared<Value>(std::move(value)), text_bytes});
     }
 
+    // Returns once everything given so far is freed, and returned to the system if it held a large document.
+    void wait_until_freed();
+
 private:
     struct Item
     {
@@ -46,7 +49,10 @@ private:
 
     std::mutex mutex_;
     std::condition_variable waiting_;
+    std::condition_variable freed_;
     std::deque<Item> items_;
+    // Whether the worker is freeing an item it took off `items_`.
+    bool freeing_ = false;
     bool stopping_ = false;
     // Last, so that it starts after the members it reads.
     std::thread worker_;
