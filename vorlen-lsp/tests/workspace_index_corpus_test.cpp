@@ -142,6 +142,11 @@ TEST(WorkspaceIndexCorpus, ScanIndexesEveryScriptWithItsText)
         const IndexedFile* file = index.file(uri::from_file_path(script.path.lexically_normal()).value());
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->text, script.text);
+        // A file read from disk is analysed for the workspace alone, and keeps what the whole analysis would.
+        const IndexedFile whole = IndexedFile::from_analysis(script.text, analyze_document(script.text));
+        EXPECT_EQ(*file->semantic, *whole.semantic);
+        EXPECT_EQ(*file->symbols, *whole.symbols);
+        EXPECT_EQ(*file->analysis, *whole.analysis);
     }
     EXPECT_TRUE(index.api_files.empty());
     for (const LintPublication& publication : index.lint_diagnostic_publications(true))

@@ -180,10 +180,10 @@ std::vector<ostrel::Range> error_ranges(std::span<const SyntaxError> errors)
     return ranges;
 }
 
-DocumentAnalysis analyze_document(std::string_view text, LexicalTokens lexical_tokens)
+DocumentAnalysis analyze_document(std::string_view text, AnalysisFor keeper)
 {
     const DocumentParse parse = parse_document(text);
-    DocumentAnalysis analysis = analyze_parsed_document(text, parse, nullptr, lexical_tokens);
+    DocumentAnalysis analysis = analyze_parsed_document(text, parse, nullptr, keeper);
     analysis.lint = lint_parsed_document(text, parse);
     return analysis;
 }
@@ -197,18 +197,17 @@ DocumentParse parse_document(std::string_view text)
 }
 
 DocumentAnalysis analyze_parsed_document(
-    std::string_view text,
-    const DocumentParse& parse,
-    const semantic::PreviousModel* previous,
-    LexicalTokens lexical_tokens
+    std::string_view text, const DocumentParse& parse, const semantic::PreviousModel* previous, AnalysisFor keeper
 )
 {
     DocumentAnalysis analysis;
     analysis.syntax_errors = syntax_errors_of(text, parse.regions);
-    analysis.semantic = model_of(text, parse, previous, analysis.syntax_errors, analysis.layout);
+    analysis.semantic = keeper == AnalysisFor::WorkspaceFile
+                            ? semantic::analyze_statements_without_calls(text, parse.statements)
+                            : model_of(text, parse, previous, analysis.syntax_errors, analysis.layout);
     // The walk that builds the model needs the most memory of the analysis: what follows is built after it.
     analysis.symbols = symbol::extract_statements(parse.statements);
-    if (lexical_tokens == LexicalTokens::Built)
+    if (keeper == AnalysisFor::OpenDocument)
     {
         analysis.lexical_tokens = lexical_tokens_of(parse.regions);
     }

@@ -63,17 +63,18 @@ struct DocumentAnalysis
     std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text) const;
 };
 
-// Whether an analysis builds the lexical tokens, which only the requests about an open document read.
-enum class LexicalTokens
+// Who keeps an analysis. A file read from disk leaves out what only requests about the document itself read: its
+// lexical tokens, its calls and how its model was built.
+enum class AnalysisFor
 {
-    Built,
-    Skipped,
+    OpenDocument,
+    WorkspaceFile,
 };
 
 // Tokenizes through lexer errors, parses each token region statement by statement, and builds the model, the
 // symbols and the lint facts from the statements that can be trusted. Never fails: broken text becomes syntax
 // errors.
-DocumentAnalysis analyze_document(std::string_view text, LexicalTokens lexical_tokens = LexicalTokens::Built);
+DocumentAnalysis analyze_document(std::string_view text, AnalysisFor keeper = AnalysisFor::OpenDocument);
 
 // A text's parse, which the analysis reads: the statements point into it, so it outlives them.
 struct DocumentParse
@@ -93,7 +94,7 @@ DocumentAnalysis analyze_parsed_document(
     std::string_view text,
     const DocumentParse& parse,
     const semantic::PreviousModel* previous = nullptr,
-    LexicalTokens lexical_tokens = LexicalTokens::Built
+    AnalysisFor keeper = AnalysisFor::OpenDocument
 );
 
 vorlen_lint::Analysis lint_parsed_document(std::string_view text, const DocumentParse& parse);

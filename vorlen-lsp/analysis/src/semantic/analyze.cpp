@@ -157,10 +157,14 @@ namespace
 {
 
 SemanticDocument analyze_statements_with(
-    std::string_view text, std::span<const ast::statement::Statement* const> statements, WalkLayout* layout
+    std::string_view text,
+    std::span<const ast::statement::Statement* const> statements,
+    WalkLayout* layout,
+    bool record_calls = true
 )
 {
     Analyzer analyzer(text.size());
+    analyzer.record_calls = record_calls;
     analyzer.reserve_for_text(text.size());
     for (const ast::statement::Statement* statement : statements)
     {
@@ -228,6 +232,13 @@ SemanticDocument analyze_statements(
 {
     layout = {};
     return analyze_statements_with(text, statements, &layout);
+}
+
+SemanticDocument analyze_statements_without_calls(
+    std::string_view text, std::span<const ast::statement::Statement* const> statements
+)
+{
+    return analyze_statements_with(text, statements, nullptr, false);
 }
 
 } // namespace tarnwick_lsp::semantic

@@ -63,6 +63,8 @@ struct Analyzer
     std::vector<std::optional<ostrel::Range>> functions;
     std::unordered_set<std::string_view> globals;
     bool globalize_all_functions = false;
+    // Whether calls are recorded: the model of a file read from disk keeps none.
+    bool record_calls = true;
     FlowState flow;
     // The code being walked runs whenever its function (or the file) runs.
     bool unconditional = true;

@@ -308,7 +308,10 @@ struct ExpressionWalk
         call.close_paren = token_range(e.close_token);
         ValueSource result = call_result(callee);
         call.callee = std::move(callee);
-        analyzer.document.calls.push_back(std::move(call));
+        if (analyzer.record_calls)
+        {
+            analyzer.document.calls.push_back(std::move(call));
+        }
         if (extension)
         {
             return extended(result, *extension);

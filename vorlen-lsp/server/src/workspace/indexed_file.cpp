@@ -53,7 +53,7 @@ std::expected<IndexedFile, ReadError> IndexedFile::read(std::string_view uri)
     {
         return std::unexpected(ReadError::NotUtf8);
     }
-    DocumentAnalysis analysis = analyze_document(*text, LexicalTokens::Skipped);
+    DocumentAnalysis analysis = analyze_document(*text, AnalysisFor::WorkspaceFile);
     return from_analysis(std::move(*text), std::move(analysis));
 }
 

@@ -23,4 +23,9 @@ SemanticDocument analyze_statements(
     std::string_view text, std::span<const ostrel::ast::statement::Statement* const> statements, WalkLayout& layout
 );
 
+// The model without its calls, which only requests about the document itself read.
+SemanticDocument analyze_statements_without_calls(
+    std::string_view text, std::span<const ostrel::ast::statement::Statement* const> statements
+);
+
 } // namespace tarnwick_lsp::semantic

@@ -56,7 +56,7 @@ struct IndexedFile
     // and the uses of globals and members.
     static IndexedFile from_analysis(std::string text, DocumentAnalysis analysis);
 
-    // Reads the file a URI names as UTF-8 text and analyses it, without the lexical tokens it would not keep.
+    // Reads the file a URI names as UTF-8 text and analyses it for the workspace.
     static std::expected<IndexedFile, ReadError> read(std::string_view uri);
 };
 
