@@ -101,12 +101,15 @@ struct ExpressionWalk
         {
             value = member_of(name, owner);
         }
-        analyzer.document.member_references.push_back(OwnedMemberReference{
-            .name = name,
-            .owner = std::move(owner),
-            .range = range,
-            .resolvable = resolvable,
-        });
+        append_record(
+            analyzer.document.member_references,
+            OwnedMemberReference{
+                .name = name,
+                .owner = std::move(owner),
+                .range = range,
+                .resolvable = resolvable,
+            }
+        );
         return value;
     }
 
@@ -308,7 +311,7 @@ struct ExpressionWalk
         call.close_paren = token_range(e.close_token);
         ValueSource result = call_result(callee);
         call.callee = std::move(callee);
-        analyzer.document.calls.push_back(std::move(call));
+        append_record(analyzer.document.calls, std::move(call));
         if (extension)
         {
             return extended(result, *extension);
@@ -363,13 +366,15 @@ std::optional<ostrel::Range> Analyzer::reference(std::string_view name, ostrel::
             break;
         }
     }
-    document.references.push_back(OwnedReference{.name = InternedName(name), .range = range, .target = target});
+    append_record(document.references, OwnedReference{.name = InternedName(name), .range = range, .target = target});
     return target;
 }
 
 void Analyzer::workspace_reference(std::string_view name, ostrel::Range range)
 {
-    document.references.push_back(OwnedReference{.name = InternedName(name), .range = range, .target = std::nullopt});
+    append_record(
+        document.references, OwnedReference{.name = InternedName(name), .range = range, .target = std::nullopt}
+    );
 }
 
 } // namespace tarnwick_lsp::semantic
