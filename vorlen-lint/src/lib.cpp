@@ -53,6 +53,17 @@ Analysis analyze_statements_with_tokens(
     return analysis;
 }
 
+Analysis analyze_statements_with_tokens(
+    std::string_view text,
+    std::span<const ostrel::ast::statement::Statement* const> statements,
+    std::span<const ostrel::lexer::TokenRegion> regions
+)
+{
+    Analysis analysis = analyze_statements(statements);
+    analysis.suppressions = lint_suppressions(text, regions);
+    return analysis;
+}
+
 std::vector<std::vector<Diagnostic>> diagnostics_with_options(std::span<const Analysis> analyses, bool include_opt_in)
 {
     const Workspace workspace = Workspace::build(analyses);

@@ -152,6 +152,19 @@ void read_comments(
     }
 }
 
+void read_token(std::string_view text, const ostrel::token::Token& token, std::vector<Suppression>& found)
+{
+    for (const auto& line : token.before_lines())
+    {
+        read_comments(text, line.comments, found);
+    }
+    read_comments(text, token.comments(), found);
+    if (token.new_line())
+    {
+        read_comments(text, token.new_line()->comments, found);
+    }
+}
+
 } // namespace
 
 std::vector<Suppression> lint_suppressions(std::string_view text, std::span<const ostrel::token::Token* const> tokens)
@@ -159,14 +172,19 @@ std::vector<Suppression> lint_suppressions(std::string_view text, std::span<cons
     std::vector<Suppression> found;
     for (const auto* token : tokens)
     {
-        for (const auto& line : token->before_lines())
+        read_token(text, *token, found);
+    }
+    return found;
+}
+
+std::vector<Suppression> lint_suppressions(std::string_view text, std::span<const ostrel::lexer::TokenRegion> regions)
+{
+    std::vector<Suppression> found;
+    for (const ostrel::lexer::TokenRegion& region : regions)
+    {
+        for (const ostrel::lexer::TokenItem& item : region.tokens)
         {
-            read_comments(text, line.comments, found);
-        }
-        read_comments(text, token->comments(), found);
-        if (token->new_line())
-        {
-            read_comments(text, token->new_line()->comments, found);
+            read_token(text, item.token, found);
         }
     }
     return found;

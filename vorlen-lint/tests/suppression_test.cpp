@@ -150,6 +150,31 @@ TEST(LintSuppressions, StatementsAloneHaveNoSuppressions)
     EXPECT_EQ(analysis.diagnostics.size(), 1U);
 }
 
+// A lexer error cuts the text into regions: the comments of every region are read, in order.
+TEST(LintSuppressions, ReadFromEveryTokenRegion)
+{
+    const std::string text = "a() // nolint: wait-zero\n"
+                             "x = \"open\n"
+                             "// nolint: unsafe-array-index, wait-zero\n"
+                             "b()\n";
+    const auto tokenization = ostrel::lexer::tokenize_partial(text, ostrel::Dialect::Extended);
+    ASSERT_GE(tokenization.regions.size(), 2U);
+    std::vector<const ostrel::token::Token*> references;
+    for (const auto& region : tokenization.regions)
+    {
+        for (const auto& item : region.tokens)
+        {
+            references.push_back(&item.token);
+        }
+    }
+    const auto found = vorlen_lint::lint_suppressions(text, tokenization.regions);
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(found, vorlen_lint::lint_suppressions(text, references));
+    EXPECT_EQ(covered_by(text, found[0]), "a() // nolint: wait-zero");
+    EXPECT_EQ(found[1].codes, (NameSet{"unsafe-array-index", "wait-zero"}));
+    EXPECT_EQ(covered_by(text, found[1]), "b()");
+}
+
 // Comments of tokens made from another text are outside this text and are skipped.
 TEST(LintSuppressions, TokensOfAnotherTextAreIgnored)
 {

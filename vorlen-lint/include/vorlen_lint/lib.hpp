@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ostrel/ast/statement.hpp"
+#include "ostrel/lexer/lexer.hpp"
 #include "ostrel/token.hpp"
 #include "vorlen_lint/analysis.hpp"
 #include "vorlen_lint/workspace.hpp"
@@ -28,6 +29,13 @@ Analysis analyze_statements_with_tokens(
     std::string_view text,
     std::span<const ostrel::ast::statement::Statement* const> statements,
     std::span<const ostrel::token::Token* const> tokens
+);
+
+// The same with the tokens of the regions, which need no list of their own.
+Analysis analyze_statements_with_tokens(
+    std::string_view text,
+    std::span<const ostrel::ast::statement::Statement* const> statements,
+    std::span<const ostrel::lexer::TokenRegion> regions
 );
 
 // Each analysis's finished findings within the workspace of all of them, in input order.

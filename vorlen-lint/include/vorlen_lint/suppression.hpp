@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ostrel/lexer/lexer.hpp"
 #include "ostrel/token.hpp"
 #include "vorlen_lint/analysis.hpp"
 
@@ -16,5 +17,8 @@ inline constexpr std::string_view suppression_marker = "nolint:";
 // The `// nolint: code, code` comments held by the tokens, each with the line it covers: its own line when it
 // trails code, else the next line that holds code. `text` is the text the tokens were made from.
 std::vector<Suppression> lint_suppressions(std::string_view text, std::span<const ostrel::token::Token* const> tokens);
+
+// The same over the tokens of the regions, in order.
+std::vector<Suppression> lint_suppressions(std::string_view text, std::span<const ostrel::lexer::TokenRegion> regions);
 
 } // namespace vorlen_lint

@@ -94,19 +94,6 @@ std::vector<tokens::LexicalToken> lexical_tokens_of(const ParsedRegions& parsed)
     return lexical;
 }
 
-std::vector<const ostrel::token::Token*> all_tokens(const ParsedRegions& parsed)
-{
-    std::vector<const ostrel::token::Token*> all;
-    for (const ostrel::lexer::TokenRegion& region : parsed.tokenization.regions)
-    {
-        for (const ostrel::lexer::TokenItem& item : region.tokens)
-        {
-            all.push_back(&item.token);
-        }
-    }
-    return all;
-}
-
 // The model of the parsed text; with `previous`, taken from the previous model where the edit allows it.
 semantic::SemanticDocument model_of(
     std::string_view text,
@@ -216,7 +203,7 @@ DocumentAnalysis analyze_parsed_document(
 
 vorlen_lint::Analysis lint_parsed_document(std::string_view text, const DocumentParse& parse)
 {
-    return vorlen_lint::analyze_statements_with_tokens(text, parse.statements, all_tokens(parse.regions));
+    return vorlen_lint::analyze_statements_with_tokens(text, parse.statements, parse.regions.tokenization.regions);
 }
 
 std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text)

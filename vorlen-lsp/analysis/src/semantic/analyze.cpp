@@ -128,22 +128,37 @@ void build_indices(SemanticDocument& document)
     );
 }
 
+namespace
+{
+
+// A list is copied to its exact size only when that gives back more than a sixteenth of what it copies.
+template <class Record> void release_spare(std::vector<Record>& records)
+{
+    if (records.capacity() - records.size() > records.size() / 16)
+    {
+        records.shrink_to_fit();
+    }
+}
+
+} // namespace
+
 void release_spare_capacity(SemanticDocument& document)
 {
     for (OwnedDeclaration& declaration : document.declarations)
     {
-        declaration.returns.shrink_to_fit();
+        release_spare(declaration.returns);
     }
     for (OwnedCall& call : document.calls)
     {
-        call.arguments.shrink_to_fit();
-        call.argument_ranges.shrink_to_fit();
+        release_spare(call.arguments);
+        release_spare(call.argument_ranges);
     }
-    document.declarations.shrink_to_fit();
-    document.references.shrink_to_fit();
-    document.member_references.shrink_to_fit();
-    document.calls.shrink_to_fit();
-    document.duplicates.shrink_to_fit();
+    // Each copy lives beside its original: the lists with the least to copy go first, the declarations last.
+    release_spare(document.duplicates);
+    release_spare(document.member_references);
+    release_spare(document.references);
+    release_spare(document.calls);
+    release_spare(document.declarations);
 }
 
 SemanticDocument analyze(std::string_view text)
@@ -156,11 +171,12 @@ SemanticDocument analyze(std::string_view text)
 namespace
 {
 
-SemanticDocument analyze_statements_with(
+// The records of the walk over the statements; the walk's working state is gone once it returns.
+SemanticDocument walked_statements(
     std::string_view text,
     std::span<const ast::statement::Statement* const> statements,
     WalkLayout* layout,
-    bool record_calls = true
+    bool record_calls
 )
 {
     Analyzer analyzer(text.size());
@@ -204,7 +220,17 @@ SemanticDocument analyze_statements_with(
         }
         analyzer.statement_type(statement->ty, true);
     }
-    SemanticDocument document = std::move(analyzer.document);
+    return std::move(analyzer.document);
+}
+
+SemanticDocument analyze_statements_with(
+    std::string_view text,
+    std::span<const ast::statement::Statement* const> statements,
+    WalkLayout* layout,
+    bool record_calls = true
+)
+{
+    SemanticDocument document = walked_statements(text, statements, layout, record_calls);
     document.conditional_spans = conditional::conditional_spans(text);
     if (!document.conditional_spans.empty())
     {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,6 +48,17 @@ struct AssignmentTarget
 
     std::variant<Declaration, StructuralMember, Untracked> node;
 };
+
+// Appends to a list of the model being built. The lists grow by half rather than double: a large text's list then
+// needs less room beside it while it moves to grow, and leaves less spare room behind.
+template <class Record> void append_record(std::vector<Record>& records, Record record)
+{
+    if (records.size() == records.capacity())
+    {
+        records.reserve(records.size() + records.size() / 2 + 8);
+    }
+    records.push_back(std::move(record));
+}
 
 // The state of one analysis: the model being built, the open scopes and the tracked values.
 struct Analyzer

@@ -101,12 +101,15 @@ struct ExpressionWalk
         {
             value = member_of(name, owner);
         }
-        analyzer.document.member_references.push_back(OwnedMemberReference{
-            .name = name,
-            .owner = std::move(owner),
-            .range = range,
-            .resolvable = resolvable,
-        });
+        append_record(
+            analyzer.document.member_references,
+            OwnedMemberReference{
+                .name = name,
+                .owner = std::move(owner),
+                .range = range,
+                .resolvable = resolvable,
+            }
+        );
         return value;
     }
 
@@ -310,7 +313,7 @@ struct ExpressionWalk
         call.callee = std::move(callee);
         if (analyzer.record_calls)
         {
-            analyzer.document.calls.push_back(std::move(call));
+            append_record(analyzer.document.calls, std::move(call));
         }
         if (extension)
         {
@@ -366,13 +369,15 @@ std::optional<ostrel::Range> Analyzer::reference(std::string_view name, ostrel::
             break;
         }
     }
-    document.references.push_back(OwnedReference{.name = InternedName(name), .range = range, .target = target});
+    append_record(document.references, OwnedReference{.name = InternedName(name), .range = range, .target = target});
     return target;
 }
 
 void Analyzer::workspace_reference(std::string_view name, ostrel::Range range)
 {
-    document.references.push_back(OwnedReference{.name = InternedName(name), .range = range, .target = std::nullopt});
+    append_record(
+        document.references, OwnedReference{.name = InternedName(name), .range = range, .target = std::nullopt}
+    );
 }
 
 } // namespace tarnwick_lsp::semantic

@@ -99,7 +99,7 @@ std::size_t Analyzer::record_declaration_range(
     declaration.global = top_level && (named_global || (function && globalize_all_functions));
     declaration.globalized = top_level && !named_global && function && globalize_all_functions;
     const std::size_t index = document.declarations.size();
-    document.declarations.push_back(std::move(declaration));
+    append_record(document.declarations, std::move(declaration));
     first_declaration.emplace(range, index);
     return index;
 }

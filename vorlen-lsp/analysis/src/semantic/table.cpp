@@ -156,8 +156,10 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
             const bool exists = structural_member_exists(*table, name);
             if (!new_slot)
             {
-                document.member_references.push_back(OwnedMemberReference{
-                    .name = name, .owner = owner, .range = name_range, .resolvable = exists});
+                append_record(
+                    document.member_references,
+                    OwnedMemberReference{.name = name, .owner = owner, .range = name_range, .resolvable = exists}
+                );
             }
             return {AssignmentTarget::StructuralMember{
                 .name = name,
@@ -167,8 +169,10 @@ AssignmentTarget Analyzer::assignment_target(const ast::expression::Expression& 
                 .exists = exists,
             }};
         }
-        document.member_references.push_back(OwnedMemberReference{
-            .name = name, .owner = std::move(owner), .range = name_range, .resolvable = true});
+        append_record(
+            document.member_references,
+            OwnedMemberReference{.name = name, .owner = std::move(owner), .range = name_range, .resolvable = true}
+        );
         return {AssignmentTarget::Untracked{}};
     }
     if (const auto* index = std::get_if<ast::expression::IndexExpression>(&target))
@@ -283,12 +287,15 @@ void Analyzer::commit_insertions(std::size_t end)
         document.declarations[index].available_from = narrow_offset(end);
         for (std::size_t site = 1; site < insertion.sites.size(); ++site)
         {
-            document.member_references.push_back(OwnedMemberReference{
-                .name = key.name,
-                .owner = std::move(insertion.sites[site].owner),
-                .range = insertion.sites[site].name_range,
-                .resolvable = true,
-            });
+            append_record(
+                document.member_references,
+                OwnedMemberReference{
+                    .name = key.name,
+                    .owner = std::move(insertion.sites[site].owner),
+                    .range = insertion.sites[site].name_range,
+                    .resolvable = true,
+                }
+            );
         }
         flow.members.assign(std::move(key), std::move(insertion.value));
     }
