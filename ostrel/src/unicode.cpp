@@ -27,33 +27,31 @@ bool is_whitespace(char32_t code_point)
     }
 }
 
+std::size_t whitespace_length_at(std::string_view text, std::size_t offset)
+{
+    if (offset >= text.size())
+    {
+        return 0;
+    }
+    const Character character = decode(text, offset);
+    return character.valid && is_whitespace(character.code_point) ? character.length : 0;
+}
+
 std::string_view trim_start(std::string_view text)
 {
-    while (!text.empty())
+    while (const std::size_t length = whitespace_length_at(text, 0))
     {
-        const Character character = decode(text, 0);
-        if (!character.valid || !is_whitespace(character.code_point))
-        {
-            return text;
-        }
-        text.remove_prefix(character.length);
+        text.remove_prefix(length);
     }
     return text;
 }
 
 std::string_view trim_end(std::string_view text)
 {
-    // Every byte that is no continuation byte starts a character, so the last character starts at most three
-    // continuation bytes before the end; it is the last character only when it reaches the end.
     while (!text.empty())
     {
-        std::size_t start = text.size() - 1;
-        while (start > 0 && text.size() - start < 4 && utf8::is_continuation(static_cast<unsigned char>(text[start])))
-        {
-            --start;
-        }
-        const Character character = decode(text, start);
-        if (!character.valid || start + character.length != text.size() || !is_whitespace(character.code_point))
+        const Character character = decode(text, utf8::character_start_before(text, text.size()));
+        if (!character.valid || !is_whitespace(character.code_point))
         {
             return text;
         }

@@ -57,6 +57,20 @@ Character decode(std::string_view text, std::size_t offset)
     return {code_point, length, true};
 }
 
+std::size_t character_start_before(std::string_view text, std::size_t end)
+{
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(text[start])))
+    {
+        --start;
+    }
+    if (start + decode(text, start).length == end)
+    {
+        return start;
+    }
+    return end - 1;
+}
+
 bool is_valid_utf8(std::string_view text)
 {
     for (std::size_t offset = 0; offset < text.size();)

@@ -1,14 +1,11 @@
 #include "vorlen_lib/config.hpp"
 
+#include "regular_file/read.hpp"
 #include "vorlen_lib/unicode.hpp"
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
 #include <toml++/toml.h>
-#include <unistd.h>
 
 namespace vorlen_lib::config
 {
@@ -195,97 +192,36 @@ ConfigError io_error(const std::filesystem::path& path, std::error_code code, st
     return ConfigError{ConfigError::Io{path, std::move(message), code}};
 }
 
-// Closes the file when it goes out of scope.
-struct Descriptor
-{
-    int fd;
-
-    explicit Descriptor(int descriptor)
-        : fd(descriptor)
-    {
-    }
-
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    ~Descriptor()
-    {
-        if (fd >= 0)
-        {
-            ::close(fd);
-        }
-    }
-};
-
 // A configuration file beyond this size is refused rather than read: a real one holds a few lines.
 constexpr std::size_t max_file_bytes = std::size_t{1} << 20;
 
-// Refuses what is no regular file: a pipe without a writer would wait forever, and a device may never end.
-std::expected<void, ConfigError> require_regular(const std::filesystem::path& path, const struct stat& status)
+ConfigError read_error(const std::filesystem::path& path, const regular_file::ReadError& error)
 {
-    if (S_ISDIR(status.st_mode))
+    switch (error.kind)
+    {
+    case regular_file::ReadError::Kind::System:
+        return io_error(path, error.system, error.system.message());
+    case regular_file::ReadError::Kind::Directory:
     {
         const std::error_code code = std::make_error_code(std::errc::is_a_directory);
-        return std::unexpected(io_error(path, code, code.message()));
+        return io_error(path, code, code.message());
     }
-    if (!S_ISREG(status.st_mode))
-    {
-        return std::unexpected(
-            io_error(path, std::make_error_code(std::errc::invalid_argument), "is not a regular file")
-        );
+    case regular_file::ReadError::Kind::NotRegularFile:
+        return io_error(path, std::make_error_code(std::errc::invalid_argument), "is not a regular file");
+    case regular_file::ReadError::Kind::TooLarge:
+        return io_error(path, std::make_error_code(std::errc::file_too_large), "too large for a configuration file");
     }
-    return {};
+    return io_error(path, error.system, error.system.message());
 }
 
 std::expected<std::string, ConfigError> read_text(const std::filesystem::path& path)
 {
-    // The type is known before the file is opened, and checked again on what was opened.
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0)
+    std::expected<regular_file::Contents, regular_file::ReadError> read = regular_file::read(path, max_file_bytes);
+    if (!read)
     {
-        const std::error_code code(errno, std::system_category());
-        return std::unexpected(io_error(path, code, code.message()));
+        return std::unexpected(read_error(path, read.error()));
     }
-    if (std::expected<void, ConfigError> regular = require_regular(path, status); !regular)
-    {
-        return std::unexpected(regular.error());
-    }
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0 || ::fstat(file.fd, &status) != 0)
-    {
-        const std::error_code code(errno, std::system_category());
-        return std::unexpected(io_error(path, code, code.message()));
-    }
-    if (std::expected<void, ConfigError> regular = require_regular(path, status); !regular)
-    {
-        return std::unexpected(regular.error());
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t count = ::read(file.fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (count < 0)
-        {
-            const std::error_code code(errno, std::system_category());
-            return std::unexpected(io_error(path, code, code.message()));
-        }
-        if (count == 0)
-        {
-            break;
-        }
-        if (static_cast<std::size_t>(count) > max_file_bytes - text.size())
-        {
-            return std::unexpected(
-                io_error(path, std::make_error_code(std::errc::file_too_large), "too large for a configuration file")
-            );
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
+    std::string text = std::move(read->text);
     if (!unicode::is_valid_utf8(text))
     {
         return std::unexpected(

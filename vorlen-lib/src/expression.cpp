@@ -499,16 +499,6 @@ NodeRule<ast::Expression> expression(const ast::Expression& value)
     return {&run_expression, &value};
 }
 
-NodeRule<ast::Expression> expression_without_parens(const ast::Expression& value)
-{
-    return {&run_expression_without_parens, &value};
-}
-
-NodeRule<ast::ParensExpression> parens_expression(const ast::ParensExpression& value)
-{
-    return {&run_parens, &value};
-}
-
 NodeRule<ast::PropertyExpression> property_expression(const ast::PropertyExpression& value)
 {
     return {&run_property, &value};

@@ -3,7 +3,6 @@
 #include "ostrel/ast/ast.hpp"
 #include "ostrel/overloaded.hpp"
 #include "statement/control.hpp"
-#include "statement/layout.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/definition.hpp"
@@ -25,6 +24,7 @@ using combinators::base::tuple;
 using combinators::writer::empty_line;
 using combinators::writer::indented;
 using combinators::writer::space;
+using expression::layout::bracket_space;
 using ostrel::token::Token;
 using token::discard_token;
 using token::token;

@@ -621,11 +621,6 @@ TokenRule token_type(const Token& t)
     return {&run_token_type, &t};
 }
 
-LinesRule token_before_lines(std::span<const TokenLine> lines, bool fail_on_blank_line)
-{
-    return {&run_before_lines, lines, fail_on_blank_line};
-}
-
 LinesRule token_before_lines_only(std::span<const TokenLine> lines)
 {
     return {&run_before_lines_only, lines, false};
@@ -636,24 +631,9 @@ CommentListRule single_line_comment_list(std::span<const Comment> comments)
     return {&run_single_line_list, comments};
 }
 
-CommentListRule multi_line_comment_list(std::span<const Comment> comments)
-{
-    return {&run_multi_line_list<&comment::comment>, comments};
-}
-
-CommentListRule multi_line_comment_list_no_wrap(std::span<const Comment> comments)
-{
-    return {&run_multi_line_list<&comment::comment_no_wrap>, comments};
-}
-
 CommentListRule comment_list(std::span<const Comment> comments)
 {
     return {run_comment_list, comments};
-}
-
-CommentListRule trailing_comment_list(std::span<const Comment> comments)
-{
-    return {run_trailing_list, comments};
 }
 
 } // namespace vorlen_lib::token

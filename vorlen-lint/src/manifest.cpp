@@ -1,6 +1,6 @@
 #include "vorlen_lint/manifest.hpp"
 
-#include "white_space.hpp"
+#include "ostrel/unicode.hpp"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +11,8 @@ namespace vorlen_lint
 
 namespace
 {
+
+namespace unicode = ostrel::unicode;
 
 struct StringLiteral
 {
@@ -79,7 +81,7 @@ std::vector<ManifestCallback> manifest_callbacks(std::string_view text)
             continue;
         }
         const std::string_view between = text.substr(key.range.end, value.range.start - key.range.end);
-        if (white_space::trim(between) == ":")
+        if (unicode::trim(between) == ":")
         {
             callbacks.push_back({.name = value.decoded, .range = value.range});
         }

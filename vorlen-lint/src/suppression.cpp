@@ -1,6 +1,6 @@
 #include "vorlen_lint/suppression.hpp"
 
-#include "white_space.hpp"
+#include "ostrel/unicode.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -12,10 +12,12 @@ namespace vorlen_lint
 namespace
 {
 
+namespace unicode = ostrel::unicode;
+
 // The codes after the marker, split at commas and white space; none when the comment is no suppression.
 std::optional<NameSet> suppressed_codes(std::string_view comment)
 {
-    const std::string_view trimmed = white_space::trim(comment);
+    const std::string_view trimmed = unicode::trim(comment);
     if (!trimmed.starts_with(suppression_marker))
     {
         return std::nullopt;
@@ -33,7 +35,7 @@ std::optional<NameSet> suppressed_codes(std::string_view comment)
     };
     while (offset < rest.size())
     {
-        const std::size_t space = white_space::length_at(rest, offset);
+        const std::size_t space = unicode::whitespace_length_at(rest, offset);
         const std::size_t separator = space != 0 ? space : (rest[offset] == ',' ? 1 : 0);
         if (separator == 0)
         {
@@ -67,7 +69,7 @@ std::size_t line_end(std::string_view text, std::size_t offset)
 // Whether a line holds code once comments are skipped; `inside_block` carries an open `/* */` across lines.
 bool holds_code(std::string_view line, bool& inside_block)
 {
-    std::string_view rest = white_space::trim_start(line);
+    std::string_view rest = unicode::trim_start(line);
     while (true)
     {
         if (inside_block)
@@ -77,7 +79,7 @@ bool holds_code(std::string_view line, bool& inside_block)
             {
                 return false;
             }
-            rest = white_space::trim_start(rest.substr(close + 2));
+            rest = unicode::trim_start(rest.substr(close + 2));
             inside_block = false;
         }
         if (rest.empty())
@@ -107,7 +109,7 @@ Range covered_line(std::string_view text, std::size_t start)
     const std::size_t own_start = line_start(text, start);
     const std::size_t own_end = line_end(text, start);
     const Range own_line{own_start, own_end};
-    if (!white_space::trim_start(text.substr(own_start, start - own_start)).empty())
+    if (!unicode::trim_start(text.substr(own_start, start - own_start)).empty())
     {
         return own_line;
     }

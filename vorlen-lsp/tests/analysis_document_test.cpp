@@ -1,4 +1,5 @@
 #include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/symbol/extract.hpp"
 #include "tarnwick_testing/required_corpus.hpp"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ TEST(AnalyzeDocument, CleanTextReachesEveryPart)
     ASSERT_EQ(analysis.lint.diagnostics.size(), 1U);
     EXPECT_EQ(analysis.lint.diagnostics[0].code, "wait-zero");
     EXPECT_FALSE(analysis.lexical_tokens.empty());
-    EXPECT_EQ(analysis.symbols, tarnwick_lsp::owned_document_symbols(text));
+    EXPECT_EQ(analysis.symbols, tarnwick_lsp::symbol::extract(text));
 }
 
 TEST(AnalyzeDocument, LintReadsSuppressionsFromTheTokens)
@@ -206,7 +207,7 @@ TEST(AnalyzeDocument, CorpusScriptsGiveWellFormedAnalyses)
         SCOPED_TRACE(path.string());
         const DocumentAnalysis analysis = analyze_document(text);
         expect_well_formed(text, analysis);
-        EXPECT_EQ(analysis.symbols, tarnwick_lsp::owned_document_symbols(text));
+        EXPECT_EQ(analysis.symbols, tarnwick_lsp::symbol::extract(text));
     }
 }
 

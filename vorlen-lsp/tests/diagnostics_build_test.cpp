@@ -66,7 +66,7 @@ TEST(Diagnostics, SyntaxErrorsInProtocolTerms)
         SCOPED_TRACE(c.name);
         const auto analysis = tarnwick_lsp::analyze_document(c.text);
         EXPECT_EQ(analysis.diagnostics(uri, c.text), c.expected);
-        EXPECT_EQ(tarnwick_lsp::syntax_diagnostics(c.text), c.expected);
+        EXPECT_EQ(analysis.syntax_diagnostics(c.text), c.expected);
     }
 }
 
@@ -113,7 +113,6 @@ TEST(Diagnostics, DuplicateDeclarations)
         EXPECT_EQ(warning.related_information[0].range, c.first_range);
         const std::string first = std::string("`").append(c.message.substr(1, 1)).append("` is first declared here");
         EXPECT_EQ(warning.related_information[0].message, first);
-        EXPECT_EQ(tarnwick_lsp::diagnostics::semantic_diagnostics(uri, c.text, analysis.semantic), diagnostics);
     }
 }
 
@@ -136,7 +135,6 @@ TEST(Diagnostics, SyntaxErrorsComeFirstAndDuplicatesAreCapped)
         EXPECT_EQ(diagnostics[i].severity, i < syntax ? Severity::Error : Severity::Warning);
     }
     EXPECT_EQ(diagnostics[syntax].range.start, (Position{3, 7}));
-    EXPECT_EQ(analysis.syntax_diagnostics(text), tarnwick_lsp::syntax_diagnostics(text));
     EXPECT_EQ(analysis.syntax_diagnostics(text).size(), syntax);
 }
 

@@ -1,5 +1,5 @@
 #include "protocol_harness.hpp"
-#include "stdio_child.hpp"
+#include "tarnwick_testing/child.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TEST(ProtocolStdio, ServesStandardStreamsUntilExitOrEndOfInput)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto served = tarnwick_lsp::testing::serve_in_child(
-            [] { return serve_stdio(test_service(std::make_shared<Events>())).has_value(); }, c.input
+        auto served = tarnwick_testing::run_in_child(
+            [] { return serve_stdio(test_service(std::make_shared<Events>())).has_value() ? 0 : 3; }, c.input
         );
         EXPECT_EQ(served.status, 0);
         EXPECT_EQ(messages_in(served.output), c.expected);

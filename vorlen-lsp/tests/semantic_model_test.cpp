@@ -1,5 +1,6 @@
 #include "ostrel/ast/ast.hpp"
 #include "tarnwick_lsp/semantic.hpp"
+#include "text_at.hpp"
 
 #include <cstddef>
 #include <gtest/gtest.h>
@@ -73,17 +74,7 @@ std::string show(const ValueSource& value)
     return std::visit(Show{}, value.node);
 }
 
-// The byte offset of the `nth` occurrence of `needle`.
-std::size_t at(std::string_view text, std::string_view needle, std::size_t nth = 0)
-{
-    std::size_t offset = text.find(needle);
-    for (std::size_t i = 0; i < nth && offset != std::string_view::npos; ++i)
-    {
-        offset = text.find(needle, offset + 1);
-    }
-    EXPECT_NE(offset, std::string_view::npos) << needle;
-    return offset;
-}
+using tarnwick_lsp::testing::at;
 
 // Each declaration as "kind name [detail]".
 std::vector<std::string> declarations_of(const SemanticDocument& document)

@@ -1,5 +1,6 @@
 #include "tarnwick_lsp/semantic.hpp"
 #include "tarnwick_testing/required_corpus.hpp"
+#include "text_at.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,17 +15,7 @@ namespace
 
 using namespace tarnwick_lsp::semantic;
 
-// The byte offset of the `nth` occurrence of `needle`.
-std::size_t at(std::string_view text, std::string_view needle, std::size_t nth = 0)
-{
-    std::size_t offset = text.find(needle);
-    for (std::size_t i = 0; i < nth && offset != std::string_view::npos; ++i)
-    {
-        offset = text.find(needle, offset + 1);
-    }
-    EXPECT_NE(offset, std::string_view::npos) << needle;
-    return offset;
-}
+using tarnwick_lsp::testing::at;
 
 std::vector<std::string> names_of(const std::vector<const OwnedDeclaration*>& declarations)
 {

@@ -1,7 +1,7 @@
 #include "server_session.hpp"
-#include "stdio_child.hpp"
 #include "tarnwick_lsp/server/capabilities.hpp"
 #include "tarnwick_lsp/server/options.hpp"
+#include "tarnwick_testing/child.hpp"
 
 #include <gtest/gtest.h>
 
@@ -422,7 +422,9 @@ TEST(ServerLifecycle, ExitStatusIsZero)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto exited = serve_in_child([] { return protocol::serve_stdio(service_factory()).has_value(); }, c.input);
+        auto exited = tarnwick_testing::run_in_child(
+            [] { return protocol::serve_stdio(service_factory()).has_value() ? 0 : 3; }, c.input
+        );
         EXPECT_EQ(exited.status, 0);
         EXPECT_EQ(protocol::testing::messages_in(exited.output).size(), c.answers);
     }

@@ -41,7 +41,7 @@ std::vector<std::string> every_file_probe(
 std::vector<std::string> found_uris(const WorkspaceIndex& index, std::string_view name, const CurrentDocument& current)
 {
     std::vector<std::string> uris;
-    for (const DeclarationValue& value : global_declaration_values(index, name, current))
+    for (const DeclarationValue& value : named_declaration_values(index, name, false, current))
     {
         uris.push_back(value.uri);
     }

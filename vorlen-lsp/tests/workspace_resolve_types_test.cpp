@@ -143,9 +143,12 @@ TEST(WorkspaceResolveTypes, ResolvedOwnerChainsAndOwnerIdentities)
 TEST(WorkspaceResolveTypes, TypeIdentitiesResolveThroughTypedefs)
 {
     const WorkspaceIndex index = index_of({{"file:///w/a.nut", "typedef Foo Bar\n"}});
-    EXPECT_EQ(resolve_type_identity(index, "file:///w/a.nut", semantic::nominal("Foo")), nominal_type("Bar"));
     EXPECT_EQ(
-        resolve_type_identity(index, "file:///w/a.nut", semantic::structural({1, 4})),
+        resolve_type_identity_with_override(index, "file:///w/a.nut", semantic::nominal("Foo"), no_document),
+        nominal_type("Bar")
+    );
+    EXPECT_EQ(
+        resolve_type_identity_with_override(index, "file:///w/a.nut", semantic::structural({1, 4}), no_document),
         structural_type("file:///w/a.nut", {1, 4})
     );
 }

@@ -128,7 +128,9 @@ TEST(WorkspaceResolveValues, TheCurrentDocumentStandsInForItsIndexedCopy)
     const std::string_view edited = "local probe = A()\n";
     const semantic::SemanticDocument model = semantic_document(edited);
     const semantic::ValueSource probe{semantic::ValueSource::Declaration{byte_range(edited, "probe")}};
-    EXPECT_EQ(resolve_value_owner_with_document(index, main_uri, model, probe), nominal_type("A"));
+    EXPECT_EQ(
+        resolve_value_owner_in(index, main_uri, model, probe, current_document(main_uri, model), 0), nominal_type("A")
+    );
 }
 
 // A chain of `next` fields, `nesting` deep, on the global `root`.

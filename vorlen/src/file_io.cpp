@@ -1,5 +1,6 @@
 #include "vorlen/file_io.hpp"
 
+#include "regular_file/read.hpp"
 #include "vorlen/descriptor.hpp"
 #include "vorlen/recovery.hpp"
 #include "vorlen/temporary_file.hpp"
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <limits>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -50,18 +52,21 @@ Stamp stamp_of(const struct stat& status)
     return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
 }
 
-// Only a regular file is read: a pipe without a writer would wait forever, and a device may never end.
-std::expected<void, std::error_code> require_regular(const struct stat& status)
+// The error a file that was not read reports.
+std::error_code read_error_code(const regular_file::ReadError& error)
 {
-    if (S_ISDIR(status.st_mode))
+    switch (error.kind)
     {
-        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    case regular_file::ReadError::Kind::System:
+        return error.system;
+    case regular_file::ReadError::Kind::Directory:
+        return std::make_error_code(std::errc::is_a_directory);
+    case regular_file::ReadError::Kind::NotRegularFile:
+        return make_error_code(Refusal::NotRegularFile);
+    case regular_file::ReadError::Kind::TooLarge:
+        return std::make_error_code(std::errc::file_too_large);
     }
-    if (!S_ISREG(status.st_mode))
-    {
-        return std::unexpected(make_error_code(Refusal::NotRegularFile));
-    }
-    return {};
+    return error.system;
 }
 
 std::expected<void, std::error_code> require_stamp(const struct stat& status, const Stamp& read)
@@ -300,46 +305,14 @@ std::error_code make_error_code(Refusal refusal)
 
 std::expected<Snapshot, std::error_code> read_file(const std::filesystem::path& path)
 {
-    // The type is known before the file is opened, and checked again on what was opened.
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0)
+    // A script is read whatever its size.
+    std::expected<regular_file::Contents, regular_file::ReadError> read =
+        regular_file::read(path, std::numeric_limits<std::size_t>::max());
+    if (!read)
     {
-        return std::unexpected(last_error());
+        return std::unexpected(read_error_code(read.error()));
     }
-    if (std::expected<void, std::error_code> regular = require_regular(status); !regular)
-    {
-        return std::unexpected(regular.error());
-    }
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
-    {
-        return std::unexpected(last_error());
-    }
-    if (std::expected<void, std::error_code> regular = require_regular(status); !regular)
-    {
-        return std::unexpected(regular.error());
-    }
-
-    Snapshot snapshot{.text = {}, .stamp = stamp_of(status)};
-    snapshot.text.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (count < 0)
-        {
-            return std::unexpected(last_error());
-        }
-        if (count == 0)
-        {
-            return snapshot;
-        }
-        snapshot.text.append(buffer, static_cast<std::size_t>(count));
-    }
+    return Snapshot{.text = std::move(read->text), .stamp = stamp_of(read->status)};
 }
 
 std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& path)

@@ -2,6 +2,7 @@
 
 #include "ostrel/annotation/gutter.hpp"
 #include "ostrel/annotation/line_printer.hpp"
+#include "ostrel/unicode.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,16 +32,13 @@ Range clamp(Range range, std::size_t size)
     return {std::min(range.start, end), end};
 }
 
-bool is_continuation(char c)
-{
-    return (static_cast<std::uint8_t>(c) & 0xC0U) == 0x80U;
-}
-
 // Moves an offset of `text` back (or forward) to a character boundary; at most three bytes, so a stray
 // continuation byte of invalid text does not move it far.
 std::size_t boundary_before(std::string_view text, std::size_t pos)
 {
-    for (int step = 0; step < 3 && pos > 0 && pos < text.size() && is_continuation(text[pos]); ++step)
+    for (int step = 0;
+         step < 3 && pos > 0 && pos < text.size() && unicode::is_continuation(static_cast<unsigned char>(text[pos]));
+         ++step)
     {
         --pos;
     }
@@ -49,7 +47,8 @@ std::size_t boundary_before(std::string_view text, std::size_t pos)
 
 std::size_t boundary_after(std::string_view text, std::size_t pos)
 {
-    for (int step = 0; step < 3 && pos < text.size() && is_continuation(text[pos]); ++step)
+    for (int step = 0; step < 3 && pos < text.size() && unicode::is_continuation(static_cast<unsigned char>(text[pos]));
+         ++step)
     {
         ++pos;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdio>
+#include "tarnwick_testing/child.hpp"
+
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarnwick_testing
@@ -20,45 +20,20 @@ inline std::string run_unprivileged(const std::function<std::string()>& body)
     {
         return body();
     }
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0)
-    {
-        return "pipe failed";
-    }
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close(pipe_ends[0]);
-        std::string result = "could not drop root";
-        // The checkout may lie where that user cannot go: the body starts in the root folder, so it can always
-        // come back to where it started.
-        if (::setgid(unprivileged_id) == 0 && ::setuid(unprivileged_id) == 0 && ::chdir("/") == 0)
-        {
-            result = body();
-        }
-        for (std::size_t done = 0; done < result.size();)
-        {
-            const ssize_t count = ::write(pipe_ends[1], result.data() + done, result.size() - done);
-            if (count <= 0)
-            {
-                break;
-            }
-            done += static_cast<std::size_t>(count);
-        }
-        ::_exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    {
-        result.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return result;
+    return run_in_child(
+               [&]
+               {
+                   std::string result = "could not drop root";
+                   // The checkout may lie where that user cannot go: the body starts in the root folder, so it can
+                   // always come back to where it started.
+                   if (::setgid(unprivileged_id) == 0 && ::setuid(unprivileged_id) == 0 && ::chdir("/") == 0)
+                   {
+                       result = body();
+                   }
+                   write_all(STDOUT_FILENO, result);
+                   return 0;
+               }
+    ).output;
 }
 
 } // namespace tarnwick_testing

@@ -27,6 +27,11 @@ constexpr bool is_continuation(unsigned char byte)
 // The character that starts at `offset`, which must be below text.size().
 Character decode(std::string_view text, std::size_t offset);
 
+// The start of the character that ends at `end`, which lies on a character boundary above 0. Every byte that is no
+// continuation byte starts a character, so it starts at most three continuation bytes back; a stray continuation
+// byte is a character of its own.
+std::size_t character_start_before(std::string_view text, std::size_t end);
+
 bool is_valid_utf8(std::string_view text);
 
 } // namespace utf8

@@ -13,12 +13,6 @@ namespace ast = ostrel::ast::expression;
 // Any expression: nested parentheses print as one pair, every other kind by its own rule.
 NodeRule<ast::Expression> expression(const ast::Expression& value);
 
-// Every kind but parentheses; a parenthesized expression here is an internal error.
-NodeRule<ast::Expression> expression_without_parens(const ast::Expression& value);
-
-// One pair of parentheses with its content; nested pairs are collapsed by `expression`.
-NodeRule<ast::ParensExpression> parens_expression(const ast::ParensExpression& value);
-
 // `base.name` on one line, else glued after a multi-line base, else the dot on the next line one level deeper.
 NodeRule<ast::PropertyExpression> property_expression(const ast::PropertyExpression& value);
 

@@ -80,26 +80,13 @@ bool comments_stand_apart(const writer::Writer& w, const ostrel::token::Token& t
 // The token's canonical text only. A float literal without a finite value keeps its text in the writer's source.
 TokenRule token_type(const ostrel::token::Token& token);
 
-// Blank lines before a token shrink to one (none at the output or a block start); comment lines keep their own
-// lines. With `fail_on_blank_line`, a blank line that would be written makes the rule fail.
-LinesRule token_before_lines(std::span<const ostrel::token::TokenLine> lines, bool fail_on_blank_line);
-
 // Only the comment lines before a token, each on a line of its own.
 LinesRule token_before_lines_only(std::span<const ostrel::token::TokenLine> lines);
 
 // In single-line mode: each comment between blanks.
 CommentListRule single_line_comment_list(std::span<const ostrel::token::Comment> comments);
 
-// Each comment ending its own line.
-CommentListRule multi_line_comment_list(std::span<const ostrel::token::Comment> comments);
-
-// Each comment ending its own line, line comments not re-flowed.
-CommentListRule multi_line_comment_list_no_wrap(std::span<const ostrel::token::Comment> comments);
-
 // The single-line list when it fits, else the multi-line list.
 CommentListRule comment_list(std::span<const ostrel::token::Comment> comments);
-
-// The single-line list when it fits, else the multi-line list without re-flowing.
-CommentListRule trailing_comment_list(std::span<const ostrel::token::Comment> comments);
 
 } // namespace vorlen_lib::token

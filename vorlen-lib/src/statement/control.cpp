@@ -1,11 +1,11 @@
 #include "control.hpp"
 
-#include "layout.hpp"
 #include "ostrel/ast/ast.hpp"
 #include "vorlen_lib/combinators/base.hpp"
 #include "vorlen_lib/combinators/writer.hpp"
 #include "vorlen_lib/comment.hpp"
 #include "vorlen_lib/expression.hpp"
+#include "vorlen_lib/expression/layout.hpp"
 #include "vorlen_lib/statement.hpp"
 #include "vorlen_lib/statement/separator.hpp"
 #include "vorlen_lib/token.hpp"
@@ -28,6 +28,7 @@ using combinators::writer::flat_mode;
 using combinators::writer::indented;
 using combinators::writer::single_line;
 using combinators::writer::space;
+using expression::layout::bracket_space;
 using ostrel::token::TokenLine;
 using token::token;
 

@@ -58,23 +58,4 @@ Diagnostic duplicate_diagnostic(std::string_view uri, const LineIndex& lines, co
     return diagnostic;
 }
 
-Diagnostic duplicate_diagnostic(std::string_view uri, std::string_view text, const semantic::OwnedDuplicate& duplicate)
-{
-    return duplicate_diagnostic(uri, LineIndex(text), duplicate);
-}
-
-std::vector<Diagnostic> semantic_diagnostics(
-    std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
-)
-{
-    const LineIndex lines(text);
-    std::vector<Diagnostic> diagnostics;
-    diagnostics.reserve(model.duplicates.size());
-    for (const semantic::OwnedDuplicate& duplicate : model.duplicates)
-    {
-        diagnostics.push_back(duplicate_diagnostic(uri, lines, duplicate));
-    }
-    return diagnostics;
-}
-
 } // namespace tarnwick_lsp::diagnostics

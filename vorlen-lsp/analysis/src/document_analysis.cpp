@@ -206,11 +206,6 @@ vorlen_lint::Analysis lint_parsed_document(std::string_view text, const Document
     return vorlen_lint::analyze_statements_with_tokens(text, parse.statements, parse.regions.tokenization.regions);
 }
 
-std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text)
-{
-    return analyze_document(text).syntax_diagnostics(text);
-}
-
 diagnostics::Diagnostic diagnostic(std::string_view text, std::size_t start, std::size_t end, std::string message)
 {
     return diagnostics::build(text, start, end, std::move(message), diagnostics::Severity::Error);
@@ -224,11 +219,6 @@ diagnostics::Diagnostic warning(std::string_view text, std::size_t start, std::s
 std::vector<symbol::DocumentSymbol> document_symbols(std::string_view text)
 {
     return symbol::into_lsp(symbol::extract(text), LineIndex(text));
-}
-
-std::vector<symbol::OwnedDocumentSymbol> owned_document_symbols(std::string_view text)
-{
-    return symbol::extract(text);
 }
 
 semantic::SemanticDocument semantic_document(std::string_view text)

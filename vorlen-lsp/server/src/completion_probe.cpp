@@ -13,22 +13,6 @@ namespace tarnwick_lsp
 namespace
 {
 
-// The start of the character that ends at `end`, which lies on a character boundary above 0.
-std::size_t previous_character_start(std::string_view text, std::size_t end)
-{
-    std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0U) == 0x80U)
-    {
-        --start;
-    }
-    if (start + unicode::decode(text, start).length == end)
-    {
-        return start;
-    }
-    // A stray continuation byte is a character of its own.
-    return end - 1;
-}
-
 bool is_identifier_character(const unicode::Character& character)
 {
     return character.valid && (character.code_point == U'_' || unicode::is_alphanumeric(character.code_point));
@@ -47,7 +31,7 @@ std::size_t identifier_prefix_start(std::string_view text, std::size_t offset)
     std::size_t start = std::min(offset, text.size());
     while (start > 0)
     {
-        std::size_t previous = previous_character_start(text, start);
+        std::size_t previous = unicode::character_start_before(text, start);
         if (!is_identifier_character(unicode::decode(text, previous)))
         {
             break;

@@ -58,31 +58,28 @@ std::optional<CursorParams> cursor_params(const nlohmann::json& params)
 
 std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams& cursor)
 {
-    auto documents = backend.documents.read();
-    const auto* document = find_open_document(*documents, cursor.uri);
-    if (document == nullptr)
-    {
-        return std::nullopt;
-    }
-    const std::string_view text = document->text;
-    const auto& model = *document->semantic;
-    auto offset = offset_at(text, cursor.position.line, cursor.position.character);
-    if (!offset)
-    {
-        return std::nullopt;
-    }
-    const auto targets = model.targets_at(*offset);
-    if (auto member = resolve_member_at(text, model, *offset))
-    {
-        return CursorTarget{
-            std::move(member->name), member->range, CursorTarget::Member{std::move(member->owner)}, targets};
-    }
-    auto symbol = resolve_symbol_at(text, model, *offset);
-    if (!symbol)
-    {
-        return std::nullopt;
-    }
-    return CursorTarget{std::move(symbol->name), symbol->range, symbol_node(std::move(symbol->target)), targets};
+    return read_at_cursor(
+        backend,
+        cursor,
+        [](const Document& document, std::size_t offset) -> std::optional<CursorTarget>
+        {
+            const std::string_view text = document.text;
+            const auto& model = *document.semantic;
+            const auto targets = model.targets_at(offset);
+            if (auto member = resolve_member_at(text, model, offset))
+            {
+                return CursorTarget{
+                    std::move(member->name), member->range, CursorTarget::Member{std::move(member->owner)}, targets};
+            }
+            auto symbol = resolve_symbol_at(text, model, offset);
+            if (!symbol)
+            {
+                return std::nullopt;
+            }
+            return CursorTarget{
+                std::move(symbol->name), symbol->range, symbol_node(std::move(symbol->target)), targets};
+        }
+    );
 }
 
 } // namespace tarnwick_lsp

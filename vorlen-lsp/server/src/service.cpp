@@ -13,6 +13,7 @@
 #include "tarnwick_lsp/server/sync.hpp"
 #include "tarnwick_lsp/server/workspace_symbol_request.hpp"
 
+#include <concepts>
 #include <string>
 #include <utility>
 
@@ -34,8 +35,13 @@ void add_request(
     );
 }
 
-// A request answered without waiting: its handler returns the answer, and the adapter makes the coroutine.
+// What a handler that answers without waiting returns: the result, or the result or an error. JSON text has its own
+// adapter, so it is never sent as a JSON string.
 template <typename Answer>
+concept ImmediateAnswer = std::same_as<Answer, json> || std::same_as<Answer, protocol::Outcome>;
+
+// A request answered without waiting: its handler returns the answer, and the adapter makes the coroutine.
+template <ImmediateAnswer Answer>
 void add_request(
     protocol::Service& service,
     const std::shared_ptr<Backend>& backend,

@@ -101,53 +101,60 @@ json signature_help_result(Backend& backend, const json& params)
     {
         return nullptr;
     }
+
     // The document's own call is resolved against its stored model without copying it; only a probe needs the text.
-    SharedText text;
-    std::optional<std::size_t> offset;
-    std::optional<semantic::OwnedCall> call;
-    std::vector<semantic::OwnedSignature> signatures;
+    struct AtCursor
     {
-        auto documents = backend.documents.read();
-        const auto* document = find_open_document(*documents, cursor->uri);
-        if (document == nullptr)
+        std::size_t offset = 0;
+        std::optional<semantic::OwnedCall> call = {};
+        std::vector<semantic::OwnedSignature> signatures = {};
+        SharedText text = {};
+    };
+
+    auto found = read_at_cursor(
+        backend,
+        *cursor,
+        [&](const Document& document, std::size_t offset) -> std::optional<AtCursor>
         {
-            return nullptr;
+            AtCursor at{.offset = offset};
+            if (const auto* call = document.semantic->call_at(offset))
+            {
+                at.call = *call;
+                auto index = backend.workspace.read();
+                at.signatures =
+                    workspace::callable_signatures_with_document(*index, cursor->uri, *document.semantic, call->callee);
+            }
+            else
+            {
+                at.text = document.text;
+            }
+            return at;
         }
-        offset = offset_at(document->text, cursor->position.line, cursor->position.character);
-        if (!offset)
-        {
-            return nullptr;
-        }
-        if (const auto* found = document->semantic->call_at(*offset))
-        {
-            call = *found;
-            auto index = backend.workspace.read();
-            signatures =
-                workspace::callable_signatures_with_document(*index, cursor->uri, *document->semantic, call->callee);
-        }
-        else
-        {
-            text = document->text;
-        }
+    );
+    if (!found)
+    {
+        return nullptr;
     }
-    if (!call)
+    if (!found->call)
     {
-        auto probe = signature_help_probe(text, *offset);
+        auto probe = signature_help_probe(found->text, found->offset);
         if (!probe)
         {
             return nullptr;
         }
-        call = std::move(probe->call);
+        found->call = std::move(probe->call);
         auto index = backend.workspace.read();
-        signatures = workspace::callable_signatures_with_document(*index, cursor->uri, probe->model, call->callee);
+        found->signatures =
+            workspace::callable_signatures_with_document(*index, cursor->uri, probe->model, found->call->callee);
     }
+    const auto& signatures = found->signatures;
     if (signatures.empty())
     {
         return nullptr;
     }
     const auto active = previous_active_signature(params, signatures.size());
     return signature_help_json(
-        signatures, active, active_parameter(call->argument_ranges, *offset, signatures[active])
+        signatures, active, active_parameter(found->call->argument_ranges, found->offset, signatures[active])
     );
 }
 

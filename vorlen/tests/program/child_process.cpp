@@ -1,5 +1,6 @@
 #include "child_process.hpp"
 
+#include "tarnwick_testing/child.hpp"
 #include "tarnwick_testing/file.hpp"
 #include "tarnwick_testing/unprivileged.hpp"
 
@@ -10,7 +11,6 @@
 #include <fmt/format.h>
 #include <pty.h>
 #include <sched.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -78,15 +78,6 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts)
     }
     pointers.push_back(nullptr);
     return pointers;
-}
-
-void read_all(int fd, std::string& into)
-{
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
-    {
-        into.append(buffer, static_cast<std::size_t>(count));
-    }
 }
 
 } // namespace
@@ -194,14 +185,12 @@ Outcome finish(Running& running)
             running.io.on_output();
         }
         // Reading a terminal ends with an error once the program's end is closed.
-        read_all(running.output, outcome.out);
+        outcome.out += tarnwick_testing::read_all(running.output);
         ::close(running.output);
         running.output = -1;
     }
-    int status = 0;
-    ::waitpid(running.pid, &status, 0);
+    outcome.status = tarnwick_testing::wait_for(running.pid);
     running.pid = -1;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (running.io.output == Output::File)
     {
         outcome.out = tarnwick_testing::read_file(running.streams->path() / "out");

@@ -49,11 +49,6 @@ inline std::unexpected<error::ParseError> failure(error::ParseError error)
     return std::unexpected(std::move(error));
 }
 
-inline bool is_fatal_failure(const auto& result)
-{
-    return !result.has_value() && result.error().is_fatal;
-}
-
 // The value replaced by `f(value)`.
 template <class T, class F> auto map_val(ParseResult<T>&& result, F&& f) -> ParseResult<std::invoke_result_t<F, T&&>>
 {

@@ -58,11 +58,4 @@ Diagnostic duplicate_diagnostic(
     std::string_view uri, const LineIndex& lines, const semantic::OwnedDuplicate& duplicate
 );
 
-Diagnostic duplicate_diagnostic(std::string_view uri, std::string_view text, const semantic::OwnedDuplicate& duplicate);
-
-// One warning per duplicate declaration of the model, in recording order.
-std::vector<Diagnostic> semantic_diagnostics(
-    std::string_view uri, std::string_view text, const semantic::SemanticDocument& model
-);
-
 } // namespace tarnwick_lsp::diagnostics

@@ -99,17 +99,12 @@ DocumentAnalysis analyze_parsed_document(
 
 vorlen_lint::Analysis lint_parsed_document(std::string_view text, const DocumentParse& parse);
 
-// The syntax errors of a text as error diagnostics.
-std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text);
-
 diagnostics::Diagnostic diagnostic(std::string_view text, std::size_t start, std::size_t end, std::string message);
 
 diagnostics::Diagnostic warning(std::string_view text, std::size_t start, std::size_t end, std::string message);
 
 // The document symbols of a text in protocol terms.
 std::vector<symbol::DocumentSymbol> document_symbols(std::string_view text);
-
-std::vector<symbol::OwnedDocumentSymbol> owned_document_symbols(std::string_view text);
 
 // The model of a text alone, as for the probes of signature help and member completion.
 semantic::SemanticDocument semantic_document(std::string_view text);

@@ -8,7 +8,9 @@ namespace tarnwick_lsp::unicode
 {
 
 using ostrel::unicode::Character;
+using ostrel::unicode::character_start_before;
 using ostrel::unicode::decode;
+using ostrel::unicode::is_continuation;
 using ostrel::unicode::is_valid_utf8;
 using ostrel::unicode::is_whitespace;
 using ostrel::unicode::trim;

@@ -1,5 +1,7 @@
 #include "tarnwick_lsp/symbol/workspace.hpp"
 
+#include "tarnwick_lsp/unicode.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -26,11 +28,6 @@ std::string ascii_lowercase(std::string_view text)
     return lowered;
 }
 
-bool is_continuation_byte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
 // Whether every character of the query occurs in the name in order. A character is a lead byte with the
 // continuation bytes after it, searched for whole, so a match never straddles two characters of the name.
 bool has_characters_in_order(std::string_view name, std::string_view query)
@@ -39,7 +36,7 @@ bool has_characters_in_order(std::string_view name, std::string_view query)
     for (std::size_t at = 0; at < query.size();)
     {
         std::size_t length = 1;
-        while (at + length < query.size() && is_continuation_byte(query[at + length]))
+        while (at + length < query.size() && unicode::is_continuation(static_cast<unsigned char>(query[at + length])))
         {
             ++length;
         }

@@ -256,17 +256,6 @@ std::optional<std::vector<OwnedSignature>> arity_signatures(
     return arity_signatures(session, session.current().uri, model, callee);
 }
 
-std::vector<OwnedSignature> callable_declaration_signatures(
-    const WorkspaceIndex& index,
-    const semantic::OwnedDeclaration& declaration,
-    std::string_view uri,
-    const semantic::SemanticDocument& model
-)
-{
-    ResolveSession session(index, current_document(uri, model));
-    return declaration_signatures(session, declaration);
-}
-
 std::vector<OwnedSignature> callable_signatures_with_document(
     const WorkspaceIndex& index,
     std::string_view uri,

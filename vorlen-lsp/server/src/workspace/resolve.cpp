@@ -30,13 +30,6 @@ std::vector<DeclarationValue> named_declaration_values(
     return session.named(name, top_level);
 }
 
-std::vector<DeclarationValue> global_declaration_values(
-    const WorkspaceIndex& index, std::string_view name, const CurrentDocument& current
-)
-{
-    return named_declaration_values(index, name, false, current);
-}
-
 std::optional<ResolvedType> resolve_value_owner(
     const WorkspaceIndex& index, std::string_view uri, const semantic::ValueSource& value
 )
@@ -51,17 +44,6 @@ std::optional<ResolvedType> resolve_value_owner(
     return session.value(key, *file->semantic, value, 0);
 }
 
-std::optional<ResolvedType> resolve_value_owner_with_document(
-    const WorkspaceIndex& index,
-    std::string_view uri,
-    const semantic::SemanticDocument& model,
-    const semantic::ValueSource& value
-)
-{
-    ResolveSession session(index, current_document(uri, model));
-    return session.value(session.current().uri, model, value, 0);
-}
-
 std::optional<ResolvedType> resolve_value_owner_in(
     const WorkspaceIndex& index,
     std::optional<std::string_view> uri,
@@ -74,20 +56,6 @@ std::optional<ResolvedType> resolve_value_owner_in(
     ResolveSession session(index, current);
     const auto key = canonical_uri(uri);
     return session.value(key, model, value, depth);
-}
-
-std::optional<ResolvedType> declaration_value_type(
-    const WorkspaceIndex& index,
-    std::optional<std::string_view> uri,
-    const semantic::OwnedDeclaration& declaration,
-    bool called,
-    const CurrentDocument& current,
-    std::size_t depth
-)
-{
-    ResolveSession session(index, current);
-    const auto key = canonical_uri(uri);
-    return session.declaration_type(key, declaration, called, depth);
 }
 
 std::optional<std::string> resolve_nominal_type(
@@ -107,13 +75,6 @@ std::optional<ResolvedType> resolve_type_identity_with_override(
 {
     ResolveSession session(index, current);
     return session.type_identity(uri::canonical(uri), identity);
-}
-
-std::optional<ResolvedType> resolve_type_identity(
-    const WorkspaceIndex& index, std::string_view uri, const semantic::TypeIdentity& identity
-)
-{
-    return resolve_type_identity_with_override(index, uri, identity, no_document);
 }
 
 std::optional<std::vector<std::string>> owner_chain(
@@ -154,18 +115,6 @@ std::optional<semantic::TypeIdentity> owner_identity(std::string_view uri, const
         }
     }
     return std::nullopt;
-}
-
-std::optional<TypeComparison> type_comparison(
-    const WorkspaceIndex& index,
-    std::string_view uri,
-    const semantic::SemanticDocument& model,
-    const semantic::TypeIdentity& expected,
-    const semantic::ValueSource& value
-)
-{
-    ResolveSession session(index, current_document(uri, model));
-    return session.compare(session.current().uri, model, expected, value);
 }
 
 } // namespace tarnwick_lsp::workspace

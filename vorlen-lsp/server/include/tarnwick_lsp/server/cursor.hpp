@@ -6,11 +6,13 @@
 #include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/symbol_at.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 // What every request about a position shares: its document and position.
@@ -28,6 +30,26 @@ std::optional<std::uint64_t> natural_number(const nlohmann::json& value);
 
 // `textDocument.uri` and `position` of a request's params; nothing when either is missing or malformed.
 std::optional<CursorParams> cursor_params(const nlohmann::json& params);
+
+// Runs `read` on the open document of the cursor and the cursor's byte offset in it, under the documents read guard;
+// nothing when the document is not open or the position lies outside its text. `read` returns an optional.
+template <typename Read>
+auto read_at_cursor(const Backend& backend, const CursorParams& cursor, Read&& read)
+    -> decltype(read(std::declval<const Document&>(), std::size_t{}))
+{
+    auto documents = backend.documents.read();
+    const Document* document = find_open_document(*documents, cursor.uri);
+    if (document == nullptr)
+    {
+        return std::nullopt;
+    }
+    const auto offset = offset_at(document->text, cursor.position.line, cursor.position.character);
+    if (!offset)
+    {
+        return std::nullopt;
+    }
+    return read(*document, *offset);
+}
 
 // What the name at a request's cursor stands for: a member, else a declaration of the document or a global name.
 struct CursorTarget
@@ -48,8 +70,7 @@ struct CursorTarget
     conditional::VmTargets targets = conditional::all_machines;
 };
 
-// `resolve_member`, else `resolve_symbol`, at the cursor of an open document, under the documents read guard;
-// nothing when the document is not open or the position names nothing.
+// `resolve_member`, else `resolve_symbol`, at the cursor (`read_at_cursor`); nothing when the position names nothing.
 std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams& cursor);
 
 } // namespace tarnwick_lsp

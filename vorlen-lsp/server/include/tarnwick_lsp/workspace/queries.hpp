@@ -139,14 +139,6 @@ std::optional<std::vector<semantic::OwnedSignature>> arity_signatures(
     const semantic::ValueSource& callee
 );
 
-// The signatures that calling one declaration offers; a class offers its constructors under its own name.
-std::vector<semantic::OwnedSignature> callable_declaration_signatures(
-    const WorkspaceIndex& index,
-    const semantic::OwnedDeclaration& declaration,
-    std::string_view uri,
-    const semantic::SemanticDocument& model
-);
-
 // The signatures shown for a call, sorted by label without repeats.
 std::vector<semantic::OwnedSignature> callable_signatures_with_document(
     const WorkspaceIndex& index,

@@ -58,21 +58,9 @@ std::vector<DeclarationValue> named_declaration_values(
     const WorkspaceIndex& index, std::string_view name, bool top_level, const CurrentDocument& current
 );
 
-std::vector<DeclarationValue> global_declaration_values(
-    const WorkspaceIndex& index, std::string_view name, const CurrentDocument& current
-);
-
 // The type of a value of the stored model of the file; nothing when the file is not indexed.
 std::optional<ResolvedType> resolve_value_owner(
     const WorkspaceIndex& index, std::string_view uri, const semantic::ValueSource& value
-);
-
-// The same with `model` standing in for the file's stored model.
-std::optional<ResolvedType> resolve_value_owner_with_document(
-    const WorkspaceIndex& index,
-    std::string_view uri,
-    const semantic::SemanticDocument& model,
-    const semantic::ValueSource& value
 );
 
 // The type of a value of `model` (the model of the file `uri` when one is given), resolving `depth` levels down.
@@ -81,16 +69,6 @@ std::optional<ResolvedType> resolve_value_owner_in(
     std::optional<std::string_view> uri,
     const semantic::SemanticDocument& model,
     const semantic::ValueSource& value,
-    const CurrentDocument& current,
-    std::size_t depth
-);
-
-// The type of a declaration's value, or with `called` of what calling it returns.
-std::optional<ResolvedType> declaration_value_type(
-    const WorkspaceIndex& index,
-    std::optional<std::string_view> uri,
-    const semantic::OwnedDeclaration& declaration,
-    bool called,
     const CurrentDocument& current,
     std::size_t depth
 );
@@ -105,10 +83,6 @@ std::optional<ResolvedType> resolve_type_identity_with_override(
     std::string_view uri,
     const semantic::TypeIdentity& identity,
     const CurrentDocument& current
-);
-
-std::optional<ResolvedType> resolve_type_identity(
-    const WorkspaceIndex& index, std::string_view uri, const semantic::TypeIdentity& identity
 );
 
 // The class and the classes it extends, nearest first; nothing on a cycle or disagreeing parents.
@@ -129,6 +103,7 @@ std::vector<ResolvedType> resolved_owner_chain(
 // The identity under which the file records members of the type, if it records any.
 std::optional<semantic::TypeIdentity> owner_identity(std::string_view uri, const ResolvedType& type);
 
+// A value's class compared with an expected class, when both are declared classes or structs throughout their chains.
 struct TypeComparison
 {
     std::string actual;
@@ -138,15 +113,5 @@ struct TypeComparison
 
     friend bool operator==(const TypeComparison&, const TypeComparison&) = default;
 };
-
-// Compares a value of the model with an expected type, when both are declared classes or structs throughout their
-// chains. The model stands in for the file `uri`.
-std::optional<TypeComparison> type_comparison(
-    const WorkspaceIndex& index,
-    std::string_view uri,
-    const semantic::SemanticDocument& model,
-    const semantic::TypeIdentity& expected,
-    const semantic::ValueSource& value
-);
 
 } // namespace tarnwick_lsp::workspace
