@@ -2,6 +2,7 @@
 
 #include "tarnwick_testing/child.hpp"
 
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -23,6 +24,9 @@ inline std::string run_unprivileged(const std::function<std::string()>& body)
     return run_in_child(
                [&]
                {
+                   // Only the result goes through the pipe: what the body prints goes to the error output.
+                   const int result_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+                   ::dup2(STDERR_FILENO, STDOUT_FILENO);
                    std::string result = "could not drop root";
                    // The checkout may lie where that user cannot go: the body starts in the root folder, so it can
                    // always come back to where it started.
@@ -30,7 +34,7 @@ inline std::string run_unprivileged(const std::function<std::string()>& body)
                    {
                        result = body();
                    }
-                   write_all(STDOUT_FILENO, result);
+                   write_all(result_fd, result);
                    return 0;
                }
     ).output;
