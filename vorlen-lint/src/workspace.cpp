@@ -5,6 +5,7 @@
 #include "vorlen_lint/manifest.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -124,10 +125,24 @@ namespace
 
 void add(Workspace& workspace, const Analysis& analysis)
 {
-    workspace.threaded_loops.add(analysis);
-    workspace.unregistered_signals.add(analysis);
-    workspace.remote_contracts.add(analysis);
-    workspace.manifest_callbacks.add(analysis);
+    std::apply([&analysis](auto&... rule) { (rule.add(analysis), ...); }, workspace.rules);
+}
+
+// A file rule's findings follow the file's own, rule by rule in list order.
+template <class Rule> void check_file(const Rule& rule, const Analysis& analysis, std::vector<Diagnostic>& found)
+{
+    if constexpr (FileRule<Rule>)
+    {
+        rule.check(analysis, found);
+    }
+}
+
+template <class Rule> void check_manifest(const Rule& rule, std::string_view manifest, std::vector<Diagnostic>& found)
+{
+    if constexpr (ManifestRule<Rule>)
+    {
+        std::ranges::move(rule.check(manifest), std::back_inserter(found));
+    }
 }
 
 bool is_suppressed(const Diagnostic& diagnostic, const std::vector<Suppression>& suppressions)
@@ -189,9 +204,7 @@ Workspace Workspace::build(std::span<const Analysis> analyses)
 std::vector<Diagnostic> Workspace::diagnostics_with_options(const Analysis& analysis, bool include_opt_in) const
 {
     std::vector<Diagnostic> found = analysis.diagnostics;
-    threaded_loops.check(analysis, found);
-    unregistered_signals.check(analysis, found);
-    remote_contracts.check(analysis, found);
+    std::apply([&](const auto&... rule) { (check_file(rule, analysis, found), ...); }, rules);
     finish(found, analysis, include_opt_in);
     return found;
 }
@@ -203,7 +216,9 @@ std::vector<Diagnostic> Workspace::diagnostics(const Analysis& analysis) const
 
 std::vector<Diagnostic> Workspace::manifest_diagnostics(std::string_view text) const
 {
-    return manifest_callbacks.check(text);
+    std::vector<Diagnostic> found;
+    std::apply([&](const auto&... rule) { (check_manifest(rule, text, found), ...); }, rules);
+    return found;
 }
 
 } // namespace vorlen_lint
