@@ -5,7 +5,6 @@
 #include "vorlen_lint/manifest.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -103,12 +102,11 @@ void ManifestCallbacks::add(const Analysis& analysis)
     }
 }
 
-std::vector<Diagnostic> ManifestCallbacks::check(std::string_view manifest) const
+void ManifestCallbacks::check(std::string_view manifest, std::vector<Diagnostic>& found) const
 {
-    std::vector<Diagnostic> found;
     if (!is_json(manifest))
     {
-        return found;
+        return;
     }
     for (const auto& callback : manifest_callbacks(manifest))
     {
@@ -117,7 +115,6 @@ std::vector<Diagnostic> ManifestCallbacks::check(std::string_view manifest) cons
             found.push_back(finding(codes::unresolved_manifest_callback, callback.range, callback.name));
         }
     }
-    return found;
 }
 
 namespace
@@ -128,21 +125,18 @@ void add(Workspace& workspace, const Analysis& analysis)
     std::apply([&analysis](auto&... rule) { (rule.add(analysis), ...); }, workspace.rules);
 }
 
-// A file rule's findings follow the file's own, rule by rule in list order.
-template <class Rule> void check_file(const Rule& rule, const Analysis& analysis, std::vector<Diagnostic>& found)
+// Every rule that checks a `Checked` (a file's analysis or a manifest's text) appends its findings, in list order.
+template <class Checked>
+void check_all(const CrossFileRules& rules, const Checked& checked, std::vector<Diagnostic>& found)
 {
-    if constexpr (FileRule<Rule>)
+    const auto check = [&](const auto& rule)
     {
-        rule.check(analysis, found);
-    }
-}
-
-template <class Rule> void check_manifest(const Rule& rule, std::string_view manifest, std::vector<Diagnostic>& found)
-{
-    if constexpr (ManifestRule<Rule>)
-    {
-        std::ranges::move(rule.check(manifest), std::back_inserter(found));
-    }
+        if constexpr (requires { rule.check(checked, found); })
+        {
+            rule.check(checked, found);
+        }
+    };
+    std::apply([&](const auto&... rule) { (check(rule), ...); }, rules);
 }
 
 bool is_suppressed(const Diagnostic& diagnostic, const std::vector<Suppression>& suppressions)
@@ -204,7 +198,7 @@ Workspace Workspace::build(std::span<const Analysis> analyses)
 std::vector<Diagnostic> Workspace::diagnostics_with_options(const Analysis& analysis, bool include_opt_in) const
 {
     std::vector<Diagnostic> found = analysis.diagnostics;
-    std::apply([&](const auto&... rule) { (check_file(rule, analysis, found), ...); }, rules);
+    check_all(rules, analysis, found);
     finish(found, analysis, include_opt_in);
     return found;
 }
@@ -217,7 +211,7 @@ std::vector<Diagnostic> Workspace::diagnostics(const Analysis& analysis) const
 std::vector<Diagnostic> Workspace::manifest_diagnostics(std::string_view text) const
 {
     std::vector<Diagnostic> found;
-    std::apply([&](const auto&... rule) { (check_manifest(rule, text, found), ...); }, rules);
+    check_all(rules, text, found);
     return found;
 }
 

@@ -31,7 +31,7 @@ template <class... Args> struct Rule : Row
     }
 };
 
-#define VORLEN_LINT_RULE(name, code, message, opt_in, ...)                                                            \
+#define VORLEN_LINT_RULE(name, code, message, opt_in, ...)                                                             \
     inline constexpr Rule<__VA_ARGS__> name{code, message, opt_in};
 #include "vorlen_lint/codes.def"
 #undef VORLEN_LINT_RULE

@@ -2,7 +2,6 @@
 
 #include "vorlen_lint/analysis.hpp"
 
-#include <concepts>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -57,22 +56,26 @@ struct ManifestCallbacks
 
     void add(const Analysis& analysis);
     // Nothing for a text that is no JSON.
-    std::vector<Diagnostic> check(std::string_view manifest) const;
+    void check(std::string_view manifest, std::vector<Diagnostic>& found) const;
 
     friend bool operator==(const ManifestCallbacks&, const ManifestCallbacks&) = default;
 };
 
 // A cross-file rule gathers facts from every file and checks either each file or each manifest against them.
 template <class Rule>
-concept FileRule = requires(Rule& rule, const Rule& built, const Analysis& analysis, std::vector<Diagnostic>& found) {
+concept FileRule = requires(Rule& rule, const Rule& built, const Analysis& analysis, std::vector<Diagnostic>& found)
+{
     rule.add(analysis);
     built.check(analysis, found);
 };
 
 template <class Rule>
-concept ManifestRule = requires(Rule& rule, const Rule& built, const Analysis& analysis, std::string_view manifest) {
+concept ManifestRule = requires(
+    Rule& rule, const Rule& built, const Analysis& analysis, std::string_view manifest, std::vector<Diagnostic>& found
+)
+{
     rule.add(analysis);
-    { built.check(manifest) } -> std::same_as<std::vector<Diagnostic>>;
+    built.check(manifest, found);
 };
 
 template <class Rule>
