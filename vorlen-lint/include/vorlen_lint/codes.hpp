@@ -24,10 +24,10 @@ struct Row
 // compile.
 template <class... Args> struct Rule : Row
 {
-    consteval Rule(std::string_view code_, std::string_view message_, bool opt_in_)
-        : Row{code_, message_, opt_in_}
+    consteval Rule(std::string_view row_code, std::string_view row_message, bool row_opt_in)
+        : Row{row_code, row_message, row_opt_in}
     {
-        static_cast<void>(fmt::format_string<Args...>(message_));
+        static_cast<void>(fmt::format_string<Args...>(row_message));
     }
 };
 
