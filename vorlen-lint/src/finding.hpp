@@ -5,15 +5,18 @@
 
 #include <fmt/format.h>
 #include <string>
+#include <type_traits>
 
 namespace vorlen_lint
 {
 
-// A finding of `rule` at `range`: the rule's message with `values` filled in, a blank and the code in brackets.
-template <class... Values> Diagnostic finding(const codes::Rule& rule, Range range, const Values&... values)
+// A finding of `rule` at `range`: the rule's message with `values` filled in, a blank and the code in brackets. The
+// values must be the rule's own argument types, which its message was checked against when the row compiled.
+template <class... Args>
+Diagnostic finding(const codes::Rule<Args...>& rule, Range range, const std::type_identity_t<Args>&... values)
 {
     return {
-        .message = fmt::format("{} [{}]", fmt::format(fmt::runtime(rule.message), values...), rule.code),
+        .message = fmt::format("{} [{}]", fmt::vformat(rule.message, fmt::make_format_args(values...)), rule.code),
         .code = std::string(rule.code),
         .range = range,
     };

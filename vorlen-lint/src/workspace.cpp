@@ -102,12 +102,11 @@ void ManifestCallbacks::add(const Analysis& analysis)
     }
 }
 
-std::vector<Diagnostic> ManifestCallbacks::check(std::string_view manifest) const
+void ManifestCallbacks::check(std::string_view manifest, std::vector<Diagnostic>& found) const
 {
-    std::vector<Diagnostic> found;
     if (!is_json(manifest))
     {
-        return found;
+        return;
     }
     for (const auto& callback : manifest_callbacks(manifest))
     {
@@ -116,7 +115,6 @@ std::vector<Diagnostic> ManifestCallbacks::check(std::string_view manifest) cons
             found.push_back(finding(codes::unresolved_manifest_callback, callback.range, callback.name));
         }
     }
-    return found;
 }
 
 namespace
@@ -124,10 +122,21 @@ namespace
 
 void add(Workspace& workspace, const Analysis& analysis)
 {
-    workspace.threaded_loops.add(analysis);
-    workspace.unregistered_signals.add(analysis);
-    workspace.remote_contracts.add(analysis);
-    workspace.manifest_callbacks.add(analysis);
+    std::apply([&analysis](auto&... rule) { (rule.add(analysis), ...); }, workspace.rules);
+}
+
+// Every rule that checks a `Checked` (a file's analysis or a manifest's text) appends its findings, in list order.
+template <class Checked>
+void check_all(const CrossFileRules& rules, const Checked& checked, std::vector<Diagnostic>& found)
+{
+    const auto check = [&](const auto& rule)
+    {
+        if constexpr (requires { rule.check(checked, found); })
+        {
+            rule.check(checked, found);
+        }
+    };
+    std::apply([&](const auto&... rule) { (check(rule), ...); }, rules);
 }
 
 bool is_suppressed(const Diagnostic& diagnostic, const std::vector<Suppression>& suppressions)
@@ -189,9 +198,7 @@ Workspace Workspace::build(std::span<const Analysis> analyses)
 std::vector<Diagnostic> Workspace::diagnostics_with_options(const Analysis& analysis, bool include_opt_in) const
 {
     std::vector<Diagnostic> found = analysis.diagnostics;
-    threaded_loops.check(analysis, found);
-    unregistered_signals.check(analysis, found);
-    remote_contracts.check(analysis, found);
+    check_all(rules, analysis, found);
     finish(found, analysis, include_opt_in);
     return found;
 }
@@ -203,7 +210,9 @@ std::vector<Diagnostic> Workspace::diagnostics(const Analysis& analysis) const
 
 std::vector<Diagnostic> Workspace::manifest_diagnostics(std::string_view text) const
 {
-    return manifest_callbacks.check(text);
+    std::vector<Diagnostic> found;
+    check_all(rules, text, found);
+    return found;
 }
 
 } // namespace vorlen_lint

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vorlen_lint
@@ -55,19 +56,42 @@ struct ManifestCallbacks
 
     void add(const Analysis& analysis);
     // Nothing for a text that is no JSON.
-    std::vector<Diagnostic> check(std::string_view manifest) const;
+    void check(std::string_view manifest, std::vector<Diagnostic>& found) const;
 
     friend bool operator==(const ManifestCallbacks&, const ManifestCallbacks&) = default;
 };
+
+// A cross-file rule gathers facts from every file and checks either each file or each manifest against them.
+template <class Rule>
+concept FileRule = requires(Rule& rule, const Rule& built, const Analysis& analysis, std::vector<Diagnostic>& found)
+{
+    rule.add(analysis);
+    built.check(analysis, found);
+};
+
+template <class Rule>
+concept ManifestRule = requires(
+    Rule& rule, const Rule& built, const Analysis& analysis, std::string_view manifest, std::vector<Diagnostic>& found
+)
+{
+    rule.add(analysis);
+    built.check(manifest, found);
+};
+
+template <class Rule>
+concept CrossFileRule = FileRule<Rule> || ManifestRule<Rule>;
+
+template <CrossFileRule... Rules> using CrossFileRuleList = std::tuple<Rules...>;
+
+// Every cross-file rule, once: building adds each file to all of them, and a file or a manifest is checked by every
+// rule of its kind, in this order.
+using CrossFileRules = CrossFileRuleList<ThreadedLoops, UnregisteredSignals, RemoteContracts, ManifestCallbacks>;
 
 // The cross-file view of a set of analyses; built once, read only afterwards. Two equal views give every file
 // and every manifest the same findings.
 struct Workspace
 {
-    ThreadedLoops threaded_loops;
-    UnregisteredSignals unregistered_signals;
-    RemoteContracts remote_contracts;
-    ManifestCallbacks manifest_callbacks;
+    CrossFileRules rules;
 
     // Combines the analyses in the given order; an empty sequence gives an empty workspace.
     static Workspace build(std::span<const Analysis* const> analyses);

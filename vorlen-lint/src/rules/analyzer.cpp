@@ -54,7 +54,7 @@ FunctionSignature signature_of(std::string_view name, const ast::function::Funct
 }
 
 // What dereferencing an entity in this state reports, if anything.
-std::optional<codes::Rule> entity_finding(EntityState state)
+std::optional<codes::Rule<>> entity_finding(EntityState state)
 {
     switch (state)
     {
@@ -98,7 +98,7 @@ void analyze(std::span<const ast::statement::Statement* const> statements, Analy
     }
 }
 
-void Analyzer::diagnostic(Range range, const codes::Rule& rule)
+void Analyzer::diagnostic(Range range, const codes::Rule<>& rule)
 {
     analysis_.diagnostics.push_back(finding(rule, range));
 }

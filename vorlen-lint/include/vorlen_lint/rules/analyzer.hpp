@@ -42,7 +42,7 @@ public:
     // Reports a dereference of an entity known to be invalid, unchecked or stale.
     void check_entity_use(const ostrel::ast::expression::Expression& object, FlowState& state);
 
-    void diagnostic(Range range, const codes::Rule& rule);
+    void diagnostic(Range range, const codes::Rule<>& rule);
 
     // Reports find() calls used as a condition.
     void boolean_context(const ostrel::ast::expression::Expression& condition);
