@@ -4,7 +4,9 @@
 #include "tarnwick_lsp/semantic/extent.hpp"
 #include "tarnwick_lsp/semantic/reanalyze.hpp"
 #include "tarnwick_testing/required_corpus.hpp"
+#include "vorlen_lint/analysis.hpp"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tarnwick_lsp::semantic
@@ -490,6 +494,55 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
     const std::string twice = ending + ending;
     const std::size_t body = twice.find("print");
     EXPECT_FALSE(document_reanalyses_equal(*analysed(twice), *analysed(replaced(twice, body, body, "x"))));
+}
+
+// Marks in `changed` each lint fact that differs between the two analyses.
+template <std::size_t... fact>
+void mark_changed_facts(const vorlen_lint::Analysis& before, const vorlen_lint::Analysis& after, std::span<bool> changed, std::index_sequence<fact...>)
+{
+    ((changed[fact] =
+          changed[fact] || std::get<fact>(vorlen_lint::facts(before)) != std::get<fact>(vorlen_lint::facts(after))),
+     ...);
+}
+
+// Every lint fact changes in some edit taken alone, so that the splice of each is compared with the whole analysis:
+// a new fact needs a case here.
+TEST(DocumentReanalyze, EveryLintFactChangesInAnEditTakenAlone)
+{
+    const std::string base = "function f( a )\n"
+                             "{\n"
+                             "\tprint( a )\n"
+                             "}\n"
+                             "// nolint: wait-zero\n"
+                             "function g()\n"
+                             "{\n"
+                             "\twait 0\n"
+                             "}\n";
+    constexpr std::string_view typed[] = {
+        "\twhile ( true ) {}\n",
+        "\twait 0\n",
+        "\tSignal( a, \"Typed\" )\n",
+        "\tfunction inner( b ) {}\n",
+        "\tRemote_CallFunction_NonReplay( a, \"Typed\", 1 )\n",
+        "\tthread g()\n",
+        "\tRegisterSignal( \"Typed\" )\n",
+        "\tRemote_RegisterFunction( \"Typed\" )\n",
+    };
+    const auto original = analysed(base);
+    constexpr std::size_t fact_count = std::tuple_size_v<decltype(vorlen_lint::facts(original->whole.lint))>;
+    std::array<bool, fact_count> changed{};
+    const std::size_t at = base.find("\tprint");
+    for (const std::string_view inserted : typed)
+    {
+        SCOPED_TRACE(inserted);
+        const auto edited = analysed(replaced(base, at, at, inserted));
+        EXPECT_TRUE(document_reanalyses_equal(*original, *edited));
+        mark_changed_facts(original->whole.lint, edited->whole.lint, changed, std::make_index_sequence<fact_count>{});
+    }
+    for (std::size_t fact = 0; fact < fact_count; ++fact)
+    {
+        EXPECT_TRUE(changed[fact]) << "fact " << fact;
+    }
 }
 
 // Blanks typed at the end of a text, where the first blank line after the last line break is a statement of its own,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace vorlen_lint
@@ -100,5 +102,14 @@ struct Analysis
 
     friend bool operator==(const Analysis&, const Analysis&) = default;
 };
+
+// Every fact of `analysis` (an `Analysis`, const or not), in member order: what copies or splices the facts one by one
+// walks this tuple. The binding must name every member, so a member added above and not here does not compile.
+template <class Facts> auto facts(Facts& analysis)
+{
+    static_assert(std::is_same_v<std::remove_const_t<Facts>, Analysis>);
+    auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8] = analysis;
+    return std::tie(f0, f1, f2, f3, f4, f5, f6, f7, f8);
+}
 
 } // namespace vorlen_lint
