@@ -303,9 +303,8 @@ std::expected<Stamp, ReplaceError> rewrite(
     std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(id_of(opened), original);
     if (!copy)
     {
-        std::vector<recovery::PassedOver>& tried = copy.error().tried;
-        const std::error_code first = tried.empty() ? std::error_code() : tried.front().error;
-        return std::unexpected(ReplaceError{first, ReplaceError::Copy::NotWritten, {}, std::move(tried)});
+        const std::error_code first = copy.error().tried.empty() ? std::error_code() : copy.error().tried.front().error;
+        return std::unexpected(ReplaceError{first, ReplaceError::Copy::NotWritten, {}, std::move(copy.error())});
     }
     if (std::expected<void, std::error_code> same = require_opened_unchanged(target, file.get(), read, original); !same)
     {
@@ -397,7 +396,7 @@ std::string ReplaceError::message() const
             "{}; its text from before is in {}; left as is until that copy is gone", error.message(), copy_path.string()
         );
     case Copy::NotWritten:
-        return fmt::format("cannot keep a recovery copy {}; left as is", recovery::Failure{tried}.text());
+        return fmt::format("cannot keep a recovery copy {}; left as is", tried.text());
     case Copy::Kept:
         return fmt::format("{}; its text from before is in {}", error.message(), copy_path.string());
     }
@@ -406,16 +405,17 @@ std::string ReplaceError::message() const
 
 Held hold_for_rewrite(const std::filesystem::path& path)
 {
-    // The type is known before the file is opened, and checked again on what was opened.
+    // Only a regular file is opened: opening a device may do something.
     struct stat status = {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
     {
         return {};
     }
+    // A file that cannot be opened or locked (on a file system without locks) is still looked up.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || !lock(file.get(), LOCK_SH))
+    if (file.get() >= 0 && ::fstat(file.get(), &status) == 0)
     {
-        return {};
+        static_cast<void>(lock(file.get(), LOCK_SH));
     }
     recovery::Search search = recovery::find(id_of(status));
     std::optional<ReplaceError> refused;

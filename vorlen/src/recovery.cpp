@@ -78,16 +78,6 @@ std::string copy_name(const FileId& file)
     return fmt::format("{}-{}", file.device, file.inode);
 }
 
-// Why what was opened is not the user's own, if it is not.
-std::error_code distrust_of(const struct stat& status)
-{
-    if (status.st_uid != ::geteuid())
-    {
-        return make_error_code(Distrust::OtherOwner);
-    }
-    return {};
-}
-
 // Opens a folder of copies that only this user can have made and may change; an error of the not-found kind when
 // it does not exist.
 std::expected<Descriptor, std::error_code> open_folder(const std::filesystem::path& folder)
@@ -108,9 +98,9 @@ std::expected<Descriptor, std::error_code> open_folder(const std::filesystem::pa
     {
         return std::unexpected(last_error());
     }
-    if (std::error_code distrust = distrust_of(status))
+    if (status.st_uid != ::geteuid())
     {
-        return std::unexpected(distrust);
+        return std::unexpected(make_error_code(Distrust::OtherOwner));
     }
     if ((status.st_mode & 022) != 0)
     {
@@ -140,9 +130,9 @@ std::expected<bool, std::error_code> is_own_copy(int folder, const std::string& 
     {
         return std::unexpected(make_error_code(Distrust::NotRegularFile));
     }
-    if (std::error_code distrust = distrust_of(status))
+    if (status.st_uid != ::geteuid())
     {
-        return std::unexpected(distrust);
+        return std::unexpected(make_error_code(Distrust::OtherOwner));
     }
     return true;
 }

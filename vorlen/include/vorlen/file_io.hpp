@@ -64,7 +64,7 @@ struct ReplaceError
     std::error_code error;
     Copy copy = Copy::None;
     std::filesystem::path copy_path = {};
-    std::vector<recovery::PassedOver> tried = {};
+    recovery::Failure tried = {};
 
     std::string message() const;
 };
@@ -88,7 +88,7 @@ struct Held
 };
 
 // Takes a shared lock on the regular file at `path` (links followed), waiting while a rewrite in place of it runs, and
-// looks for its recovery copy. What is no regular file or cannot be opened is left for the reading to report.
+// looks for its recovery copy. What is no regular file is left for the reading to report.
 Held hold_for_rewrite(const std::filesystem::path& path);
 
 // Replaces the content of the file at `path` (the target of a link; the link stays), which was read as `original`
