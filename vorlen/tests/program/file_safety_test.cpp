@@ -384,6 +384,18 @@ TEST(FileSafety, ASaveThatKeepsTheStampIsSeen)
     }
 }
 
+// Waits until the program stops itself (through the fault shim); kills it when it does not stop.
+bool has_stopped(const program_test::Running& running)
+{
+    int status = 0;
+    if (::waitpid(running.pid, &status, WUNTRACED) == running.pid && WIFSTOPPED(status))
+    {
+        return true;
+    }
+    ::kill(running.pid, SIGKILL);
+    return false;
+}
+
 TEST(FileSafety, ARunDuringAnothersRewriteWaitsForIt)
 {
     const std::string messy_block = "if (x) {\nlocal   a=1\n}\n";
@@ -434,10 +446,8 @@ TEST(FileSafety, ARunDuringAnothersRewriteWaitsForIt)
                 program_test::Running first = program_test::start(
                     dir, c.first, {.program = program.path, .environment = with_shim(program.shim, stop)}
                 );
-                int status = 0;
-                if (::waitpid(first.pid, &status, WUNTRACED) != first.pid || !WIFSTOPPED(status))
+                if (!has_stopped(first))
                 {
-                    ::kill(first.pid, SIGKILL);
                     return "the first run did not stop: " + program_test::finish(first).err;
                 }
                 // The second run tells when it first asks for a lock on the file.
@@ -517,10 +527,8 @@ TEST(FileSafety, ASaveJustBeforeTheReplacementIsKept)
                     {"-i", "f/x.nut"},
                     {.program = program.path, .environment = with_shim(program.shim, settings)}
                 );
-                int status = 0;
-                if (::waitpid(running.pid, &status, WUNTRACED) != running.pid || !WIFSTOPPED(status))
+                if (!has_stopped(running))
                 {
-                    ::kill(running.pid, SIGKILL);
                     return "the run did not stop: " + program_test::finish(running).err;
                 }
                 std::ofstream(file, std::ios::binary) << saved;
