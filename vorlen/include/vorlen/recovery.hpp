@@ -48,8 +48,6 @@ struct PassedOver
 
     // "PATH: not used for recovery copies: WHY" or "PATH: not taken for a recovery copy: WHY".
     std::string text() const;
-
-    friend bool operator==(const PassedOver&, const PassedOver&) = default;
 };
 
 // What a search for a file's copy found.
