@@ -374,8 +374,10 @@ std::optional<std::filesystem::path> find(const std::filesystem::path& dir)
     for (;;)
     {
         const std::filesystem::path candidate = current / file_name;
+        // A candidate that is no regular file is still taken, so that reading it tells the user why it is not used.
         std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error))
+        const std::filesystem::file_status status = std::filesystem::status(candidate, error);
+        if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
         {
             return candidate;
         }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <variant>
 
 namespace
@@ -366,6 +367,15 @@ TEST_F(ConfigFiles, FindWalksUpAndSkipsDirectories)
     const auto linked = vorlen_lib::config::find(root_ / "a" / "b");
     ASSERT_TRUE(linked);
     EXPECT_EQ(*linked, root_ / "a" / ".tarnwick.toml");
+
+    // What is no regular file is still found, and refused when read, rather than passed over without a word.
+    const fs::path fifo = root_ / "c" / ".tarnwick.toml";
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    EXPECT_EQ(vorlen_lib::config::find(root_ / "c"), fifo);
+    const auto refused = vorlen_lib::config::discover(root_ / "c");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(to_string(refused.error()), fifo.string() + ": is not a regular file");
 }
 
 TEST_F(ConfigFiles, DiscoverWithoutFileGivesDefaults)

@@ -116,6 +116,23 @@ std::expected<void, std::error_code> require_unchanged(
     return require_same(file.get(), read, original);
 }
 
+// The file open as `fd` is still the file at `path`, as read.
+std::expected<void, std::error_code> require_opened_unchanged(
+    const std::filesystem::path& path, int fd, const Stamp& read, std::string_view original
+)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0)
+    {
+        return std::unexpected(last_error());
+    }
+    if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
+    {
+        return same;
+    }
+    return require_same(fd, read, original);
+}
+
 // Flushes the file to disk and tells its stamp.
 std::expected<Stamp, std::error_code> sync(int fd)
 {
@@ -190,13 +207,35 @@ std::unexpected<ReplaceError> failure(std::error_code error)
     return std::unexpected(ReplaceError{error});
 }
 
-// The recovery copy that a rewrite which did not end left for the file at canonical `target`.
-std::expected<void, ReplaceError> require_no_copy(const std::filesystem::path& target)
+recovery::FileId id_of(const struct stat& status)
 {
-    if (std::optional<std::filesystem::path> copy = recovery::find(target))
+    return {status.st_dev, status.st_ino};
+}
+
+ReplaceError copy_left(std::filesystem::path copy)
+{
+    return ReplaceError{make_error_code(Refusal::RecoveryCopyLeft), ReplaceError::Copy::Left, std::move(copy)};
+}
+
+// The recovery copy that a rewrite which did not end left for the file.
+std::expected<void, ReplaceError> require_no_copy(const struct stat& file)
+{
+    if (std::optional<std::filesystem::path> copy = recovery::find(id_of(file)).copy)
     {
-        return std::unexpected(ReplaceError{
-            make_error_code(Refusal::RecoveryCopyLeft), ReplaceError::Copy::Left, std::move(*copy)});
+        return std::unexpected(copy_left(std::move(*copy)));
+    }
+    return {};
+}
+
+// Takes the lock, waiting for it.
+std::expected<void, std::error_code> lock(int fd, int operation)
+{
+    while (::flock(fd, operation) != 0)
+    {
+        if (errno != EINTR)
+        {
+            return std::unexpected(last_error());
+        }
     }
     return {};
 }
@@ -242,7 +281,8 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
 }
 
 // Rewrites the file at canonical `target` where it is, for a folder that takes no new file. Another run rewriting
-// the same file holds the lock until its rewrite is on disk and then differs from what this run read.
+// the same file holds the lock until its rewrite is on disk and then differs from what this run read. An editor
+// takes no lock: the file is compared with what was read as late as can be, just before its first byte changes.
 std::expected<Stamp, ReplaceError> rewrite(
     const std::filesystem::path& target, const Stamp& read, std::string_view original, std::string_view content
 )
@@ -252,36 +292,29 @@ std::expected<Stamp, ReplaceError> rewrite(
     {
         return failure(last_error());
     }
-    while (::flock(file.get(), LOCK_EX) != 0)
+    if (std::expected<void, std::error_code> locked = lock(file.get(), LOCK_EX); !locked)
     {
-        if (errno != EINTR)
-        {
-            return failure(last_error());
-        }
+        return failure(locked.error());
     }
-    if (std::expected<void, ReplaceError> none = require_no_copy(target); !none)
-    {
-        return std::unexpected(none.error());
-    }
-    // What was opened is still the file at the path, as read.
-    struct stat status = {};
-    if (::stat(target.c_str(), &status) != 0)
+    struct stat opened = {};
+    if (::fstat(file.get(), &opened) != 0)
     {
         return failure(last_error());
     }
-    if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
+    if (std::expected<void, ReplaceError> none = require_no_copy(opened); !none)
     {
-        return failure(same.error());
+        return std::unexpected(none.error());
     }
-    if (std::expected<void, std::error_code> same = require_same(file.get(), read, original); !same)
-    {
-        return failure(same.error());
-    }
-    std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(target, original);
+    std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(id_of(opened), original);
     if (!copy)
     {
-        return std::unexpected(ReplaceError{
-            copy.error().error, ReplaceError::Copy::NotWritten, std::move(copy.error().copy)});
+        const std::error_code first = copy.error().tried.empty() ? std::error_code() : copy.error().tried.front().error;
+        return std::unexpected(ReplaceError{first, ReplaceError::Copy::NotWritten, {}, std::move(copy.error())});
+    }
+    if (std::expected<void, std::error_code> same = require_opened_unchanged(target, file.get(), read, original); !same)
+    {
+        recovery::remove(*copy);
+        return failure(same.error());
     }
     std::expected<Stamp, ReplaceError> written = overwrite_with_copy(file.get(), *copy, original, content);
     if (!written)
@@ -336,22 +369,34 @@ std::string ReplaceError::message() const
             "{}; its text from before is in {}; left as is until that copy is gone", error.message(), copy_path.string()
         );
     case Copy::NotWritten:
-        return fmt::format("cannot keep a recovery copy in {}: {}; left as is", copy_path.string(), error.message());
+        return fmt::format("cannot keep a recovery copy {}; left as is", tried.text());
     case Copy::Kept:
         return fmt::format("{}; its text from before is in {}", error.message(), copy_path.string());
     }
     return error.message();
 }
 
-std::expected<void, ReplaceError> require_no_recovery_copy(const std::filesystem::path& path)
+Held hold_for_rewrite(const std::filesystem::path& path)
 {
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::canonical(path, error);
-    if (error)
+    // Only a regular file is opened: opening a device may do something.
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
     {
         return {};
     }
-    return require_no_copy(target);
+    // A file that cannot be opened or locked (on a file system without locks) is still looked up.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() >= 0 && ::fstat(file.get(), &status) == 0)
+    {
+        static_cast<void>(lock(file.get(), LOCK_SH));
+    }
+    recovery::Search search = recovery::find(id_of(status));
+    std::optional<ReplaceError> refused;
+    if (search.copy)
+    {
+        refused = copy_left(std::move(*search.copy));
+    }
+    return {std::move(file), std::move(refused), std::move(search.passed_over)};
 }
 
 std::expected<Stamp, ReplaceError> replace_file(
@@ -392,7 +437,7 @@ std::expected<Stamp, ReplaceError> replace_file(
         }
         return failure(temporary.error());
     }
-    if (std::expected<void, ReplaceError> none = require_no_copy(target); !none)
+    if (std::expected<void, ReplaceError> none = require_no_copy(status); !none)
     {
         return std::unexpected(none.error());
     }
@@ -401,7 +446,12 @@ std::expected<Stamp, ReplaceError> replace_file(
     {
         return failure(filled.error());
     }
-    // The file may have been saved by someone else while the temporary file was written.
+    // The file may have been saved by someone else while the temporary file was written: it is compared once nothing
+    // but the rename is left to do.
+    if (std::expected<void, std::error_code> named = temporary->name(); !named)
+    {
+        return failure(named.error());
+    }
     if (std::expected<void, std::error_code> same = require_unchanged(target, read, original); !same)
     {
         return failure(same.error());

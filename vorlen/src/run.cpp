@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fmt/format.h>
 #include <malloc.h>
+#include <set>
 #include <span>
 #include <system_error>
 
@@ -82,6 +83,8 @@ struct Tally
     std::size_t unchanged = 0;
     // So that a file listed twice is not taken for one that someone else changed after it was read.
     std::vector<Rewrite> rewrites = {};
+    // What the searches for recovery copies did not trust, told once.
+    std::set<std::string> passed_over = {};
 };
 
 std::string counted(std::size_t count)
@@ -160,15 +163,6 @@ bool handle_formatted(
     }
     if (result.formatted == result.source)
     {
-        // A file that a rewrite in place left torn may happen to be formatted: its recovery copy is still reported.
-        if (mode.inplace)
-        {
-            if (std::expected<void, file_io::ReplaceError> none = file_io::require_no_recovery_copy(entry.path); !none)
-            {
-                fail_write(entry, none.error(), streams, tally);
-                return true;
-            }
-        }
         ++tally.unchanged;
         return true;
     }
@@ -220,6 +214,11 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
             return fail(failure.message);
         }
 
+        bool operator()(const FileOutcome::CopyLeft& left) const
+        {
+            return fail(left.message);
+        }
+
         bool fail(std::string_view text) const
         {
             message(streams, fmt::format("{}: {}", entry.display, text));
@@ -228,6 +227,13 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
         }
     };
 
+    for (const std::string& text : outcome.passed_over)
+    {
+        if (tally.passed_over.insert(text).second)
+        {
+            message(streams, text);
+        }
+    }
     return std::visit(Visit{entry, mode, streams, tally}, outcome.kind);
 }
 
@@ -310,6 +316,20 @@ std::expected<std::string, std::string> read_all(std::FILE* in)
     }
 }
 
+// Formats a file that is to be written back while holding it, so that no rewrite in place of it runs meanwhile. A
+// file for which such a rewrite did not end is not read, whatever it holds.
+FileOutcome format_to_write_back(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
+{
+    const file_io::Held held = file_io::hold_for_rewrite(path);
+    FileOutcome outcome = held.refused ? FileOutcome{FileOutcome::CopyLeft{held.refused->message()}}
+                                       : format_file(path, format, formatter);
+    for (const recovery::PassedOver& passed : held.passed_over)
+    {
+        outcome.passed_over.push_back(passed.text());
+    }
+    return outcome;
+}
+
 } // namespace
 
 FileOutcome format_file(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
@@ -363,7 +383,8 @@ int run_files(
         std::span<const std::uintmax_t>(sizes),
         [&](std::size_t i)
         {
-            FileOutcome outcome = format_file(list.entries[i].path, format, formatter);
+            FileOutcome outcome = mode.inplace ? format_to_write_back(list.entries[i].path, format, formatter)
+                                               : format_file(list.entries[i].path, format, formatter);
             bound_free_memory();
             return outcome;
         },

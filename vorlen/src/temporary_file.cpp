@@ -99,7 +99,7 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create(const std::f
     return TemporaryFile(std::move(file), folder, std::move(name));
 }
 
-std::expected<void, std::error_code> TemporaryFile::publish(const std::filesystem::path& target)
+std::expected<void, std::error_code> TemporaryFile::name()
 {
     // A link cannot replace a file: the unnamed file takes a free name first, then the rename replaces the target.
     const std::string entry = fmt::format("/proc/self/fd/{}", file_.get());
@@ -114,6 +114,15 @@ std::expected<void, std::error_code> TemporaryFile::publish(const std::filesyste
         {
             return std::unexpected(last_error());
         }
+    }
+    return {};
+}
+
+std::expected<void, std::error_code> TemporaryFile::publish(const std::filesystem::path& target)
+{
+    if (std::expected<void, std::error_code> named = name(); !named)
+    {
+        return named;
     }
     if (::rename(name_.c_str(), target.c_str()) != 0)
     {

@@ -200,7 +200,8 @@ bool is_space_style(std::string_view style);
 // Whether the indent of `style` can be built from `width`: the space style only up to `max_indent_width`.
 bool fits_indent(std::string_view style, std::size_t width);
 
-// The nearest configuration file at or above `dir`, judged by the path's text alone.
+// The nearest configuration file at or above `dir`, judged by the path's text alone: the first candidate that exists
+// (links followed) and is no directory. One that is no regular file is taken, and refused when it is read.
 std::optional<std::filesystem::path> find(const std::filesystem::path& dir);
 
 // The options that hold for files in `dir`: the nearest configuration file over the defaults.

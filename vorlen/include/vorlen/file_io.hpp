@@ -1,13 +1,18 @@
 #pragma once
 
+#include "vorlen/descriptor.hpp"
+#include "vorlen/recovery.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace vorlen::file_io
 {
@@ -50,7 +55,7 @@ struct ReplaceError
         None,
         // An earlier rewrite that did not end left it (with `Refusal::RecoveryCopyLeft`).
         Left,
-        // It could not be written, so the file was left as it is.
+        // It could not be written in any of the folders `tried`, so the file was left as it is.
         NotWritten,
         // The file could not be put back as it was: the copy holds its text from before.
         Kept,
@@ -59,6 +64,7 @@ struct ReplaceError
     std::error_code error;
     Copy copy = Copy::None;
     std::filesystem::path copy_path = {};
+    recovery::Failure tried = {};
 
     std::string message() const;
 };
@@ -70,20 +76,33 @@ std::expected<Snapshot, std::error_code> read_file(const std::filesystem::path& 
 // The stamp the file at `path` has now (links followed).
 std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& path);
 
-// Refuses a file for which a rewrite in place that did not end left a recovery copy (links followed).
-std::expected<void, ReplaceError> require_no_recovery_copy(const std::filesystem::path& path);
+// A file about to be read for a rewrite, held under a shared lock so that no rewrite in place of it runs meanwhile.
+struct Held
+{
+    // The lock, while the file is held.
+    descriptor::Descriptor lock{-1};
+    // Set when a rewrite in place that did not end left a recovery copy of the file.
+    std::optional<ReplaceError> refused;
+    // What the search for that copy did not trust.
+    std::vector<recovery::PassedOver> passed_over;
+};
+
+// Takes a shared lock on the regular file at `path` (links followed), waiting while a rewrite in place of it runs, and
+// looks for its recovery copy. What is no regular file is left for the reading to report.
+Held hold_for_rewrite(const std::filesystem::path& path);
 
 // Replaces the content of the file at `path` (the target of a link; the link stays), which was read as `original`
 // with the stamp `read`, so that it is never seen half-written: the original must be open for writing, the new
 // content goes to a temporary file beside the target (unnamed until it is complete where the file system allows), is
 // flushed to disk, takes the original's permission bits and owner, and is renamed over the target. A file whose
-// stamp is no longer `read`, or whose content is no longer `original`, is left as it is, and so is one with a
-// recovery copy. On failure the temporary file is removed and the original is untouched. The renamed file is a new
-// file: other hard links keep the old content, extended attributes are not carried over, and another user's file
-// keeps its owner only when running as root.
-// Where the folder refuses a new file (a read-only folder), the file is rewritten where it is instead, under an
-// exclusive lock on it, with its text kept in a recovery copy until the new text is on disk: its new size is reserved
-// before any byte changes, and when a write fails `original` is written back. Returns the stamp of the new content.
+// stamp is no longer `read`, or whose content is no longer `original`, just before it would be renamed over, is left
+// as it is, and so is one with a recovery copy. On failure the temporary file is removed and the original is untouched.
+// The renamed file is a new file: other hard links keep the old content, extended attributes are not carried over, and
+// another user's file keeps its owner only when running as root. Where the folder refuses a new file (a read-only
+// folder), the file is rewritten where it is instead, under an exclusive lock on it, with its text kept in a recovery
+// copy until the new text is on disk: it is compared with what was read once the copy is on disk, its new size is
+// reserved before any byte changes, and when a write fails `original` is written back. Every hard link of the file then
+// sees the new content. Returns the stamp of the new content.
 std::expected<Stamp, ReplaceError> replace_file(
     const std::filesystem::path& path, const Stamp& read, std::string_view original, std::string_view content
 );

@@ -3,30 +3,81 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <system_error>
+#include <type_traits>
+#include <vector>
 
 namespace vorlen::recovery
 {
 
 // A rewrite in place keeps the text it overwrites in a recovery copy until the new text is on disk. Copies live in
 // "tarnwick/recovery" in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache), or where that cannot be made, in
-// "tarnwick-recovery-UID" in the system's temporary folder; a copy is named for the file's name and its full path.
+// "tarnwick-recovery-UID" in the system's temporary folder. A copy is named "DEVICE-INODE" for the file, which a
+// rewrite in place keeps, so it is found through any path or link to the file. Only what this user alone could have
+// made is trusted: a folder that is no symbolic link, is owned by the effective user and that nobody else may write
+// to, and in it a regular file owned by that user.
 
-// The recovery copy left for the file at `target` (a canonical path) by a rewrite that did not end, if any.
-std::optional<std::filesystem::path> find(const std::filesystem::path& target);
-
-// A recovery copy that could not be written: where it was to go, and why.
-struct Failure
+// Which file a copy belongs to.
+struct FileId
 {
-    std::filesystem::path copy;
-    std::error_code error;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
-// Writes `text` as the recovery copy of `target`, on disk when this returns; returns the copy's path.
-std::expected<std::filesystem::path, Failure> keep(const std::filesystem::path& target, std::string_view text);
+// Why a folder or an entry is not trusted; the messages follow "path: ".
+enum class Distrust
+{
+    SymbolicLink = 1,
+    OtherOwner,
+    OthersMayWrite,
+    NotRegularFile,
+};
+
+std::error_code make_error_code(Distrust distrust);
+
+// A folder or entry that was passed over, and why.
+struct PassedOver
+{
+    std::filesystem::path path;
+    // A folder of copies, else an entry in one.
+    bool is_folder = false;
+    std::error_code error;
+
+    // "PATH: not used for recovery copies: WHY" or "PATH: not taken for a recovery copy: WHY".
+    std::string text() const;
+};
+
+// What a search for a file's copy found.
+struct Search
+{
+    // The copy left by a rewrite that did not end, if any.
+    std::optional<std::filesystem::path> copy;
+    std::vector<PassedOver> passed_over;
+};
+
+// Looks for the recovery copy left for the file by a rewrite that did not end.
+Search find(const FileId& file);
+
+// The folders tried for a copy that could not be written, each with why it failed.
+struct Failure
+{
+    std::vector<PassedOver> tried;
+
+    // "in FOLDER (WHY) or in FOLDER (WHY)".
+    std::string text() const;
+};
+
+// Writes `text` as the recovery copy of the file, on disk when this returns; returns the copy's path.
+std::expected<std::filesystem::path, Failure> keep(const FileId& file, std::string_view text);
 
 // Removes a copy whose rewrite is on disk.
 void remove(const std::filesystem::path& copy);
 
 } // namespace vorlen::recovery
+
+template <> struct std::is_error_code_enum<vorlen::recovery::Distrust> : std::true_type
+{
+};

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace vorlen::run
 {
@@ -60,7 +61,15 @@ struct FileOutcome
         std::string message;
     };
 
-    std::variant<Formatted, NotUtf8, ReadFailed, FormatFailed> kind;
+    // With -i: a rewrite in place of the file did not end and left a recovery copy; the file was not read.
+    struct CopyLeft
+    {
+        std::string message;
+    };
+
+    std::variant<Formatted, NotUtf8, ReadFailed, FormatFailed, CopyLeft> kind;
+    // With -i: the folders and entries the search for a recovery copy did not trust, as messages.
+    std::vector<std::string> passed_over = {};
 };
 
 // Reads the file whole and formats it with its own copy of `format`; never writes or prints.

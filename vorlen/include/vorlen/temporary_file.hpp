@@ -31,7 +31,10 @@ public:
         return file_.get();
     }
 
-    // Renames the file over `target`, in the same folder.
+    // Gives the file a free name in its folder, if it has none yet.
+    std::expected<void, std::error_code> name();
+
+    // Names the file and renames it over `target`, in the same folder.
     std::expected<void, std::error_code> publish(const std::filesystem::path& target);
 
 private:

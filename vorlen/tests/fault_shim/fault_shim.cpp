@@ -1,5 +1,5 @@
 // Preloaded into the program by its tests to bring about what a real system does rarely: a kill or a stop at a
-// chosen write, a file system without unnamed files or without space reservation, a run waiting for a lock.
+// chosen write or link, a file system without unnamed files or without space reservation, a run waiting for a lock.
 // Set by environment variables:
 //   TARNWICK_SHIM_WRITES_IN=PREFIX, TARNWICK_SHIM_AT_WRITE=N, TARNWICK_SHIM_THEN=kill|stop
 //       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes;
@@ -8,7 +8,9 @@
 //   TARNWICK_SHIM_FALLOCATE=emulated    posix_fallocate fails on a write-only descriptor, as the C library's
 //                                       emulation (which reads the file) does;
 //   TARNWICK_SHIM_LOCK=stop             an exclusive flock stops the program once the lock is taken;
-//   TARNWICK_SHIM_LOCK_NOTICE=FD        an exclusive flock first writes one byte to FD.
+//   TARNWICK_SHIM_LOCK_NOTICE=FD        the first flock that takes a lock first writes one byte to FD;
+//   TARNWICK_SHIM_LINK=stop             linkat stops the program before it links.
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -130,7 +132,10 @@ extern "C"
     int flock(int fd, int operation)
     {
         const bool exclusive = (operation & LOCK_EX) != 0;
-        if (const std::string_view notice = variable("TARNWICK_SHIM_LOCK_NOTICE"); exclusive && !notice.empty())
+        // Workers take locks at once.
+        static std::atomic<bool> noticed{false};
+        if (const std::string_view notice = variable("TARNWICK_SHIM_LOCK_NOTICE");
+            (operation & LOCK_UN) == 0 && !notice.empty() && !noticed.exchange(true))
         {
             const char byte = 1;
             [[maybe_unused]] const ssize_t written = ::write(std::atoi(std::string(notice).c_str()), &byte, 1);
@@ -141,5 +146,14 @@ extern "C"
             ::raise(SIGSTOP);
         }
         return result;
+    }
+
+    int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags)
+    {
+        if (variable("TARNWICK_SHIM_LINK") == "stop")
+        {
+            ::raise(SIGSTOP);
+        }
+        return next<int(int, const char*, int, const char*, int)>("linkat")(from_folder, from, to_folder, to, flags);
     }
 }

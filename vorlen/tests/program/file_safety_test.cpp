@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -383,56 +384,164 @@ TEST(FileSafety, ASaveThatKeepsTheStampIsSeen)
     }
 }
 
-TEST(FileSafety, TwoRewritesWhereTheFileIsNeverInterleave)
+// Waits until the program stops itself (through the fault shim); kills it when it does not stop.
+bool has_stopped(const program_test::Running& running)
 {
-    const std::string source = "if (x) {\nlocal   a=1\n}\n";
-    const LockedFile locked(source);
-    const SharedCache& cache = locked.cache;
-    const fs::path& dir = locked.dir.path();
-    const program_test::ReachableProgram program;
-    const std::string report = tarnwick_testing::run_unprivileged(
-        [&]
-        {
-            // The first run stops once it holds the lock, before it changes a byte.
-            program_test::Running first = program_test::start(
-                dir,
-                {"-i", "f/x.nut"},
-                {.program = program.path,
-                 .environment = with_shim(program.shim, {cache.variable(), "TARNWICK_SHIM_LOCK=stop"})}
-            );
-            int status = 0;
-            if (::waitpid(first.pid, &status, WUNTRACED) != first.pid || !WIFSTOPPED(status))
+    int status = 0;
+    if (::waitpid(running.pid, &status, WUNTRACED) == running.pid && WIFSTOPPED(status))
+    {
+        return true;
+    }
+    ::kill(running.pid, SIGKILL);
+    return false;
+}
+
+TEST(FileSafety, ARunDuringAnothersRewriteWaitsForIt)
+{
+    const std::string messy_block = "if (x) {\nlocal   a=1\n}\n";
+    const std::string tabbed = formatted(messy_block);
+
+    struct Case
+    {
+        std::string_view name;
+        std::string source;
+        // How the first run is stopped inside its rewrite of the file in `folder`, and its switches.
+        std::function<std::vector<std::string>(const std::string& folder)> stop;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        std::string after;
+    };
+
+    const Case cases[] = {
+        {"stopped once it holds the lock",
+         messy_block,
+         [](const std::string&) { return std::vector<std::string>{"TARNWICK_SHIM_LOCK=stop"}; },
+         {"-i", "f/x.nut"},
+         {"-i", "--indent-style", "space", "f/x.nut"},
+         formatted(messy_block, {"--indent-style", "space"})},
+        // The second run finds the file formatted as it likes it, and the recovery copy of the first.
+        {"stopped with its recovery copy on disk",
+         tabbed,
+         [](const std::string& folder)
+         {
+             return std::vector<std::string>{
+                 "TARNWICK_SHIM_WRITES_IN=" + folder, "TARNWICK_SHIM_AT_WRITE=1", "TARNWICK_SHIM_THEN=stop"};
+         },
+         {"-i", "--indent-style", "space", "f/x.nut"},
+         {"-i", "f/x.nut"},
+         tabbed},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const LockedFile locked(c.source);
+        const SharedCache& cache = locked.cache;
+        const fs::path& dir = locked.dir.path();
+        std::vector<std::string> stop = c.stop((dir / "f").string() + "/");
+        stop.push_back(cache.variable());
+        const program_test::ReachableProgram program;
+        const std::string report = tarnwick_testing::run_unprivileged(
+            [&]
             {
-                ::kill(first.pid, SIGKILL);
-                return "the first run did not stop: " + program_test::finish(first).err;
+                program_test::Running first = program_test::start(
+                    dir, c.first, {.program = program.path, .environment = with_shim(program.shim, stop)}
+                );
+                if (!has_stopped(first))
+                {
+                    return "the first run did not stop: " + program_test::finish(first).err;
+                }
+                // The second run tells when it first asks for a lock on the file.
+                int notice[2];
+                if (::pipe(notice) != 0)
+                {
+                    return std::string("pipe failed");
+                }
+                program_test::Running second = program_test::start(
+                    dir,
+                    c.second,
+                    {.program = program.path,
+                     .environment = with_shim(
+                         program.shim, {cache.variable(), fmt::format("TARNWICK_SHIM_LOCK_NOTICE={}", notice[1])}
+                     )}
+                );
+                ::close(notice[1]);
+                char byte = 0;
+                [[maybe_unused]] const ssize_t count = ::read(notice[0], &byte, 1);
+                ::close(notice[0]);
+                ::kill(first.pid, SIGCONT);
+                Outcome one = program_test::finish(first);
+                Outcome other = program_test::finish(second);
+                return fmt::format("{}\n{}{}\n{}", one.status, one.err, other.status, other.err);
             }
-            // The second run reads the file as it was, formats it otherwise and tells when it asks for the lock.
-            int notice[2];
-            if (::pipe(notice) != 0)
+        );
+        EXPECT_EQ(report, "0\n1 file reformatted.\n0\n1 file reformatted.\n");
+        EXPECT_EQ(tarnwick_testing::read_file(locked.path), c.after);
+        EXPECT_TRUE(names_in(cache.copies).empty());
+    }
+}
+
+TEST(FileSafety, ASaveJustBeforeTheReplacementIsKept)
+{
+    const std::string saved = "local saved = 1\n";
+
+    struct Case
+    {
+        std::string_view name;
+        fs::perms folder_perms;
+        // Stops the program once it has done all but the replacement.
+        std::function<std::vector<std::string>(const fs::path& copies)> stop;
+    };
+
+    const Case cases[] = {
+        // Stopped as it links the temporary file, before the rename.
+        {"replaced",
+         fs::perms::all,
+         [](const fs::path&) { return std::vector<std::string>{"TARNWICK_SHIM_LINK=stop"}; }},
+        // Stopped as it writes the recovery copy, before the first byte of the file changes.
+        {"rewritten where it is",
+         read_only_folder,
+         [](const fs::path& copies)
+         {
+             return std::vector<std::string>{
+                 "TARNWICK_SHIM_WRITES_IN=" + copies.string() + "/",
+                 "TARNWICK_SHIM_AT_WRITE=1",
+                 "TARNWICK_SHIM_THEN=stop"};
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tarnwick_testing::TempFolder dir;
+        const fs::path file = dir.write("f/x.nut", messy);
+        give_away(file);
+        fs::permissions(dir.path() / "f", c.folder_perms);
+        const SharedCache cache;
+        std::vector<std::string> settings = c.stop(cache.copies);
+        settings.push_back(cache.variable());
+        const program_test::ReachableProgram program;
+        const std::string report = tarnwick_testing::run_unprivileged(
+            [&]
             {
-                return std::string("pipe failed");
+                program_test::Running running = program_test::start(
+                    dir.path(),
+                    {"-i", "f/x.nut"},
+                    {.program = program.path, .environment = with_shim(program.shim, settings)}
+                );
+                if (!has_stopped(running))
+                {
+                    return "the run did not stop: " + program_test::finish(running).err;
+                }
+                std::ofstream(file, std::ios::binary) << saved;
+                ::kill(running.pid, SIGCONT);
+                Outcome outcome = program_test::finish(running);
+                return fmt::format("{}\n{}", outcome.status, outcome.err);
             }
-            program_test::Running second = program_test::start(
-                dir,
-                {"-i", "--indent-style", "space", "f/x.nut"},
-                {.program = program.path,
-                 .environment = with_shim(
-                     program.shim, {cache.variable(), fmt::format("TARNWICK_SHIM_LOCK_NOTICE={}", notice[1])}
-                 )}
-            );
-            ::close(notice[1]);
-            char byte = 0;
-            [[maybe_unused]] const ssize_t count = ::read(notice[0], &byte, 1);
-            ::close(notice[0]);
-            ::kill(first.pid, SIGCONT);
-            Outcome one = program_test::finish(first);
-            Outcome other = program_test::finish(second);
-            return fmt::format("{}\n{}{}\n{}", one.status, one.err, other.status, other.err);
-        }
-    );
-    EXPECT_EQ(report, "0\n1 file reformatted.\n1\nf/x.nut: changed while being formatted; left as is\n");
-    EXPECT_EQ(tarnwick_testing::read_file(locked.path), formatted(source));
-    EXPECT_TRUE(names_in(cache.copies).empty());
+        );
+        EXPECT_EQ(report, "1\nf/x.nut: changed while being formatted; left as is\n");
+        EXPECT_EQ(tarnwick_testing::read_file(file), saved);
+        EXPECT_EQ(names_in(dir.path() / "f"), std::set<std::string>{"x.nut"});
+        EXPECT_TRUE(names_in(cache.copies).empty());
+    }
 }
 
 TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
@@ -443,27 +552,47 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
     const SharedCache& cache = locked.cache;
     const fs::path& dir = locked.dir.path();
     const fs::path& file = locked.path;
+    // Other ways to the same file.
+    fs::create_hard_link(file, locked.dir.make_dir("g") / "y.nut");
+    fs::create_symlink("f/x.nut", dir / "link.nut");
     const program_test::ReachableProgram program;
     const std::string folder = (dir / "f").string() + "/";
     const std::string done = formatted(source);
+
+    // What the file holds while its copy is there, and how the program is asked to rewrite it: it is left alone
+    // whatever it holds, however it is reached.
+    struct Case
+    {
+        std::optional<std::string> text;
+        std::vector<std::string> words;
+        std::string_view path;
+    };
+
+    const Case cases[] = {
+        {std::nullopt, {"-i", "f/x.nut"}, "f/x.nut"},
+        {std::string(program_test::not_utf8), {"-i", "f/x.nut"}, "f/x.nut"},
+        {std::string(program_test::broken), {"-r", "-i", "f"}, "f/x.nut"},
+        {done, {"-i", "f/x.nut"}, "f/x.nut"},
+        {done, {"-i", "g/y.nut"}, "g/y.nut"},
+        {done, {"-d", "-i", "link.nut"}, "link.nut"},
+    };
     const std::string report = tarnwick_testing::run_unprivileged(
         [&]
         {
             std::string steps;
-            const auto run = [&](const std::vector<std::string>& settings)
+            const auto run = [&](const std::vector<std::string>& words, const std::vector<std::string>& settings)
             {
                 Outcome outcome = program_test::run_tarnwick(
-                    dir, {"-i", "f/x.nut"}, {.program = program.path, .environment = with_shim(program.shim, settings)}
+                    dir, words, {.program = program.path, .environment = with_shim(program.shim, settings)}
                 );
-                steps += fmt::format("{}\n{}", outcome.status, outcome.err);
+                steps += fmt::format("{}\n{}{}", outcome.status, outcome.out, outcome.err);
             };
             // Killed before the write of the head.
-            run(
+            run({"-i", "f/x.nut"},
                 {cache.variable(),
                  "TARNWICK_SHIM_WRITES_IN=" + folder,
                  "TARNWICK_SHIM_AT_WRITE=2",
-                 "TARNWICK_SHIM_THEN=kill"}
-            );
+                 "TARNWICK_SHIM_THEN=kill"});
             const std::set<std::string> copies = names_in(cache.copies);
             if (copies.size() != 1)
             {
@@ -472,27 +601,198 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
             const fs::path copy = cache.copies / *copies.begin();
             steps += tarnwick_testing::read_file(file) == source ? "not torn\n" : "torn\n";
             steps += tarnwick_testing::read_file(copy) == source ? "copy holds the text\n" : "copy differs\n";
-            // The file is left alone while the copy is there, even when it holds formatted text, and formatted once
-            // the copy is put back.
-            run({cache.variable()});
-            std::ofstream(file, std::ios::binary) << done;
-            run({cache.variable()});
+            for (const Case& c : cases)
+            {
+                if (c.text)
+                {
+                    std::ofstream(file, std::ios::binary) << *c.text;
+                }
+                run(c.words, {cache.variable()});
+            }
             for (std::size_t at; (at = steps.find(copy.string())) != std::string::npos;)
             {
                 steps.replace(at, copy.string().size(), "COPY");
             }
+            // Formatted once the copy is put back and gone.
             fs::copy_file(copy, file, fs::copy_options::overwrite_existing);
             fs::remove(copy);
-            run({cache.variable()});
+            run({"-i", "f/x.nut"}, {cache.variable()});
             return steps;
         }
     );
-    const std::string left =
-        "1\nf/x.nut: a rewrite in place of it did not end; its text from before is in COPY; left as "
-        "is until that copy is gone\n";
-    EXPECT_EQ(report, "-1\ntorn\ncopy holds the text\n" + left + left + "0\n1 file reformatted.\n");
+    std::string expected = "-1\ntorn\ncopy holds the text\n";
+    for (const Case& c : cases)
+    {
+        expected += fmt::format(
+            "1\n{}: a rewrite in place of it did not end; its text from before is in COPY; left as is until that copy "
+            "is gone\n",
+            c.path
+        );
+    }
+    EXPECT_EQ(report, expected + "0\n1 file reformatted.\n");
     EXPECT_EQ(tarnwick_testing::read_file(file), done);
     EXPECT_TRUE(names_in(cache.copies).empty());
+}
+
+// The name a recovery copy of the file takes.
+std::string copy_name(const fs::path& file)
+{
+    struct stat status = {};
+    ::stat(file.c_str(), &status);
+    return fmt::format("{}-{}", status.st_dev, status.st_ino);
+}
+
+TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "planting folders and files of another user needs root";
+    }
+    const uid_t user = tarnwick_testing::unprivileged_id;
+    // Folders of copies are made in `tmp` and `cache`, which the user may write, as in a system's temporary folder.
+    tarnwick_testing::TempFolder dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const fs::path tmp = dir.make_dir("tmp");
+    fs::permissions(tmp, fs::perms::all);
+    const fs::path cache = dir.path() / "cache";
+    const fs::path own = cache / "tarnwick" / "recovery";
+    const fs::path others = tmp / fmt::format("tarnwick-recovery-{}", user);
+    const fs::path elsewhere = dir.make_dir("elsewhere");
+    const std::string planted = "local planted = 1\n";
+
+    // Makes a folder of copies owned by `owner`.
+    const auto make_folder = [](const fs::path& folder, uid_t owner, fs::perms perms)
+    {
+        fs::create_directories(folder);
+        ::chown(folder.c_str(), owner, owner);
+        fs::permissions(folder, perms);
+    };
+    const fs::perms private_folder = fs::perms::owner_all;
+    const fs::perms shared_folder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec;
+
+    struct Case
+    {
+        std::string_view name;
+        // Plants what must not count, given the files' copy names, and returns what the run says it passed over as it
+        // handles each file.
+        std::function<std::pair<std::string, std::string>(const std::string& x, const std::string& y)> plant;
+        std::string status = "0";
+        // The message about y.nut, in a folder that takes no new file, when it cannot be rewritten.
+        std::string y_refused = {};
+    };
+
+    const Case cases[] = {
+        {"a folder of another user holding both files' copies",
+         [&](const std::string& x, const std::string& y)
+         {
+             make_folder(others, 0, shared_folder);
+             std::ofstream(others / x) << planted;
+             std::ofstream(others / y) << planted;
+             return std::pair(others.string() + ": not used for recovery copies: belongs to another user\n", "");
+         }},
+        {"a link to a folder of the user's",
+         [&](const std::string& x, const std::string& y)
+         {
+             make_folder(elsewhere / "copies", user, private_folder);
+             std::ofstream(elsewhere / "copies" / x) << planted;
+             std::ofstream(elsewhere / "copies" / y) << planted;
+             ::lchown((elsewhere / "copies" / x).c_str(), user, user);
+             ::lchown((elsewhere / "copies" / y).c_str(), user, user);
+             fs::create_symlink(elsewhere / "copies", others);
+             ::lchown(others.c_str(), user, user);
+             return std::pair(others.string() + ": not used for recovery copies: is a symbolic link\n", "");
+         }},
+        {"a regular file of another user and a link in the user's folder",
+         [&](const std::string& x, const std::string& y)
+         {
+             make_folder(own, user, private_folder);
+             std::ofstream(own / x) << planted;
+             std::ofstream(elsewhere / "text") << planted;
+             fs::create_symlink(elsewhere / "text", own / y);
+             return std::pair(
+                 (own / x).string() + ": not taken for a recovery copy: belongs to another user\n",
+                 (own / y).string() + ": not taken for a recovery copy: is a symbolic link\n"
+             );
+         }},
+        {"a dangling link in the user's folder",
+         [&](const std::string& x, const std::string&)
+         {
+             make_folder(own, user, private_folder);
+             fs::create_symlink(elsewhere / "missing", own / x);
+             return std::pair((own / x).string() + ": not taken for a recovery copy: is a symbolic link\n", "");
+         }},
+        {"no folder can take a copy",
+         [&](const std::string&, const std::string&)
+         {
+             make_folder(others, 0, shared_folder);
+             std::ofstream(cache) << "";
+             return std::pair(
+                 fmt::format(
+                     "{}: not used for recovery copies: Not a directory\n"
+                     "{}: not used for recovery copies: belongs to another user\n",
+                     own.string(),
+                     others.string()
+                 ),
+                 ""
+             );
+         },
+         "1",
+         fmt::format(
+             "f/y.nut: cannot keep a recovery copy in {} (Not a directory) or in {} (belongs to another user); left "
+             "as is\n",
+             own.string(),
+             others.string()
+         )},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& folder : {tmp, cache, elsewhere})
+        {
+            fs::remove_all(folder);
+        }
+        fs::create_directory(tmp);
+        fs::permissions(tmp, fs::perms::all);
+        fs::create_directory(elsewhere);
+        // x.nut is replaced, y.nut rewritten where it is.
+        tarnwick_testing::TempFolder sources;
+        const fs::path x = sources.write("w/x.nut", messy);
+        const fs::path y = sources.write("f/y.nut", messy);
+        give_away(x);
+        give_away(y);
+        fs::permissions(sources.path() / "w", fs::perms::all);
+        fs::permissions(sources.path() / "f", read_only_folder);
+        const auto [about_x, about_y] = c.plant(copy_name(x), copy_name(y));
+
+        const program_test::ReachableProgram program;
+        const std::string report = tarnwick_testing::run_unprivileged(
+            [&]
+            {
+                Outcome outcome = program_test::run_tarnwick(
+                    sources.path(),
+                    {"-i", "w/x.nut", "f/y.nut"},
+                    {.program = program.path,
+                     .environment = {"TMPDIR=" + tmp.string(), "XDG_CACHE_HOME=" + cache.string()}}
+                );
+                return fmt::format("{}\n{}", outcome.status, outcome.err);
+            }
+        );
+        const bool y_kept = c.y_refused.empty();
+        EXPECT_EQ(
+            report,
+            fmt::format(
+                "{}\n[1/2] w/x.nut\n{}[2/2] f/y.nut\n{}{}{}.\n",
+                c.status,
+                about_x,
+                about_y,
+                c.y_refused,
+                y_kept ? "2 files reformatted" : "1 file reformatted"
+            )
+        );
+        EXPECT_EQ(tarnwick_testing::read_file(x), clean);
+        EXPECT_EQ(tarnwick_testing::read_file(y), y_kept ? clean : messy);
+    }
 }
 
 TEST(FileSafety, AKilledRunLeavesNoTemporaryFile)
@@ -564,24 +864,36 @@ TEST(FileSafety, InputsThatNeverEndAreRefused)
         large += "# a comment line of some length to fill the configuration file\n";
     }
     dir.write("large.toml", large);
+    // Configuration files found by the search from the folders of these names.
+    ASSERT_EQ(::mkfifo((dir.make_dir("fifo_found") / ".tarnwick.toml").c_str(), 0666), 0);
+    fs::create_symlink("/dev/zero", dir.make_dir("zero_found") / ".tarnwick.toml");
+    fs::copy_file(dir.path() / "large.toml", dir.make_dir("large_found") / ".tarnwick.toml");
+    const fs::path top = fs::canonical(dir.path());
 
     struct Case
     {
         std::vector<std::string> words;
         fs::path input;
         std::string err;
+        std::string_view where = ".";
     };
 
     const Case cases[] = {
         {{"-c", "--config", "fifo", "c.nut"}, {}, "fifo: is not a regular file\n"},
         {{"-c", "--config", "/dev/zero", "c.nut"}, {}, "/dev/zero: is not a regular file\n"},
         {{"-c", "--config", "large.toml", "c.nut"}, {}, "large.toml: too large for a configuration file\n"},
+        {{"-c", "../c.nut"}, {}, (top / "fifo_found/.tarnwick.toml: is not a regular file\n").string(), "fifo_found"},
+        {{"-c", "../c.nut"}, {}, (top / "zero_found/.tarnwick.toml: is not a regular file\n").string(), "zero_found"},
+        {{"-c", "../c.nut"},
+         {},
+         (top / "large_found/.tarnwick.toml: too large for a configuration file\n").string(),
+         "large_found"},
         {{}, "/dev/zero", "Failed to read stdin: larger than 64 MB\n"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(fmt::format("{}", fmt::join(c.words, " ")));
-        Outcome outcome = program_test::run_tarnwick(dir.path(), c.words, {.input_file = c.input});
+        SCOPED_TRACE(fmt::format("{} in {}", fmt::join(c.words, " "), c.where));
+        Outcome outcome = program_test::run_tarnwick(dir.path() / c.where, c.words, {.input_file = c.input});
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(outcome.status, 1);
