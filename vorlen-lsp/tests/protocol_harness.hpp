@@ -150,11 +150,17 @@ inline std::vector<json> messages_in(std::string_view output)
 }
 
 // Runs the serve loop over the transport until it returns.
-inline void run_serve(Transport& transport, ServiceFactory factory, std::vector<std::string>* reports = nullptr)
+inline void run_serve(
+    Transport& transport,
+    ServiceFactory factory,
+    std::vector<std::string>* reports = nullptr,
+    std::size_t max_in_progress = ServeOptions{}.max_in_progress
+)
 {
     asio::io_context context(1);
     bool finished = false;
     ServeOptions options;
+    options.max_in_progress = max_in_progress;
     options.report = [reports](std::string_view line)
     {
         if (reports != nullptr)
