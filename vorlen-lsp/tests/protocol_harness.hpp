@@ -208,6 +208,12 @@ inline json error(json id, std::int64_t code, std::string_view message)
     return {{"jsonrpc", "2.0"}, {"id", std::move(id)}, {"error", {{"code", code}, {"message", message}}}};
 }
 
+// The text that marks the server's request number `id` to the client, `test/block`, in the output.
+inline std::string block_request_marker(int id)
+{
+    return "\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"method\":\"test/block\"";
+}
+
 using Events = std::vector<std::string>;
 
 // A service whose handlers record what they do in `events`:

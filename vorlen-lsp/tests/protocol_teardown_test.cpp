@@ -15,31 +15,21 @@ namespace
 const json initialize_request = request(0, "initialize", json::object());
 const json initialize_result = result(0, {{"capabilities", json::object()}});
 
-std::string block_marker(int id)
-{
-    return "\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"method\":\"test/block\"";
-}
-
 json change(int number)
 {
     return notification("test/change", {{"key", "a"}, {"n", number}});
 }
 
-// A service whose handlers wait for the client and then look at the input behind them, as the server's do after a
-// registration or between the steps of an analysis: `wait` asks `test/block`, then starts the requests waiting behind
-// it and answers the reply; `test/change` asks `test/block` too and then asks whether a later change of the same key
-// has arrived. `shutdown` has no handler, so the framework answers it at once.
+// The test service with handlers that wait for the client and then look at the input behind them, as the server's do
+// after a registration or between the steps of an analysis: `wait` asks `test/block`, then starts the requests waiting
+// behind it and answers the reply; `test/change` asks `test/block` too and then asks whether a later change of the same
+// key has arrived. `shutdown` has no handler, so the framework answers it at once.
 ServiceFactory teardown_service(std::shared_ptr<Events> events)
 {
     return [events](Client client)
     {
-        Service service;
-        service.requests["initialize"] = [events](json) -> asio::awaitable<Outcome>
-        {
-            events->push_back("initialize");
-            json capabilities = {{"capabilities", json::object()}};
-            co_return capabilities;
-        };
+        Service service = test_service(events)(client);
+        service.requests.erase("shutdown");
         service.requests["wait"] = [events, client](json params) -> asio::awaitable<Outcome>
         {
             auto reply = co_await client.send_request("test/block", params);
@@ -85,29 +75,29 @@ std::vector<Case> teardown_cases()
     const Events wait_events = {"initialize", "wait [1]"};
     return {
         {"input ends while a request waits behind a running one",
-         {{waiting, ""}, {reply, block_marker(0)}},
+         {{waiting, ""}, {reply, block_request_marker(0)}},
          waited,
          wait_events},
         {"exit while a request waits behind a running one",
-         {{waiting, ""}, {reply, block_marker(0)}, {framed(notification("exit")), ""}},
+         {{waiting, ""}, {reply, block_request_marker(0)}, {framed(notification("exit")), ""}},
          waited,
          wait_events},
         {"exit read with the reply",
-         {{waiting, ""}, {reply + framed(notification("exit")), block_marker(0)}},
+         {{waiting, ""}, {reply + framed(notification("exit")), block_request_marker(0)}},
          waited,
          wait_events},
         {"input ends inside a frame",
-         {{waiting, ""}, {reply + "Content-Length: 40\r\n\r\n{\"jsonrpc\"", block_marker(0)}},
+         {{waiting, ""}, {reply + "Content-Length: 40\r\n\r\n{\"jsonrpc\"", block_request_marker(0)}},
          {initialize_result, request(0, "test/block", {1}), result(1, "r0"), method_not_found, parse_error},
          wait_events},
         {"garbage between frames, then exit",
-         {{waiting, ""}, {reply + "garbage\r\n", block_marker(0)}, {framed(notification("exit")), ""}},
+         {{waiting, ""}, {reply + "garbage\r\n", block_request_marker(0)}, {framed(notification("exit")), ""}},
          {initialize_result, request(0, "test/block", {1}), result(1, "r0"), method_not_found, parse_error},
          wait_events},
         {"shutdown waits behind a running request, then exit",
          {{framed_all({initialize_request, request(1, "wait", {1}), request(2, "shutdown"), request(3, "x/unknown")}),
            ""},
-          {reply, block_marker(0)},
+          {reply, block_request_marker(0)},
           {framed(notification("exit")), ""}},
          {initialize_result,
           request(0, "test/block", {1}),
@@ -117,14 +107,14 @@ std::vector<Case> teardown_cases()
          wait_events},
         {"input ends while a superseded change is analysed",
          {{framed_all({initialize_request, change(1)}), ""},
-          {framed_all({change(2), change(3)}) + reply, block_marker(0)}},
+          {framed_all({change(2), change(3)}) + reply, block_request_marker(0)}},
          {initialize_result,
           request(0, "test/block", {{"key", "a"}, {"n", 1}}),
           request(1, "test/block", {{"key", "a"}, {"n", 3}})},
          {"initialize", "change 1 replaced", "change 3 kept"}},
         {"exit after shutdown while a change is analysed and a newer one waits",
          {{framed_all({initialize_request, change(1), request(2, "shutdown"), change(2)}), ""},
-          {reply, block_marker(0)},
+          {reply, block_request_marker(0)},
           {framed(notification("exit")), ""}},
          {initialize_result, request(0, "test/block", {{"key", "a"}, {"n", 1}}), result(2, nullptr)},
          {"initialize", "change 1 kept"}},
