@@ -51,7 +51,7 @@ campaign() {
     # Crashes, leaks and timeouts are kept and the campaign goes on, so one run can find several faults.
     (
         cd "$build"
-        "$build/fuzz_$target" "$build/corpus/$target" "$build/seeds/$target" \
+        "$build/fuzz/fuzz_$target" "$build/corpus/$target" "$build/seeds/$target" \
             -fork="$target_jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
             -max_total_time="$seconds" -max_len=65536 -timeout=2 -rss_limit_mb=4096 \
             -dict="$dict" -artifact_prefix="$fuzz/regressions/$target/" -print_final_stats=1
