@@ -2,9 +2,11 @@
 # Builds the libFuzzer targets with clang 16 and runs each for the given number of seconds on all cores.
 #   fuzz/run.sh [-j JOBS] [-p] [SECONDS] [TARGET...]
 # SECONDS defaults to 120, the targets to all of them, JOBS to the number of cores; -p runs the targets at the same
-# time, sharing the jobs, instead of one after the other. Each target's growing corpus lives in the build folder
-# (FUZZ_BUILD_DIR, default build/fuzz-libfuzzer) and its log in logs/ there; a new crash, leak or timeout input is
-# kept as a regression file in fuzz/regressions/<target>/, which the regular test run replays.
+# time, sharing the jobs, instead of one after the other. The targets are the project's own build with TARNWICK_FUZZ
+# set, its libraries instrumented for the fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer. Each target's
+# growing corpus lives in the build folder (FUZZ_BUILD_DIR, default build/fuzz) and its log in logs/ there; a new
+# crash, leak or timeout input is kept as a regression file in fuzz/regressions/<target>/, which the regular test run
+# replays.
 set -euo pipefail
 fuzz="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$fuzz")"
@@ -20,20 +22,17 @@ while (($# > 0)); do
 done
 seconds="${1:-120}"
 shift $(($# > 0 ? 1 : 0))
-all_targets=(
-    lexer_partial parse parse_partial format_default format_spaces format_narrow config
-    lsp_analyze lint_workspace manifest positions semantic_tokens lsp_protocol
-)
-targets=("$@")
-if ((${#targets[@]} == 0)); then targets=("${all_targets[@]}"); fi
 
-build="${FUZZ_BUILD_DIR:-$root/build/fuzz-libfuzzer}"
+build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
 corpus_dir="${TARNWICK_CORPUS_DIR:-$root/../shared/corpus}"
 
 bash "$fuzz/setup.sh"
-cmake -S "$fuzz/libfuzzer" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARNWICK_FUZZ=ON -DTARNWICK_SANITIZE=address,undefined -DTARNWICK_CORPUS_DIR="$corpus_dir" >/dev/null
+targets=("$@")
+if ((${#targets[@]} == 0)); then mapfile -t targets <"$build/fuzz/targets.txt"; fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
-bash "$fuzz/seeds.sh" "$build/seeds" "$corpus_dir"
+bash "$fuzz/seeds.sh" "$build/seeds" "$corpus_dir" "${targets[@]}"
 mkdir -p "$build/logs"
 
 # Runs one target for the campaign's time on $2 jobs and prints its last statistics and the inputs it saved.
@@ -52,7 +51,7 @@ campaign() {
     # Crashes, leaks and timeouts are kept and the campaign goes on, so one run can find several faults.
     (
         cd "$build"
-        "$build/fuzz_$target" "$build/corpus/$target" "$build/seeds/$target" \
+        "$build/fuzz/fuzz_$target" "$build/corpus/$target" "$build/seeds/$target" \
             -fork="$target_jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
             -max_total_time="$seconds" -max_len=65536 -timeout=2 -rss_limit_mb=4096 \
             -dict="$dict" -artifact_prefix="$fuzz/regressions/$target/" -print_final_stats=1

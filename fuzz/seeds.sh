@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the seed folders of the fuzz targets, out of the repository: seeds.sh OUT_DIR [CORPUS_DIR].
+# Builds the seed folders of the fuzz targets, out of the repository: seeds.sh OUT_DIR CORPUS_DIR TARGET...
 # Scripts come from fuzz/seeds/script, the formatter's golden files and the game script corpus (up to 64 KB, the
 # campaigns' input limit); configuration files from fuzz/seeds/config and the golden option folders; the linter's
 # workspace view also gets fuzz/seeds/workspace (scripts and a manifest joined by NUL bytes), the manifest reader
@@ -8,14 +8,10 @@
 set -euo pipefail
 fuzz="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$fuzz")"
-out="${1:?usage: seeds.sh OUT_DIR [CORPUS_DIR]}"
-corpus="${2:-$root/../shared/corpus}"
+out="${1:?usage: seeds.sh OUT_DIR CORPUS_DIR TARGET...}"
+corpus="${2:?usage: seeds.sh OUT_DIR CORPUS_DIR TARGET...}"
+shift 2
 max_bytes=65536
-
-script_targets=(
-    lexer_partial parse parse_partial format_default format_spaces format_narrow lsp_analyze positions semantic_tokens
-    lint_workspace
-)
 
 # Copies each regular file under the existing folders among $3... into $1, named by its content so repeats
 # collapse; $2 picks the files: "scripts" (all but .toml files) or "configs" (only .toml files).
@@ -37,21 +33,19 @@ collect() {
 }
 
 rm -rf "$out"
-for target in "${script_targets[@]}"; do
-    collect "$out/$target" scripts "$fuzz/seeds/script" "$root/vorlen-lib/tests/golden" "$corpus" \
-        "$fuzz/regressions/$target"
-done
-collect "$out/config" configs "$fuzz/seeds/config" "$root/vorlen-lib/tests/golden"
-collect "$out/lint_workspace" scripts "$fuzz/seeds/workspace"
-collect "$out/manifest" scripts "$fuzz/seeds/manifest" "$root/vorlen-lsp/tests/data"
-collect "$out/lsp_protocol" scripts "$fuzz/seeds/protocol"
-# A saved regression input keeps its name, whatever its kind.
-for target in config manifest lsp_protocol; do
+for target in "$@"; do
+    case "$target" in
+    config) collect "$out/$target" configs "$fuzz/seeds/config" "$root/vorlen-lib/tests/golden" ;;
+    manifest) collect "$out/$target" scripts "$fuzz/seeds/manifest" "$root/vorlen-lsp/tests/data" ;;
+    lsp_protocol) collect "$out/$target" scripts "$fuzz/seeds/protocol" ;;
+    *)
+        collect "$out/$target" scripts "$fuzz/seeds/script" "$root/vorlen-lib/tests/golden" "$corpus"
+        if [[ "$target" == lint_workspace ]]; then collect "$out/$target" scripts "$fuzz/seeds/workspace"; fi
+        ;;
+    esac
+    # A saved regression input keeps its name, whatever its kind.
     if [[ -d "$fuzz/regressions/$target" ]]; then
         find "$fuzz/regressions/$target" -type f -exec cp {} "$out/$target/" \;
     fi
-done
-
-for target in "${script_targets[@]}" config manifest lsp_protocol; do
     echo "seeds: $target: $(find "$out/$target" -type f | wc -l) inputs"
 done

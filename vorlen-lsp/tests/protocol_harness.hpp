@@ -150,11 +150,17 @@ inline std::vector<json> messages_in(std::string_view output)
 }
 
 // Runs the serve loop over the transport until it returns.
-inline void run_serve(Transport& transport, ServiceFactory factory, std::vector<std::string>* reports = nullptr)
+inline void run_serve(
+    Transport& transport,
+    ServiceFactory factory,
+    std::vector<std::string>* reports = nullptr,
+    std::size_t max_in_progress = ServeOptions{}.max_in_progress
+)
 {
     asio::io_context context(1);
     bool finished = false;
     ServeOptions options;
+    options.max_in_progress = max_in_progress;
     options.report = [reports](std::string_view line)
     {
         if (reports != nullptr)
@@ -200,6 +206,12 @@ inline json result(json id, json value)
 inline json error(json id, std::int64_t code, std::string_view message)
 {
     return {{"jsonrpc", "2.0"}, {"id", std::move(id)}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+// The text that marks the server's request number `id` to the client, `test/block`, in the output.
+inline std::string block_request_marker(int id)
+{
+    return "\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"method\":\"test/block\"";
 }
 
 using Events = std::vector<std::string>;

@@ -22,12 +22,6 @@ json invalid_request(json id = nullptr)
     return error(std::move(id), -32600, "Invalid request");
 }
 
-// The text that marks the server's request number `id` to the client in the output.
-std::string block_request_marker(int id)
-{
-    return "\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"method\":\"test/block\"";
-}
-
 json block_request(int id, json params)
 {
     return request(id, "test/block", std::move(params));

@@ -30,7 +30,10 @@ void Connection::post(const Message& message)
 
 void Connection::post_frame(std::string frame)
 {
-    transport_.write(std::move(frame));
+    if (!closed_)
+    {
+        transport_.write(std::move(frame));
+    }
 }
 
 asio::awaitable<Outcome> Connection::request(std::string method, nlohmann::json params)
@@ -79,6 +82,12 @@ void Connection::close_input()
         }
     }
     replied_.notify_all();
+}
+
+void Connection::close()
+{
+    close_input();
+    closed_ = true;
 }
 
 } // namespace tarnwick_lsp::protocol

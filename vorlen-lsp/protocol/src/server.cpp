@@ -60,15 +60,14 @@ std::string describe_current_exception()
     }
 }
 
-// The state of one served connection. Lives on the frame of `serve`, which outlasts every handler.
-class Session
+// The state of one served connection, owned by `serve`. Every handler in progress holds it too, so it outlives them
+// all; work left for later holds only a weak reference and is dropped once serving has ended.
+class Session : public std::enable_shared_from_this<Session>
 {
 public:
-    Session(
-        const asio::any_io_executor& executor, Transport& transport, ServiceFactory& make_service, ServeOptions options
-    );
+    Session(const asio::any_io_executor& executor, Transport& transport, ServeOptions options);
 
-    asio::awaitable<void> run();
+    asio::awaitable<void> run(ServiceFactory& make_service);
 
 private:
     asio::awaitable<void> read_input();
@@ -82,6 +81,7 @@ private:
     bool is_replaced_from(std::deque<Incoming>::const_iterator later, const std::string& key) const;
     void start_waiting_requests();
     bool has_replacement(const std::string& key);
+    void start_queued_later();
     asio::awaitable<void> initialize(Request request);
     void enqueue(Incoming message);
     void cancel(const nlohmann::json& params);
@@ -114,18 +114,11 @@ private:
     bool starting_ = false;
 };
 
-Session::Session(
-    const asio::any_io_executor& executor, Transport& transport, ServiceFactory& make_service, ServeOptions options
-)
+Session::Session(const asio::any_io_executor& executor, Transport& transport, ServeOptions options)
     : executor_(executor)
     , transport_(transport)
     , options_(std::move(options))
     , connection_(std::make_shared<Connection>(executor, transport))
-    , service_(make_service(Client(
-          connection_,
-          {.start_waiting_requests = [this] { start_waiting_requests(); },
-           .has_replacement = [this](const std::string& key) { return has_replacement(key); }}
-      )))
     , idle_changed_(executor)
 {
     if (options_.max_in_progress == 0)
@@ -134,14 +127,34 @@ Session::Session(
     }
 }
 
-asio::awaitable<void> Session::run()
+asio::awaitable<void> Session::run(ServiceFactory& make_service)
 {
+    // A client handle kept past the session reaches nothing of it.
+    std::weak_ptr<Session> session = weak_from_this();
+    InputView input{
+        .start_waiting_requests =
+            [session]
+        {
+            if (auto alive = session.lock())
+            {
+                alive->start_waiting_requests();
+            }
+        },
+        .has_replacement =
+            [session](const std::string& key)
+        {
+            auto alive = session.lock();
+            return alive && alive->has_replacement(key);
+        },
+    };
+    service_ = make_service(Client(connection_, std::move(input)));
     co_await read_input();
     connection_->close_input();
     while (!queue_.empty() || in_progress_ > 0)
     {
         co_await idle_changed_.wait();
     }
+    connection_->close();
 }
 
 asio::awaitable<void> Session::read_input()
@@ -317,8 +330,7 @@ void Session::start_waiting_requests()
     starting_ = was_starting;
     if (!was_starting && !queue_.empty())
     {
-        // What waits now starts once the handler has come to a wait.
-        asio::post(executor_, [this] { start_queued(); });
+        start_queued_later();
     }
 }
 
@@ -335,9 +347,25 @@ bool Session::has_replacement(const std::string& key)
     starting_ = was_starting;
     if (!was_starting && !queue_.empty())
     {
-        asio::post(executor_, [this] { start_queued(); });
+        start_queued_later();
     }
     return is_replaced_from(queue_.cbegin(), key);
+}
+
+// What waits starts once the handler that called has come to a wait. Serving cannot end while anything waits, so
+// when the session is gone by then there is nothing left to start.
+void Session::start_queued_later()
+{
+    asio::post(
+        executor_,
+        [session = weak_from_this()]
+        {
+            if (auto alive = session.lock())
+            {
+                alive->start_queued();
+            }
+        }
+    );
 }
 
 // Nothing else is read while initialize is being handled.
@@ -481,13 +509,14 @@ void Session::start(Notification notification)
 void Session::spawn(asio::awaitable<void> handler)
 {
     ++in_progress_;
+    // The completion holds the session until the handler has ended.
     asio::co_spawn(
         executor_,
         std::move(handler),
-        [this](const std::exception_ptr&)
+        [session = shared_from_this()](const std::exception_ptr&)
         {
-            --in_progress_;
-            start_queued();
+            --session->in_progress_;
+            session->start_queued();
         }
     );
 }
@@ -583,9 +612,8 @@ void Session::report(std::string_view line) const
 
 asio::awaitable<void> serve(Transport& transport, ServiceFactory make_service, ServeOptions options)
 {
-    auto executor = co_await asio::this_coro::executor;
-    Session session(executor, transport, make_service, std::move(options));
-    co_await session.run();
+    auto session = std::make_shared<Session>(co_await asio::this_coro::executor, transport, std::move(options));
+    co_await session->run(make_service);
 }
 
 std::expected<void, std::string> serve_stdio(ServiceFactory make_service)

@@ -36,10 +36,14 @@ public:
     // No more replies can arrive: waiting and later requests fail.
     void close_input();
 
+    // Serving has ended: later messages are dropped, so a client handle kept past it never reaches the transport.
+    void close();
+
 private:
     Wakeup replied_;
     Transport& transport_;
     bool input_closed_ = false;
+    bool closed_ = false;
     std::int64_t next_request_id_ = 0;
     std::map<std::int64_t, std::optional<Outcome>> replies_;
 };

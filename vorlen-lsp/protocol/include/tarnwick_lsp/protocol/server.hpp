@@ -24,8 +24,9 @@ struct ServeOptions
 // Serves one connection: reads framed messages from the transport, routes them to the service's
 // handlers and writes responses and the server's own messages. Returns after `exit` or the end of the
 // input, once the handlers in progress and those already read have finished and all they sent is handed to the
-// transport's output. The transport must outlive the call and every use of the client handle; everything but the
-// transport's own threads runs on the executor's one thread.
+// transport's output. Nothing it left for later touches the session or the transport once it has returned: a client
+// handle kept past it sends nothing and its requests fail at once. The transport must outlive the call; everything
+// but the transport's own threads runs on the executor's one thread.
 //
 // The framework answers by itself: requests before `initialize` has succeeded with "Server not
 // initialized", requests after `shutdown` and a second `initialize` with "Invalid request", requests
