@@ -79,7 +79,7 @@ std::string serve_descriptors(int input_fd, std::shared_ptr<Events> events, bool
             serve(transport, test_service(std::move(events))),
             [&](const std::exception_ptr& failure) { finished = failure == nullptr; }
         );
-        context.run_for(std::chrono::seconds(60));
+        context.run();
         EXPECT_TRUE(finished) << "serve did not return";
     }
     if (drainer.joinable())
@@ -237,7 +237,7 @@ TEST_F(ProtocolDescriptor, AnAnswerLeavesBeforeTheHandlerThatStartedItWaits)
         asio::io_context context(1);
         DescriptorTransport transport(context.get_executor(), input.read_end, output.write_end);
         asio::co_spawn(context, serve(transport, factory), asio::detached);
-        context.run_for(std::chrono::seconds(60));
+        context.run();
     }
     drainer.join();
     ::close(output.read_end);

@@ -11,7 +11,6 @@
 #include <asio/post.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -173,8 +172,8 @@ inline void run_serve(
         serve(transport, std::move(factory), std::move(options)),
         [&](const std::exception_ptr& failure) { finished = failure == nullptr; }
     );
-    // A guard against a hung loop, not a measure of speed.
-    context.run_for(std::chrono::seconds(120));
+    // Runs until serving and everything it left have ended; a hung loop is caught by the test runner's timeout.
+    context.run();
     EXPECT_TRUE(finished) << "serve did not return";
 }
 
