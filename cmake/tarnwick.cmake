@@ -15,6 +15,22 @@ endfunction()
 # "threads" (scripts/test.sh).
 add_custom_target(tarnwick_threaded)
 
+# How long one test may run before ctest stops it and counts it failed, so that a hung test ends the run: far above
+# the slowest test under the sanitizers, to leave room for a loaded 2-core machine.
+set(tarnwick_test_timeout 600)
+
+# Registers each test of a GoogleTest program with ctest, with the build's timeout; THREADS gives them the label
+# "threads" and puts the program in the ThreadSanitizer pass.
+function(tarnwick_discover_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "THREADS" "" "")
+    set(properties TIMEOUT ${tarnwick_test_timeout})
+    if(arg_THREADS)
+        list(APPEND properties LABELS threads)
+        add_dependencies(tarnwick_threaded ${target})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
+endfunction()
+
 # One test program, <prefix>_tests, of all tests/*.cpp of the calling folder (or of the *.cpp of FOLDER), linked
 # against the given libraries; THREADS marks a program whose tests run threads.
 # A program per folder rather than per file keeps sanitizer builds small: each program carries its own copy of the
@@ -40,9 +56,8 @@ function(tarnwick_tests prefix)
         ${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og> $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>
     )
     if(arg_THREADS)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS threads)
-        add_dependencies(tarnwick_threaded ${target})
+        tarnwick_discover_tests(${target} THREADS)
     else()
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120)
+        tarnwick_discover_tests(${target})
     endif()
 endfunction()

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang 16 and runs each for the given number of seconds on all cores.
 #   fuzz/run.sh [-j JOBS] [-p] [SECONDS] [TARGET...]
-# SECONDS defaults to 120, the targets to all of them, JOBS to the number of cores; -p runs the targets at the same
-# time, sharing the jobs, instead of one after the other. The targets are the project's own build with TARNWICK_FUZZ
-# set, its libraries instrumented for the fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer. Each target's
-# growing corpus lives in the build folder (FUZZ_BUILD_DIR, default build/fuzz) and its log in logs/ there; a new
-# crash, leak or timeout input is kept as a regression file in fuzz/regressions/<target>/, which the regular test run
-# replays.
+# SECONDS defaults to 120, the targets to all of them (targets.txt), JOBS, for the build and the fuzzer alike, to the
+# number of cores; -p runs the targets at the same time, sharing the jobs, instead of one after the other. The targets
+# are the project's own build with TARNWICK_FUZZ set, its libraries instrumented for the fuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Each target's seeds (seeds.sh) and growing corpus live in the build
+# folder (FUZZ_BUILD_DIR, default build/fuzz) and its log in logs/ there; a new crash, leak or timeout input is kept as
+# a regression file in fuzz/regressions/<target>/, which the regular test run replays.
 set -euo pipefail
 fuzz="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$fuzz")"
@@ -30,19 +30,16 @@ bash "$fuzz/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARNWICK_FUZZ=ON -DTARNWICK_SANITIZE=address,undefined -DTARNWICK_CORPUS_DIR="$corpus_dir" >/dev/null
 targets=("$@")
-if ((${#targets[@]} == 0)); then mapfile -t targets <"$build/fuzz/targets.txt"; fi
-cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+if ((${#targets[@]} == 0)); then mapfile -t targets < <(awk '/^[a-z]/ { print $1 }' "$fuzz/targets.txt"); fi
 bash "$fuzz/seeds.sh" "$build/seeds" "$corpus_dir" "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 mkdir -p "$build/logs"
 
 # Runs one target for the campaign's time on $2 jobs and prints its last statistics and the inputs it saved.
 campaign() {
     local target="$1" target_jobs="$2"
-    local dict="$fuzz/tarnwick.dict"
-    case "$target" in
-    config) dict="$fuzz/config.dict" ;;
-    manifest | lsp_protocol) dict="$fuzz/lsp.dict" ;;
-    esac
+    local dict
+    dict="$fuzz/$(awk -v name="$target" '$1 == name { print $3 }' "$fuzz/targets.txt")"
     mkdir -p "$build/corpus/$target" "$fuzz/regressions/$target"
     local log="$build/logs/$target.log"
     local saved

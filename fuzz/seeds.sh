@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Builds the seed folders of the fuzz targets, out of the repository: seeds.sh OUT_DIR CORPUS_DIR TARGET...
-# Scripts come from fuzz/seeds/script, the formatter's golden files and the game script corpus (up to 64 KB, the
-# campaigns' input limit); configuration files from fuzz/seeds/config and the golden option folders; the linter's
-# workspace view also gets fuzz/seeds/workspace (scripts and a manifest joined by NUL bytes), the manifest reader
-# fuzz/seeds/manifest and the server's manifest fixtures, the server's message streams fuzz/seeds/protocol. Every
-# saved regression input of a target is a seed of it too.
+# Each target's folder OUT_DIR/<target> gets the files of its seed folders in targets.txt (up to 64 KB, the
+# campaigns' input limit) and its saved regression inputs. Only the named targets' folders are rebuilt, so campaigns
+# of other targets on the same OUT_DIR keep theirs.
 set -euo pipefail
 fuzz="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$fuzz")"
@@ -22,7 +20,6 @@ collect() {
     for folder in "$@"; do
         if [[ -d "$folder" ]]; then folders+=("$folder"); fi
     done
-    mkdir -p "$dest"
     if ((${#folders[@]} == 0)); then return; fi
     local filter=(! -name '*.toml')
     if [[ "$kind" == configs ]]; then filter=(-name '*.toml'); fi
@@ -32,17 +29,16 @@ collect() {
         done
 }
 
-rm -rf "$out"
 for target in "$@"; do
-    case "$target" in
-    config) collect "$out/$target" configs "$fuzz/seeds/config" "$root/vorlen-lib/tests/golden" ;;
-    manifest) collect "$out/$target" scripts "$fuzz/seeds/manifest" "$root/vorlen-lsp/tests/data" ;;
-    lsp_protocol) collect "$out/$target" scripts "$fuzz/seeds/protocol" ;;
-    *)
-        collect "$out/$target" scripts "$fuzz/seeds/script" "$root/vorlen-lib/tests/golden" "$corpus"
-        if [[ "$target" == lint_workspace ]]; then collect "$out/$target" scripts "$fuzz/seeds/workspace"; fi
-        ;;
-    esac
+    read -r _ _ _ kind seed_folders < <(awk -v name="$target" '$1 == name' "$fuzz/targets.txt") ||
+        { echo "seeds: unknown fuzz target: $target" >&2; exit 2; }
+    folders=()
+    for folder in $seed_folders; do
+        if [[ "$folder" == corpus ]]; then folders+=("$corpus"); else folders+=("$root/$folder"); fi
+    done
+    rm -rf "${out:?}/$target"
+    mkdir -p "$out/$target"
+    collect "$out/$target" "$kind" "${folders[@]}"
     # A saved regression input keeps its name, whatever its kind.
     if [[ -d "$fuzz/regressions/$target" ]]; then
         find "$fuzz/regressions/$target" -type f -exec cp {} "$out/$target/" \;

@@ -1,12 +1,12 @@
 #include "server_process.hpp"
 
 #include "tarnwick_lsp/protocol/framing.hpp"
+#include "tarnwick_testing/child.hpp"
 
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -54,22 +54,14 @@ ServerProcess::~ServerProcess()
     close_input();
     reader_.join();
     ::close(output_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    tarnwick_testing::wait_for(pid_);
 }
 
 void ServerProcess::send(const json& value)
 {
-    const auto frame = tarnwick_lsp::protocol::framing::frame(value.dump());
-    std::size_t written = 0;
-    while (written < frame.size())
+    if (!tarnwick_testing::write_all(input_, tarnwick_lsp::protocol::framing::frame(value.dump())))
     {
-        auto count = ::write(input_, frame.data() + written, frame.size() - written);
-        if (count <= 0)
-        {
-            throw std::runtime_error("the server stopped reading");
-        }
-        written += static_cast<std::size_t>(count);
+        throw std::runtime_error("the server stopped reading");
     }
 }
 
@@ -145,7 +137,7 @@ void ServerProcess::read_output()
     std::vector<char> buffer(1 << 16);
     while (true)
     {
-        auto count = ::read(output_, buffer.data(), buffer.size());
+        const auto count = tarnwick_testing::read_some(output_, buffer);
         if (count <= 0)
         {
             break;

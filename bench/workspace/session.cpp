@@ -2,6 +2,8 @@
 #include "server_process.hpp"
 #include "shaped_workspace.hpp"
 #include "tarnwick_lsp/uri.hpp"
+#include "tarnwick_testing/file.hpp"
+#include "utf8/character.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -11,10 +13,11 @@
 #include <set>
 
 // The language server in a session shaped like a user's: a workspace of five mod folders with distinct names, its
-// largest script (1.5 MB) open and typed into, requests sent while typing, and two more large documents opened,
-// changed and closed. The figures are counters of one session; the program is `TARNWICK_LSP_PROGRAM` when set.
-// The session's answers and publications, with the workspace's place replaced by `file:///workspace`, are written
-// sorted to `TARNWICK_BENCH_TRANSCRIPT` (default `workspace_session_transcript.txt`) so two servers can be compared.
+// largest script (1.5 MB) open and typed into, requests sent while typing, its semantic tokens asked after changes,
+// the references of the global called most often, and two more large documents opened, changed and closed. The figures
+// are counters of one session; the program is `TARNWICK_LSP_PROGRAM` when set. The session's answers and publications,
+// with the workspace's place replaced by `file:///workspace`, are written sorted to `TARNWICK_BENCH_TRANSCRIPT`
+// (default `workspace_session_transcript.txt`) so two servers can be compared.
 namespace
 {
 
@@ -41,11 +44,13 @@ json position_at(std::string_view text, std::size_t offset)
 {
     const auto line_start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
     const auto start = offset == 0 || line_start == std::string_view::npos ? 0 : line_start + 1;
+    // UTF-16 units: two for a character above U+FFFF.
     std::size_t character = 0;
-    for (std::size_t at = start; at < offset; ++at)
+    for (std::size_t at = start; at < offset;)
     {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        character += (byte & 0xC0U) == 0x80U ? 0 : (byte >= 0xF0U ? 2 : 1);
+        const auto decoded = utf8::decode(text, at);
+        character += decoded.code_point > 0xFFFF ? 2 : 1;
+        at += decoded.length;
     }
     return {
         {"line", std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n')},
@@ -283,6 +288,7 @@ void server_workspace_session(benchmark::State& state)
     const auto local = first_identifier(edited, [](auto name) { return name == "startingpos"; });
     const auto typing_at = edited.find("{\n", edited.size() / 2) + 2;
     const auto call = call_statement_after(large, workspace.names_of_mod(5), large.size() / 2);
+    const auto called = workspace.most_called_global();
     state.counters["load_average"] = load_average();
 
     for (auto _ : state)
@@ -336,6 +342,7 @@ void server_workspace_session(benchmark::State& state)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
+        const int last_burst_version = version;
         const auto burst_end = server.seen(server.wait_for(publication_of(edited_uri, version), burst_from)).at;
         hover_client.join();
 
@@ -349,6 +356,40 @@ void server_workspace_session(benchmark::State& state)
         );
         state.counters["rename_ms"] =
             client.median_of_asks(5, "textDocument/rename", with(local_at, json{{"newName", "startingposition"}}));
+
+        // As an editor asks: once after each change.
+        std::vector<double> token_waits;
+        for (int edit = 1; edit <= 5; ++edit)
+        {
+            client.change(edited_uri, ++version, typed(edited, typing_at, edits + burst + edit));
+            auto [tokens, wait] =
+                client.ask("textDocument/semanticTokens/full", {{"textDocument", text_document(edited_uri)}});
+            token_waits.push_back(wait);
+            const auto data =
+                json::parse(tokens.text, nullptr, false).value("result", json()).value("data", json::array());
+            state.counters["semantic_tokens"] = static_cast<double>(data.size() / 5);
+        }
+        state.counters["semantic_tokens_ms"] = median(token_waits);
+
+        const auto called_uri = file_uri(called.path);
+        const auto called_text = tarnwick_testing::read_file(called.path);
+        if (called_uri != edited_uri)
+        {
+            client.open(called_uri, called_text);
+        }
+        const json at_called = {
+            {"textDocument", text_document(called_uri)},
+            {"position", position_at(called_text, called.offset)},
+            {"context", {{"includeDeclaration", true}}}};
+        auto [called_references, _called_wait] = client.ask("textDocument/references", at_called);
+        state.counters["references_global_found"] = static_cast<double>(
+            json::parse(called_references.text, nullptr, false).value("result", json::array()).size()
+        );
+        state.counters["references_global_ms"] = client.median_of_asks(5, "textDocument/references", at_called);
+        if (called_uri != edited_uri)
+        {
+            client.notify("textDocument/didClose", {{"textDocument", text_document(called_uri)}});
+        }
 
         client.open(medium_uri, workspace.medium.text);
         state.counters["change_1MB_ms"] = client.change(medium_uri, 2, workspace.medium.text + "\n");
@@ -384,7 +425,7 @@ void server_workspace_session(benchmark::State& state)
         state.counters["change_4MB_ms"] = median(large_waits);
         state.counters["peak_MB"] = memory.peak;
         state.counters["after_close_MB"] = memory.resident;
-        write_transcript(server.all_seen(), workspace, edited_uri, first_burst_version, version);
+        write_transcript(server.all_seen(), workspace, edited_uri, first_burst_version, last_burst_version);
     }
     state.counters["edited_bytes"] = static_cast<double>(edited.size());
     state.counters["large_bytes"] = static_cast<double>(large.size());

@@ -3,9 +3,13 @@
 #include "ostrel/lexer/lexer.hpp"
 #include "tarnwick_lsp/symbol/extract.hpp"
 #include "tarnwick_testing/corpus.hpp"
+#include "tarnwick_testing/file.hpp"
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 
 namespace bench::workspace
 {
@@ -161,7 +165,7 @@ ShapedWorkspace::ShapedWorkspace()
         for (const auto& script : tarnwick_testing::corpus())
         {
             const auto path = folder / std::filesystem::relative(script.path, tarnwick_testing::corpus_folder());
-            write_file(path, rename_globals(script.text, names_, mod_suffix(mod)));
+            write_script(path, rename_globals(script.text, names_, mod_suffix(mod)));
         }
         write_file(
             folder / "mod.json",
@@ -176,14 +180,62 @@ ShapedWorkspace::ShapedWorkspace()
 
     const auto edited_base = rename_globals(largest.text, names_, mod_suffix(1));
     edited = {in_mod(1, largest.path), grow_with_function_copies(edited_base, edited_base, 3 * megabyte / 2, "_r")};
-    write_file(edited.path, edited.text);
+    write_script(edited.path, edited.text);
 
     const auto copied_base = rename_globals(base.text, names_, mod_suffix(5));
     const auto folder = in_mod(5, base.path).parent_path();
     medium = {folder / "bench_medium.nut", grow_with_function_copies("", copied_base, megabyte, "_a")};
     large = {folder / "bench_large.nut", grow_with_function_copies("", copied_base, 4 * megabyte, "_b")};
-    write_file(medium.path, medium.text);
-    write_file(large.path, large.text);
+    write_script(medium.path, medium.text);
+    write_script(large.path, large.text);
+}
+
+void ShapedWorkspace::write_script(const std::filesystem::path& path, std::string_view text)
+{
+    write_file(path, text);
+    if (std::find(scripts_.begin(), scripts_.end(), path) == scripts_.end())
+    {
+        scripts_.push_back(path);
+    }
+}
+
+Call ShapedWorkspace::most_called_global() const
+{
+    auto paths = scripts_;
+    std::sort(paths.begin(), paths.end());
+    std::unordered_map<std::string, std::size_t> counts;
+    std::unordered_map<std::string, Call> first_calls;
+    for (const auto& path : paths)
+    {
+        const auto text = tarnwick_testing::read_file(path);
+        for (const auto& region : ostrel::lexer::tokenize_partial(text, ostrel::Dialect::Extended).regions)
+        {
+            for (std::size_t at = 0; at + 1 < region.tokens.size(); ++at)
+            {
+                const auto& token = region.tokens[at].token;
+                const auto identifier = token.identifier();
+                if (!identifier || !region.tokens[at + 1].token.is(ostrel::token::TerminalToken::OpenBracket) ||
+                    (at > 0 && region.tokens[at - 1].token.is(ostrel::token::TerminalToken::Dot)))
+                {
+                    continue;
+                }
+                std::string name(identifier->text);
+                ++counts[name];
+                first_calls.try_emplace(name, Call{name, path, token.range().start});
+            }
+        }
+    }
+    const auto most = std::max_element(
+        counts.begin(),
+        counts.end(),
+        [](const auto& left, const auto& right)
+        { return std::tie(left.second, right.first) < std::tie(right.second, left.first); }
+    );
+    if (most == counts.end())
+    {
+        throw std::runtime_error("no call of a global name");
+    }
+    return first_calls.at(most->first);
 }
 
 std::unordered_set<std::string> ShapedWorkspace::names_of_mod(int mod) const

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace bench::workspace
 {
@@ -30,6 +31,14 @@ struct Document
     std::string text;
 };
 
+// A call of a global name in a script of the workspace: the name, and the script and offset of its first call.
+struct Call
+{
+    std::string name;
+    std::filesystem::path path;
+    std::size_t offset = 0;
+};
+
 // Five mod folders made from the corpus in a temporary folder, removed when this goes. Each is a copy whose
 // global names carry the folder's suffix (`_m1` ... `_m5`) in declarations and uses, so the workspace holds five
 // times the corpus's distinct names. In the first folder the corpus's largest script is grown to 1.5 MB with its
@@ -50,13 +59,20 @@ public:
     // The global names of the mod folder (1 to 5) as it declares them.
     std::unordered_set<std::string> names_of_mod(int mod) const;
 
+    // The name called most often in the workspace's scripts, a function of the game or of the corpus, with its first
+    // call in path order.
+    Call most_called_global() const;
+
     Document edited;
     Document medium;
     Document large;
 
 private:
+    void write_script(const std::filesystem::path& path, std::string_view text);
+
     tarnwick_testing::TempFolder folder_{"tarnwick_bench_shaped"};
     std::unordered_set<std::string> names_;
+    std::vector<std::filesystem::path> scripts_;
 };
 
 } // namespace bench::workspace

@@ -1,5 +1,7 @@
 #include "regular_file/read.hpp"
 
+#include "regular_file/descriptor.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@ namespace
 
 std::unexpected<ReadError> system_failure()
 {
-    return std::unexpected(ReadError{ReadError::Kind::System, std::error_code(errno, std::system_category())});
+    return std::unexpected(ReadError{ReadError::Kind::System, last_error()});
 }
 
 std::unexpected<ReadError> refusal(ReadError::Kind kind)
@@ -32,35 +34,6 @@ std::expected<void, ReadError> require_regular(const struct stat& status)
     }
     return {};
 }
-
-// Closes the file when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {
-    }
-
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-        {
-            ::close(fd_);
-        }
-    }
-
-    int get() const
-    {
-        return fd_;
-    }
-
-private:
-    int fd_;
-};
 
 } // namespace
 

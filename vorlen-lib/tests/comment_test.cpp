@@ -12,7 +12,12 @@ namespace
 using ostrel::token::Comment;
 using ostrel::token::CommentKind;
 using vorlen_lib::comment::wrap::balanced_wrap_columns;
+using vorlen_lib::comment::wrap::Cut;
+using vorlen_lib::comment::wrap::cut_line;
+using vorlen_lib::comment::wrap::line_end;
+using vorlen_lib::comment::wrap::scan_window;
 using vorlen_lib::comment::wrap::TextWrapIter;
+using vorlen_lib::comment::wrap::Window;
 using vorlen_lib::config::Format;
 using vorlen_lib::writer::Writer;
 
@@ -103,99 +108,25 @@ TEST(TextWrap, TabFollowedByLongWordTerminates)
     EXPECT_EQ(line_comment(text, 20), "// " + text + "\n");
 }
 
-// The wrapping rules without the guard for white space that only leads the rest; none when they stop advancing.
+// The wrap with the guard for white space that only leads the rest left out, so that such white space ends an empty
+// line; none when a line then leaves the rest as it was, so the wrap would not advance.
 std::optional<std::vector<std::string>> unguarded_wrap_lines(std::string_view text, std::size_t width)
 {
-    const auto is_space = [](std::string_view rest, std::size_t at, std::size_t& length)
-    {
-        if (rest.substr(at).starts_with("\xC2\xA0"))
-        {
-            length = 2;
-            return true;
-        }
-        length = 1;
-        return rest[at] == ' ' || rest[at] == '\t' || rest[at] == '\n' || rest[at] == '\r';
-    };
-    const auto trim_end = [&is_space](std::string_view line)
-    {
-        for (;;)
-        {
-            if (line.ends_with("\xC2\xA0"))
-            {
-                line.remove_suffix(2);
-                continue;
-            }
-            std::size_t length = 0;
-            if (line.empty() || !is_space(line, line.size() - 1, length))
-            {
-                return line;
-            }
-            line.remove_suffix(1);
-        }
-    };
-    std::string_view rest = vorlen_lib::comment::wrap::normalize(text);
+    std::optional<std::string_view> rest = vorlen_lib::comment::wrap::normalize(text);
     std::vector<std::string> lines;
-    for (;;)
+    while (rest)
     {
-        std::size_t end = 0;
-        std::size_t characters = 0;
-        std::optional<std::size_t> line_feed;
-        std::optional<std::size_t> last_space;
-        while (end < rest.size() && characters <= width)
-        {
-            std::size_t length = 0;
-            if (is_space(rest, end, length))
-            {
-                if (rest[end] == '\n' && !line_feed)
-                {
-                    line_feed = end;
-                }
-                last_space = end;
-            }
-            end += length;
-            ++characters;
-        }
-        std::size_t line_end = rest.size();
-        if (line_feed)
-        {
-            line_end = *line_feed;
-        }
-        else if (characters > width)
-        {
-            if (last_space)
-            {
-                line_end = *last_space;
-            }
-            else
-            {
-                line_end = end;
-                std::size_t length = 0;
-                while (line_end < rest.size() && !is_space(rest, line_end, length))
-                {
-                    line_end += length;
-                }
-            }
-        }
-        lines.emplace_back(trim_end(rest.substr(0, line_end)));
-        std::string_view after = rest.substr(line_end);
-        if (after.starts_with('\n'))
-        {
-            after.remove_prefix(1);
-        }
-        if (after.starts_with(' '))
-        {
-            after.remove_prefix(1);
-        }
-        if (after.empty() || after == " ")
-        {
-            return lines;
-        }
-        if (after.size() == rest.size())
+        const Window window = scan_window(*rest, width);
+        const bool ends_at_leading_space = !window.line_feed && window.longer_than_width && window.last_space == 0;
+        const Cut cut = cut_line(*rest, ends_at_leading_space ? 0 : line_end(*rest, window));
+        if (cut.rest && cut.rest->size() == rest->size())
         {
             return std::nullopt;
         }
-        rest = after;
+        lines.emplace_back(cut.line);
+        rest = cut.rest;
     }
+    return lines;
 }
 
 TEST(TextWrap, GuardChangesOnlyInputsThatWouldLoop)

@@ -1,5 +1,6 @@
 #include "vorlen_lint/suppression.hpp"
 
+#include "ostrel/line_bounds.hpp"
 #include "ostrel/unicode.hpp"
 
 #include <cstdint>
@@ -54,18 +55,6 @@ std::optional<NameSet> suppressed_codes(std::string_view comment)
     return codes;
 }
 
-std::size_t line_start(std::string_view text, std::size_t offset)
-{
-    const std::size_t feed = text.rfind('\n', offset == 0 ? 0 : offset - 1);
-    return offset == 0 || feed == std::string_view::npos ? 0 : feed + 1;
-}
-
-std::size_t line_end(std::string_view text, std::size_t offset)
-{
-    const std::size_t feed = text.find('\n', offset);
-    return feed == std::string_view::npos ? text.size() : feed;
-}
-
 // Whether a line holds code once comments are skipped; `inside_block` carries an open `/* */` across lines.
 bool holds_code(std::string_view line, bool& inside_block)
 {
@@ -103,28 +92,6 @@ bool holds_code(std::string_view line, bool& inside_block)
     }
 }
 
-// The line a comment starting at `start` covers.
-Range covered_line(std::string_view text, std::size_t start)
-{
-    const std::size_t own_start = line_start(text, start);
-    const std::size_t own_end = line_end(text, start);
-    const Range own_line{own_start, own_end};
-    if (!unicode::trim_start(text.substr(own_start, start - own_start)).empty())
-    {
-        return own_line;
-    }
-    bool inside_block = false;
-    for (std::size_t next = own_end + 1; next < text.size(); next = line_end(text, next) + 1)
-    {
-        const std::size_t end = line_end(text, next);
-        if (holds_code(text.substr(next, end - next), inside_block))
-        {
-            return {next, end};
-        }
-    }
-    return own_line;
-}
-
 void read_comments(
     std::string_view text, std::span<const ostrel::token::Comment> comments, std::vector<Suppression>& found
 )
@@ -150,7 +117,7 @@ void read_comments(
         }
         const std::size_t text_start = at - begin;
         const std::size_t start = text_start >= 2 ? text_start - 2 : 0;
-        found.push_back({.codes = std::move(*codes), .range = covered_line(text, start)});
+        found.push_back({.codes = std::move(*codes), .range = covered_line(text, start), .comment = start});
     }
 }
 
@@ -168,6 +135,27 @@ void read_token(std::string_view text, const ostrel::token::Token& token, std::v
 }
 
 } // namespace
+
+Range covered_line(std::string_view text, std::size_t start)
+{
+    const std::size_t own_start = ostrel::line_start(text, start);
+    const std::size_t own_end = ostrel::line_end(text, start);
+    const Range own_line{own_start, own_end};
+    if (!unicode::trim_start(text.substr(own_start, start - own_start)).empty())
+    {
+        return own_line;
+    }
+    bool inside_block = false;
+    for (std::size_t next = own_end + 1; next < text.size(); next = ostrel::line_end(text, next) + 1)
+    {
+        const std::size_t end = ostrel::line_end(text, next);
+        if (holds_code(text.substr(next, end - next), inside_block))
+        {
+            return {next, end};
+        }
+    }
+    return own_line;
+}
 
 std::vector<Suppression> lint_suppressions(std::string_view text, std::span<const ostrel::token::Token* const> tokens)
 {

@@ -172,7 +172,8 @@ inline void run_serve(
         serve(transport, std::move(factory), std::move(options)),
         [&](const std::exception_ptr& failure) { finished = failure == nullptr; }
     );
-    // Runs until serving and everything it left have ended; a hung loop is caught by the test runner's timeout.
+    // Runs until serving and everything it left have ended; a hung loop fails the test at the timeout ctest gives
+    // every test (`tarnwick_test_timeout` in cmake/tarnwick.cmake), and hangs a test program run alone.
     context.run();
     EXPECT_TRUE(finished) << "serve did not return";
 }

@@ -5,6 +5,7 @@
 #include "tarnwick_lsp/semantic/reanalyze.hpp"
 #include "tarnwick_testing/required_corpus.hpp"
 #include "vorlen_lint/analysis.hpp"
+#include "vorlen_lint/lib.hpp"
 
 #include <array>
 #include <cstddef>
@@ -41,8 +42,7 @@ struct Analysed
 
     PreviousAnalysis previous_analysis() const
     {
-        return {
-            *text, whole.symbols, whole.semantic, whole.lint, whole.lexical_tokens, whole.syntax_errors, whole.layout};
+        return tarnwick_lsp::previous_analysis(*text, whole);
     }
 };
 
@@ -86,12 +86,7 @@ bool document_reanalyses_equal(const Analysed& before, const Analysed& after)
     {
         return false;
     }
-    EXPECT_EQ(analysis->syntax_errors, after.whole.syntax_errors);
-    EXPECT_EQ(analysis->lexical_tokens, after.whole.lexical_tokens);
-    EXPECT_EQ(analysis->symbols, after.whole.symbols);
-    EXPECT_TRUE(analysis->semantic == after.whole.semantic);
-    EXPECT_EQ(analysis->lint, after.whole.lint);
-    EXPECT_EQ(analysis->layout, after.whole.layout);
+    EXPECT_TRUE(*analysis == after.whole);
     return true;
 }
 
@@ -500,8 +495,8 @@ TEST(DocumentReanalyze, EditsTakenAloneAndFallbacks)
 template <std::size_t... fact>
 void mark_changed_facts(const vorlen_lint::Analysis& before, const vorlen_lint::Analysis& after, std::span<bool> changed, std::index_sequence<fact...>)
 {
-    ((changed[fact] =
-          changed[fact] || std::get<fact>(vorlen_lint::facts(before)) != std::get<fact>(vorlen_lint::facts(after))),
+    ((changed[fact] = changed[fact] || std::get<fact>(vorlen_lint::facts(before)).value !=
+                                           std::get<fact>(vorlen_lint::facts(after)).value),
      ...);
 }
 
@@ -592,6 +587,90 @@ TEST(DocumentReanalyze, EditsOfDroppedFunctionsTakenAloneAndFallbacks)
     // A broken statement after the function: the recovery of the function no longer spans all between statements.
     const DocumentEdit after_cases[] = {{"a key typed", "= x", 3, "= xy", false}};
     expect_edits(typed + "local = = 1\n", after_cases);
+}
+
+// The lines (from 1) of the findings of an analysis alone, after its suppressions.
+std::vector<std::size_t> finding_lines(std::string_view text, const vorlen_lint::Analysis& lint)
+{
+    std::vector<std::size_t> lines;
+    const auto findings = vorlen_lint::diagnostics(std::span(&lint, 1));
+    for (const vorlen_lint::Diagnostic& finding : findings.front())
+    {
+        const auto before = text.substr(0, finding.range.start);
+        lines.push_back(1 + static_cast<std::size_t>(std::ranges::count(before, '\n')));
+    }
+    return lines;
+}
+
+// An edit that moves a line break on the line a `nolint` comment covers: the line it covers is found again.
+TEST(DocumentReanalyze, SuppressionsCoverTheLinesFoundAgainAfterAnEdit)
+{
+    struct Case
+    {
+        const char* name;
+        std::string_view base;
+        DocumentEdit edit;
+        std::vector<std::size_t> findings;
+    };
+
+    const Case cases[] = {
+        {"split after the head",
+         "// nolint:wait-zero\nvoid function F() { wait 0\n}\n",
+         {"", "{", 1, "{\n\t", true},
+         {3}},
+        {"joined onto the head",
+         "// nolint:wait-zero\nvoid function F() {\n\twait 0\n}\n",
+         {"", "{\n\t", 3, "{", true},
+         {}},
+        {"split after the head, CRLF",
+         "// nolint:wait-zero\r\nvoid function F() { wait 0\r\n}\r\n",
+         {"", "{", 1, "{\r\n\t", true},
+         {3}},
+        {"joined onto the head, CRLF",
+         "// nolint:wait-zero\r\nvoid function F() {\r\n\twait 0\r\n}\r\n",
+         {"", "{\r\n\t", 4, "{", true},
+         {}},
+        {"a one-line function split",
+         "// nolint:wait-zero\nvoid function F() { wait 0 }\n",
+         {"", "{", 1, "{\n\t", true},
+         {3}},
+        {"a one-line function joined",
+         "// nolint:wait-zero\nvoid function F() {\n\twait 0 }\n",
+         {"", "{\n\t", 3, "{", true},
+         {}},
+        {"a one-line function split, CRLF",
+         "// nolint:wait-zero\r\nvoid function F() { wait 0 }\r\n",
+         {"", "{", 1, "{\r\n\t", true},
+         {3}},
+        {"a trailing comment's line split",
+         "void function F() { wait 0 } // nolint:wait-zero\nvoid function G() { wait 0 }\n",
+         {"", "{", 1, "{\n\t", true},
+         {3}},
+        {"the line after a trailing comment's joined onto it",
+         "void function F() {\n\twait 0 } // nolint:wait-zero\nvoid function G() { wait 0 }\n",
+         {"", "{\n\t", 3, "{", true},
+         {2}},
+        {"a key typed on the covered line",
+         "// nolint:wait-zero\nvoid function F() { wait 0\n}\nvoid function G() { wait 0 }\n",
+         {"", "wait 0\n", 0, "print( 1 ); ", true},
+         {4}},
+        {"a line typed under the covered head",
+         "// nolint:wait-zero\nvoid function F() {\n\tprint( 1 )\n}\n",
+         {"", "\tprint", 0, "\twait 0\n", true},
+         {3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::size_t at = c.base.find(c.edit.at);
+        const auto before = analysed(std::string(c.base));
+        const auto after = analysed(replaced(c.base, at, at + c.edit.removed, c.edit.inserted));
+        const std::optional<DocumentAnalysis> analysis = reanalyze_document(before->previous_analysis(), *after->text);
+        ASSERT_EQ(analysis.has_value(), c.edit.alone);
+        EXPECT_TRUE(*analysis == after->whole);
+        EXPECT_EQ(finding_lines(*after->text, analysis->lint), c.findings);
+        EXPECT_EQ(finding_lines(*after->text, after->whole.lint), c.findings);
+    }
 }
 
 } // namespace

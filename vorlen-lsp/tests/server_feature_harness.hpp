@@ -5,6 +5,7 @@
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "tarnwick_lsp/workspace/indexed_file.hpp"
+#include "text_at.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,22 +44,6 @@ inline Marked marked(std::string_view source)
         result.offset = found;
     }
     return result;
-}
-
-// The byte range of the `nth` occurrence of `needle`.
-inline std::pair<std::size_t, std::size_t> byte_span(std::string_view text, std::string_view needle, std::size_t nth)
-{
-    std::size_t offset = text.find(needle);
-    for (std::size_t i = 0; i < nth && offset != std::string_view::npos; ++i)
-    {
-        offset = text.find(needle, offset + 1);
-    }
-    EXPECT_NE(offset, std::string_view::npos) << needle;
-    if (offset == std::string_view::npos)
-    {
-        return {0, 0};
-    }
-    return {offset, offset + needle.size()};
 }
 
 // The detail of the declaration whose name starts where `needle` first occurs.
@@ -139,8 +124,10 @@ public:
     json range(const std::string& uri, std::string_view needle, std::size_t nth = 0) const
     {
         const auto& text = texts_.at(uri);
-        auto [start, end] = byte_span(text, needle, nth);
-        return range_json({tarnwick_lsp::position_at(text, start), tarnwick_lsp::position_at(text, end)});
+        const std::size_t start = tarnwick_lsp::testing::at(text, needle, nth);
+        return range_json(
+            {tarnwick_lsp::position_at(text, start), tarnwick_lsp::position_at(text, start + needle.size())}
+        );
     }
 
     json location(const std::string& uri, std::string_view needle, std::size_t nth = 0) const

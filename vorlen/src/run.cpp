@@ -1,7 +1,6 @@
 #include "vorlen/run.hpp"
 
 #include "vorlen/diff/unified.hpp"
-#include "vorlen/file_io.hpp"
 #include "vorlen/pool.hpp"
 #include "vorlen_lib/unicode.hpp"
 
@@ -13,6 +12,8 @@
 #include <set>
 #include <span>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace vorlen::run
 {
@@ -72,8 +73,15 @@ struct Mode
 // A file the run wrote: its stamp when read and after the writing.
 struct Rewrite
 {
-    file_io::Stamp read;
-    file_io::Stamp written;
+    safe_write::Stamp read;
+    safe_write::Stamp written;
+};
+
+// A file another program holds a lock on, tried again until `until`.
+struct Waiting
+{
+    std::size_t index = 0;
+    std::chrono::steady_clock::time_point until;
 };
 
 struct Tally
@@ -85,6 +93,10 @@ struct Tally
     std::vector<Rewrite> rewrites = {};
     // What the searches for recovery copies did not trust, told once.
     std::set<std::string> passed_over = {};
+    // The files to try again once the others are done.
+    std::vector<Waiting> waiting = {};
+    // While a file is tried again: how long it may still wait.
+    std::optional<std::chrono::steady_clock::time_point> retry_until = {};
 };
 
 std::string counted(std::size_t count)
@@ -112,14 +124,16 @@ std::string summary(const Tally& tally, const Mode& mode)
 }
 
 // Whether the file is as the run left it after writing it from the same reading: a file listed twice.
-bool is_rewritten(const std::vector<Rewrite>& rewrites, const std::filesystem::path& path, const file_io::Stamp& read)
+bool is_rewritten(
+    const std::vector<Rewrite>& rewrites, const std::filesystem::path& path, const safe_write::Stamp& read
+)
 {
     const auto from_read = [&read](const Rewrite& rewrite) { return rewrite.read == read; };
     if (std::none_of(rewrites.begin(), rewrites.end(), from_read))
     {
         return false;
     }
-    const std::expected<file_io::Stamp, std::error_code> now = file_io::read_stamp(path);
+    const std::expected<safe_write::Stamp, std::error_code> now = safe_write::read_stamp(path);
     return now && std::any_of(
                       rewrites.begin(),
                       rewrites.end(),
@@ -127,25 +141,66 @@ bool is_rewritten(const std::vector<Rewrite>& rewrites, const std::filesystem::p
                   );
 }
 
-// Reports a failure to write the file back.
-void fail_write(const FileEntry& entry, const file_io::ReplaceError& error, const Streams& streams, Tally& tally)
+// A file another program holds a lock on: tried again later, until the run has waited `lock_wait` for it, and then
+// left as is.
+void wait_for_lock(std::size_t index, const FileEntry& entry, const Streams& streams, Tally& tally)
 {
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (!tally.retry_until)
+    {
+        message(streams, fmt::format("{}: waiting for another program's lock on it", entry.display));
+        tally.waiting.push_back({index, now + lock_wait});
+    }
+    else if (now < *tally.retry_until)
+    {
+        tally.waiting.push_back({index, *tally.retry_until});
+    }
+    else
+    {
+        message(
+            streams,
+            fmt::format("{}: {}", entry.display, safe_write::ReplaceError{safe_write::Refusal::Locked}.message())
+        );
+        tally.failed = true;
+    }
+}
+
+// Reports a failure to write the file back.
+void fail_write(
+    std::size_t index,
+    const FileEntry& entry,
+    const safe_write::ReplaceError& error,
+    const Streams& streams,
+    Tally& tally
+)
+{
+    if (error.error == safe_write::Refusal::Locked)
+    {
+        wait_for_lock(index, entry, streams, tally);
+        return;
+    }
     message(streams, fmt::format("{}: {}", entry.display, error.message()));
     tally.failed = true;
 }
 
 // Writes the formatted text back, unless the run already did for the same reading; reports a failure.
-bool write_back(const FileEntry& entry, const FileOutcome::Formatted& result, const Streams& streams, Tally& tally)
+bool write_back(
+    std::size_t index,
+    const FileEntry& entry,
+    const FileOutcome::Formatted& result,
+    const Streams& streams,
+    Tally& tally
+)
 {
     if (is_rewritten(tally.rewrites, entry.path, result.stamp))
     {
         return true;
     }
-    std::expected<file_io::Stamp, file_io::ReplaceError> written =
-        file_io::replace_file(entry.path, result.stamp, result.source, result.formatted);
+    std::expected<safe_write::Stamp, safe_write::ReplaceError> written =
+        safe_write::replace_file(entry.path, result.stamp, result.source, result.formatted);
     if (!written)
     {
-        fail_write(entry, written.error(), streams, tally);
+        fail_write(index, entry, written.error(), streams, tally);
         return false;
     }
     tally.rewrites.push_back({result.stamp, *written});
@@ -154,7 +209,12 @@ bool write_back(const FileEntry& entry, const FileOutcome::Formatted& result, co
 
 // Handles a file that was formatted; false when standard output failed and the run must stop.
 bool handle_formatted(
-    const FileEntry& entry, const FileOutcome::Formatted& result, const Mode& mode, const Streams& streams, Tally& tally
+    std::size_t index,
+    const FileEntry& entry,
+    const FileOutcome::Formatted& result,
+    const Mode& mode,
+    const Streams& streams,
+    Tally& tally
 )
 {
     if (!mode.is_on())
@@ -175,7 +235,7 @@ bool handle_formatted(
     {
         message(streams, fmt::format("{}: would reformat", entry.display));
     }
-    else if (mode.inplace && !write_back(entry, result, streams, tally))
+    else if (mode.inplace && !write_back(index, entry, result, streams, tally))
     {
         return true;
     }
@@ -184,10 +244,18 @@ bool handle_formatted(
 }
 
 // Handles one file's outcome; false when standard output failed and the run must stop.
-bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode, const Streams& streams, Tally& tally)
+bool handle(
+    std::size_t index,
+    const FileEntry& entry,
+    const FileOutcome& outcome,
+    const Mode& mode,
+    const Streams& streams,
+    Tally& tally
+)
 {
     struct Visit
     {
+        std::size_t index;
         const FileEntry& entry;
         const Mode& mode;
         const Streams& streams;
@@ -195,7 +263,7 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
 
         bool operator()(const FileOutcome::Formatted& result) const
         {
-            return handle_formatted(entry, result, mode, streams, tally);
+            return handle_formatted(index, entry, result, mode, streams, tally);
         }
 
         bool operator()(const FileOutcome::NotUtf8&) const
@@ -219,6 +287,12 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
             return fail(left.message);
         }
 
+        bool operator()(const FileOutcome::Locked&) const
+        {
+            wait_for_lock(index, entry, streams, tally);
+            return true;
+        }
+
         bool fail(std::string_view text) const
         {
             message(streams, fmt::format("{}: {}", entry.display, text));
@@ -234,7 +308,7 @@ bool handle(const FileEntry& entry, const FileOutcome& outcome, const Mode& mode
             message(streams, text);
         }
     }
-    return std::visit(Visit{entry, mode, streams, tally}, outcome.kind);
+    return std::visit(Visit{index, entry, mode, streams, tally}, outcome.kind);
 }
 
 // Formatting takes about 16 to 25 bytes of memory per byte of source. Formatting at most this much source at once
@@ -316,28 +390,80 @@ std::expected<std::string, std::string> read_all(std::FILE* in)
     }
 }
 
-// Formats a file that is to be written back while holding it, so that no rewrite in place of it runs meanwhile. A
-// file for which such a rewrite did not end is not read, whatever it holds.
-FileOutcome format_to_write_back(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
+// The messages about what the search for a recovery copy did not trust.
+void add_passed_over(FileOutcome& outcome, const std::vector<safe_write::recovery::PassedOver>& passed_over)
 {
-    const file_io::Held held = file_io::hold_for_rewrite(path);
-    FileOutcome outcome = held.refused ? FileOutcome{FileOutcome::CopyLeft{held.refused->message()}}
-                                       : format_file(path, format, formatter);
-    for (const recovery::PassedOver& passed : held.passed_over)
+    for (const safe_write::recovery::PassedOver& passed : passed_over)
     {
         outcome.passed_over.push_back(passed.text());
     }
+}
+
+// Formats a file that is to be written back while holding it, so that no rewrite in place of it runs meanwhile. A
+// file for which such a rewrite did not end is not read, whatever it holds, and neither is one that another program
+// holds a lock on.
+FileOutcome format_to_write_back(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
+{
+    const safe_write::Held held = safe_write::hold_for_rewrite(path);
+    if (held.locked)
+    {
+        return {FileOutcome::Locked{}};
+    }
+    FileOutcome outcome = held.refused ? FileOutcome{FileOutcome::CopyLeft{held.refused->message()}}
+                                       : format_file(path, format, formatter);
+    add_passed_over(outcome, held.passed_over);
     return outcome;
+}
+
+// Formats a file that is only read. One that a rewrite in place that did not end left a recovery copy of is reported
+// instead: what it holds may be part old and part new text.
+FileOutcome format_to_read(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
+{
+    const safe_write::recovery::Search search = safe_write::find_copy(path);
+    FileOutcome outcome =
+        search.copy
+            ? FileOutcome{FileOutcome::CopyLeft{
+                  fmt::format("has a recovery copy from a rewrite that did not end: {}", search.copy->string())}}
+            : format_file(path, format, formatter);
+    add_passed_over(outcome, search.passed_over);
+    return outcome;
+}
+
+// Tries the files that were locked again, each until the run has waited `lock_wait` for it.
+bool retry_locked(
+    const file_walk::FileList& list,
+    const std::function<FileOutcome(std::size_t)>& format,
+    const Mode& mode,
+    const Streams& streams,
+    Tally& tally
+)
+{
+    while (!tally.waiting.empty())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const Waiting& waiting : std::exchange(tally.waiting, {}))
+        {
+            tally.retry_until = waiting.until;
+            if (!handle(waiting.index, list.entries[waiting.index], format(waiting.index), mode, streams, tally))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 FileOutcome format_file(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
 {
-    std::expected<file_io::Snapshot, std::error_code> source = file_io::read_file(path);
+    std::expected<safe_write::Snapshot, std::error_code> source = safe_write::read_file(path);
     if (!source)
     {
-        return {FileOutcome::ReadFailed{source.error().message()}};
+        const std::error_code& error = source.error();
+        return {FileOutcome::ReadFailed{
+            error.category() == std::system_category() ? fmt::format("cannot read it: {}", error.message())
+                                                       : error.message()}};
     }
     if (!vorlen_lib::unicode::is_valid_utf8(source->text))
     {
@@ -371,35 +497,38 @@ int run_files(
     const pool::Limits limits{
         .workers = workers,
         .budget = source_bytes_at_once,
-        // Files written back must all have been read first, so that a file listed twice reads the same both times.
+        // Files written back must all have been read first, so that a file listed twice reads the same both times. No
+        // reading waits for a lock: a file another program holds one on is tried again at the end.
         .handover = mode.inplace ? pool::Handover::AfterAll : pool::Handover::InOrder,
     };
     const std::vector<std::uintmax_t> sizes = source_sizes(list.entries);
+
+    const std::function<FileOutcome(std::size_t)> format_entry = [&](std::size_t i)
+    {
+        FileOutcome outcome = mode.inplace ? format_to_write_back(list.entries[i].path, format, formatter)
+                                           : format_to_read(list.entries[i].path, format, formatter);
+        bound_free_memory();
+        return outcome;
+    };
 
     keep_freed_memory();
     Tally tally{.failed = list.failed};
     bool output_failed = false;
     pool::run_ordered(
         std::span<const std::uintmax_t>(sizes),
-        [&](std::size_t i)
-        {
-            FileOutcome outcome = mode.inplace ? format_to_write_back(list.entries[i].path, format, formatter)
-                                               : format_file(list.entries[i].path, format, formatter);
-            bound_free_memory();
-            return outcome;
-        },
+        format_entry,
         [&](std::size_t i, FileOutcome outcome)
         {
             if (progress)
             {
                 message(streams, fmt::format("[{}/{}] {}", i + 1, count, list.entries[i].display));
             }
-            output_failed = !handle(list.entries[i], outcome, mode, streams, tally);
+            output_failed = !handle(i, list.entries[i], outcome, mode, streams, tally);
             return !output_failed;
         },
         limits
     );
-    if (output_failed)
+    if (output_failed || !retry_locked(list, format_entry, mode, streams, tally))
     {
         return failure_status;
     }

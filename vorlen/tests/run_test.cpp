@@ -175,7 +175,11 @@ TEST(Run, ModesMessagesAndStatuses)
          "",
          "[1/2] u.nut\nu.nut: skipping (not valid UTF-8)\n[2/2] b.nut\n1 file left unchanged.\n",
          0},
-        {"missing file", {"missing.nut", "b.nut"}, "\ty\n", "missing.nut: No such file or directory\n", 1},
+        {"missing file",
+         {"missing.nut", "b.nut"},
+         "\ty\n",
+         "missing.nut: cannot read it: No such file or directory\n",
+         1},
         {"directories need -r",
          {"-c", "d1", "d2"},
          "",
@@ -288,7 +292,9 @@ TEST(Run, InPlaceInAReadOnlyFolder)
     );
     // The writable file in the read-only folder is rewritten where it is; the read-only file is left alone.
     EXPECT_EQ(
-        report, "1\n[1/2] locked/a.nut\n[2/2] readonly.nut\nreadonly.nut: Permission denied\n1 file reformatted.\n"
+        report,
+        "1\n[1/2] locked/a.nut\n[2/2] readonly.nut\nreadonly.nut: cannot replace it: Permission denied\n1 file "
+        "reformatted.\n"
     );
     EXPECT_EQ(tarnwick_testing::read_file(dir / "locked/a.nut"), "\tx\n");
     EXPECT_EQ(tarnwick_testing::read_file(dir / "readonly.nut"), "x  \n");

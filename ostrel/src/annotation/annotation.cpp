@@ -2,6 +2,7 @@
 
 #include "ostrel/annotation/gutter.hpp"
 #include "ostrel/annotation/line_printer.hpp"
+#include "ostrel/line_bounds.hpp"
 #include "ostrel/unicode.hpp"
 
 #include <algorithm>
@@ -19,12 +20,6 @@ using line_printer::Bars;
 using line_printer::Printer;
 
 constexpr std::size_t window_width = 120;
-
-std::size_t line_end(std::string_view source, std::size_t pos)
-{
-    const std::size_t end = source.find('\n', pos);
-    return end == std::string_view::npos ? source.size() : end;
-}
 
 Range clamp(Range range, std::size_t size)
 {
@@ -179,8 +174,7 @@ LineStart get_line_containing(std::size_t pos, std::string_view source)
 {
     const std::string_view before = source.substr(0, std::min(pos, source.size()));
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-    const std::size_t last_break = before.rfind('\n');
-    return {line, last_break == std::string_view::npos ? 0 : last_break + 1};
+    return {line, line_start(source, before.size())};
 }
 
 FormatData format_data(std::string_view source, Range range, Range focus_range)

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -14,28 +15,31 @@
 namespace tarnwick_testing
 {
 
+// Reads what `fd` has ready into the buffer: the count read, 0 at its end, below 0 on an error.
+inline ssize_t read_some(int fd, std::span<char> buffer)
+{
+    ssize_t count = -1;
+    do
+    {
+        count = ::read(fd, buffer.data(), buffer.size());
+    } while (count < 0 && errno == EINTR);
+    return count;
+}
+
 // What `fd` yields until its end or an error.
 inline std::string read_all(int fd)
 {
     std::string text;
     char buffer[4096];
-    for (;;)
+    for (ssize_t count = read_some(fd, buffer); count > 0; count = read_some(fd, buffer))
     {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (count <= 0)
-        {
-            return text;
-        }
         text.append(buffer, static_cast<std::size_t>(count));
     }
+    return text;
 }
 
-// Writes `text` to `fd`, as much of it as the reader takes.
-inline void write_all(int fd, std::string_view text)
+// Writes `text` to `fd`, as much of it as the reader takes; whether it took all of it.
+inline bool write_all(int fd, std::string_view text)
 {
     while (!text.empty())
     {
@@ -46,10 +50,11 @@ inline void write_all(int fd, std::string_view text)
         }
         if (written <= 0)
         {
-            return;
+            return false;
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
 }
 
 // Waits for the child to end: its exit status, or -1 when it did not exit by itself.

@@ -145,50 +145,48 @@ std::size_t balanced_wrap_columns(std::string_view text, std::size_t width)
     return low;
 }
 
-std::optional<std::string_view> TextWrapIter::next(std::size_t width)
+Window scan_window(std::string_view rest, std::size_t width)
 {
-    if (!rest_)
-    {
-        return std::nullopt;
-    }
-    const std::string_view rest = *rest_;
-
-    // The window: the first width + 1 characters; note its first line feed and its last white space.
-    std::size_t window_end = 0;
+    Window window;
     std::size_t characters = 0;
-    std::optional<std::size_t> line_feed;
-    std::optional<std::size_t> last_space;
-    while (window_end < rest.size() && characters <= width)
+    while (window.end < rest.size() && characters <= width)
     {
         std::size_t length = 0;
-        if (is_whitespace_at(rest, window_end, length))
+        if (is_whitespace_at(rest, window.end, length))
         {
-            if (rest[window_end] == '\n' && !line_feed)
+            if (rest[window.end] == '\n' && !window.line_feed)
             {
-                line_feed = window_end;
+                window.line_feed = window.end;
             }
-            last_space = window_end;
+            window.last_space = window.end;
         }
-        window_end += length;
+        window.end += length;
         ++characters;
     }
-    const bool longer_than_width = characters > width;
+    window.longer_than_width = characters > width;
+    return window;
+}
 
-    std::size_t line_end = rest.size();
-    if (line_feed)
+std::size_t line_end(std::string_view rest, const Window& window)
+{
+    if (window.line_feed)
     {
-        line_end = *line_feed;
+        return *window.line_feed;
     }
-    else if (longer_than_width)
+    if (!window.longer_than_width)
     {
-        // White space other than a blank that only leads the rest would end an empty line and leave the rest as
-        // it was; it then belongs to the line like any other character.
-        const bool only_leading = last_space == 0 && rest[0] != ' ';
-        line_end = last_space && !only_leading ? *last_space : next_whitespace(rest, window_end);
+        return rest.size();
     }
+    // White space other than a blank that only leads the rest would end an empty line and leave the rest as it was;
+    // it then belongs to the line like any other character.
+    const bool only_leading = window.last_space == 0 && rest[0] != ' ';
+    return window.last_space && !only_leading ? *window.last_space : next_whitespace(rest, window.end);
+}
 
-    const std::string_view line = unicode::trim_end(rest.substr(0, line_end));
-    std::string_view after = rest.substr(line_end);
+Cut cut_line(std::string_view rest, std::size_t end)
+{
+    const std::string_view line = unicode::trim_end(rest.substr(0, end));
+    std::string_view after = rest.substr(end);
     if (after.starts_with('\n'))
     {
         after.remove_prefix(1);
@@ -199,13 +197,20 @@ std::optional<std::string_view> TextWrapIter::next(std::size_t width)
     }
     if (after.empty() || after == " ")
     {
-        rest_.reset();
+        return {line, std::nullopt};
     }
-    else
+    return {line, after};
+}
+
+std::optional<std::string_view> TextWrapIter::next(std::size_t width)
+{
+    if (!rest_)
     {
-        rest_ = after;
+        return std::nullopt;
     }
-    return line;
+    const Cut cut = cut_line(*rest_, line_end(*rest_, scan_window(*rest_, width)));
+    rest_ = cut.rest;
+    return cut.line;
 }
 
 } // namespace vorlen_lib::comment::wrap

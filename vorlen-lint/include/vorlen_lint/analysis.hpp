@@ -74,6 +74,8 @@ struct Suppression
 {
     NameSet codes;
     Range range;
+    // Where the comment starts, from which the line it covers is found again after an edit.
+    std::size_t comment = 0;
 
     friend bool operator==(const Suppression&, const Suppression&) = default;
 };
@@ -103,13 +105,54 @@ struct Analysis
     friend bool operator==(const Analysis&, const Analysis&) = default;
 };
 
-// Every fact of `analysis` (an `Analysis`, const or not), in member order: what copies or splices the facts one by one
-// walks this tuple. The binding must name every member, so a member added above and not here does not compile.
+// How a fact of the text around an edited span is carried over the edit. The span's own facts are found again on
+// the new text; each fact names its way, so that a new one cannot take another's unseen.
+enum class Carry
+{
+    // Records with a range, in the order of their start: moved with the text.
+    Shifted,
+    // Records with no place in the text: the span's own, found once among them, replaced in place.
+    Replaced,
+    // A set of names: joined with the span's, which must still give every name it gave.
+    Joined,
+    // Ranges that depend on the lines around a place: found again on the new text where the edit reaches those
+    // lines, else moved.
+    FoundAgain,
+    // Not carried: an edit takes the whole analysis.
+    WholeAnalysis,
+};
+
+// One fact of an analysis and how an edit carries it.
+template <Carry carried, class Value> struct Fact
+{
+    static constexpr Carry carry = carried;
+    Value& value;
+};
+
+template <Carry carry, class Value> Fact<carry, Value> fact(Value& value)
+{
+    return {value};
+}
+
+// Every fact of `analysis` (an `Analysis`, const or not), in member order, each with its carry: what copies or splices
+// the facts one by one walks this tuple. The binding must name every member, so a member added above and not here
+// does not compile.
 template <class Facts> auto facts(Facts& analysis)
 {
     static_assert(std::is_same_v<std::remove_const_t<Facts>, Analysis>);
-    auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8] = analysis;
-    return std::tie(f0, f1, f2, f3, f4, f5, f6, f7, f8);
+    auto& [candidates, diagnostics, signal_uses, function_signatures, remote_calls, suppressions, threaded_functions, registered_signals, remote_functions] =
+        analysis;
+    return std::tuple{
+        fact<Carry::Shifted>(candidates),
+        fact<Carry::Shifted>(diagnostics),
+        fact<Carry::Shifted>(signal_uses),
+        fact<Carry::Replaced>(function_signatures),
+        fact<Carry::Shifted>(remote_calls),
+        fact<Carry::FoundAgain>(suppressions),
+        fact<Carry::Joined>(threaded_functions),
+        fact<Carry::Joined>(registered_signals),
+        fact<Carry::Joined>(remote_functions),
+    };
 }
 
 } // namespace vorlen_lint

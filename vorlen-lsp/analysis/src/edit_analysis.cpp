@@ -15,7 +15,7 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
 {
     const std::optional<TextChange> edit = change_between(previous.text, text);
     // Past the limit some syntax errors are not listed: the function's own might be among them.
-    if (!edit || previous.syntax_errors.size() >= syntax_error_limit)
+    if (!edit || previous.parts.syntax_errors.size() >= syntax_error_limit)
     {
         return std::nullopt;
     }
@@ -28,9 +28,9 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
     const TextChange& change = span->change;
     semantic::OffsetShift shift(change.start, change.old_end, change.new_end);
     analysis.syntax_errors =
-        edit::spliced_errors(previous.syntax_errors, span->replacement.old_error, span->replacement.error, shift);
+        edit::spliced_errors(previous.parts.syntax_errors, span->replacement.old_error, span->replacement.error, shift);
     std::optional<semantic::SemanticDocument> model = semantic::reanalyze_statement_edit(
-        {previous.text, previous.semantic, previous.layout},
+        {previous.text, previous.parts.semantic, previous.parts.layout},
         text,
         change,
         span->index,
@@ -52,7 +52,9 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
         analysis.layout.statements.push_back(*span->added_end);
     }
     analysis.semantic = std::move(*model);
-    return edit::spliced_analysis(previous, std::move(span->replacement), shift, std::move(analysis));
+    return edit::spliced_analysis(
+        previous, std::move(span->replacement), {previous.text, text, change}, shift, std::move(analysis)
+    );
 }
 
 } // namespace tarnwick_lsp

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "safe_write/replace.hpp"
 #include "vorlen/arguments.hpp"
-#include "vorlen/file_io.hpp"
 #include "vorlen/file_walk.hpp"
 #include "vorlen_lib/config.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <expected>
@@ -20,6 +21,9 @@ namespace vorlen::run
 
 // The status of a run that failed, or that found files which would change.
 inline constexpr int failure_status = 1;
+
+// How long a run with -i waits for another program's lock on a file before it leaves the file as is.
+inline constexpr std::chrono::seconds lock_wait{3};
 
 // Formats one source text: the formatted text, or the message that tells why it cannot be formatted.
 using Formatter =
@@ -43,7 +47,7 @@ struct FileOutcome
         std::string source;
         std::string formatted;
         // The file's stamp when it was read: writing it back needs the file to be unchanged since.
-        file_io::Stamp stamp;
+        safe_write::Stamp stamp;
     };
 
     // The content is not valid UTF-8.
@@ -61,14 +65,19 @@ struct FileOutcome
         std::string message;
     };
 
-    // With -i: a rewrite in place of the file did not end and left a recovery copy; the file was not read.
+    // A rewrite in place of the file did not end and left a recovery copy; the file was not read.
     struct CopyLeft
     {
         std::string message;
     };
 
-    std::variant<Formatted, NotUtf8, ReadFailed, FormatFailed, CopyLeft> kind;
-    // With -i: the folders and entries the search for a recovery copy did not trust, as messages.
+    // With -i: another program holds a lock on the file; it was not read.
+    struct Locked
+    {
+    };
+
+    std::variant<Formatted, NotUtf8, ReadFailed, FormatFailed, CopyLeft, Locked> kind;
+    // The folders and entries the search for a recovery copy did not trust, as messages.
     std::vector<std::string> passed_over = {};
 };
 
@@ -78,7 +87,9 @@ FileOutcome format_file(
 );
 
 // Formats every file of the list on `workers` threads, then handles the outcomes in list order: progress, messages,
-// formatted text or diffs, in-place writing, the summary. Returns the exit status.
+// formatted text or diffs, in-place writing, the summary. With -i, a file that another program holds a lock on is
+// tried again once the others are done, until `lock_wait` has passed since it was first found locked. Returns the exit
+// status.
 int run_files(
     const arguments::Args& args,
     const vorlen_lib::config::Format& format,

@@ -9,6 +9,7 @@
 //                                       emulation (which reads the file) does;
 //   TARNWICK_SHIM_LOCK=stop             an exclusive flock stops the program once the lock is taken;
 //   TARNWICK_SHIM_LOCK_NOTICE=FD        the first flock that takes a lock first writes one byte to FD;
+//   TARNWICK_SHIM_LOCK_WAIT=1           a lock tried without waiting is waited for, as if its holder let it go then;
 //   TARNWICK_SHIM_LINK=stop             linkat stops the program before it links.
 #include <atomic>
 #include <cerrno>
@@ -139,6 +140,10 @@ extern "C"
         {
             const char byte = 1;
             [[maybe_unused]] const ssize_t written = ::write(std::atoi(std::string(notice).c_str()), &byte, 1);
+        }
+        if (variable("TARNWICK_SHIM_LOCK_WAIT") == "1")
+        {
+            operation &= ~LOCK_NB;
         }
         const int result = next<int(int, int)>("flock")(fd, operation);
         if (exclusive && result == 0 && variable("TARNWICK_SHIM_LOCK") == "stop")

@@ -87,7 +87,8 @@ Running start(const fs::path& dir, std::vector<std::string> words, Io io)
     Running running;
     running.streams = std::make_unique<tarnwick_testing::TempFolder>();
     const tarnwick_testing::TempFolder& streams = *running.streams;
-    fs::permissions(streams.path(), fs::perms::all);
+    // Sticky, as a system's temporary folder is, so that a cache folder made in it may take recovery copies.
+    fs::permissions(streams.path(), fs::perms::all | fs::perms::sticky_bit);
     const fs::path in_file = io.input_file.empty() ? streams.write("in", io.input) : io.input_file;
     const fs::path out_file = streams.path() / "out";
     const fs::path err_file = streams.path() / "err";

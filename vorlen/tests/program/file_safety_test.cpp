@@ -16,6 +16,7 @@
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -235,7 +236,7 @@ TEST(FileSafety, AFullFileSystemLeavesTheFileAsItWas)
     // Formatting makes the one longer and the other shorter.
     const std::string grows = declarations(3500, "=");
     const std::string shrinks = declarations(3500, "  =  ");
-    const std::string full = "1\nf/x.nut: No space left on device\n";
+    const std::string full = "1\nf/x.nut: cannot replace it: No space left on device\n";
 
     struct Case
     {
@@ -311,7 +312,7 @@ struct SharedCache
 
     SharedCache()
     {
-        fs::permissions(parent.path(), fs::perms::all);
+        fs::permissions(parent.path(), fs::perms::all | fs::perms::sticky_bit);
     }
 
     std::string variable() const
@@ -461,7 +462,10 @@ TEST(FileSafety, ARunDuringAnothersRewriteWaitsForIt)
                     c.second,
                     {.program = program.path,
                      .environment = with_shim(
-                         program.shim, {cache.variable(), fmt::format("TARNWICK_SHIM_LOCK_NOTICE={}", notice[1])}
+                         program.shim,
+                         {cache.variable(),
+                          fmt::format("TARNWICK_SHIM_LOCK_NOTICE={}", notice[1]),
+                          "TARNWICK_SHIM_LOCK_WAIT=1"}
                      )}
                 );
                 ::close(notice[1]);
@@ -634,12 +638,19 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
     EXPECT_TRUE(names_in(cache.copies).empty());
 }
 
-// The name a recovery copy of the file takes.
+// The name a recovery copy of the file takes: its device, inode number and birth time, as `stat -c %d-%i-%.9W` prints
+// them.
 std::string copy_name(const fs::path& file)
 {
-    struct stat status = {};
-    ::stat(file.c_str(), &status);
-    return fmt::format("{}-{}", status.st_dev, status.st_ino);
+    struct statx status = {};
+    ::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &status);
+    return fmt::format(
+        "{}-{}-{}.{:09}",
+        ::makedev(status.stx_dev_major, status.stx_dev_minor),
+        status.stx_ino,
+        status.stx_btime.tv_sec,
+        status.stx_btime.tv_nsec
+    );
 }
 
 TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
@@ -651,9 +662,10 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
     const uid_t user = tarnwick_testing::unprivileged_id;
     // Folders of copies are made in `tmp` and `cache`, which the user may write, as in a system's temporary folder.
     tarnwick_testing::TempFolder dir;
-    fs::permissions(dir.path(), fs::perms::all);
+    const fs::perms sticky = fs::perms::all | fs::perms::sticky_bit;
+    fs::permissions(dir.path(), sticky);
     const fs::path tmp = dir.make_dir("tmp");
-    fs::permissions(tmp, fs::perms::all);
+    fs::permissions(tmp, sticky);
     const fs::path cache = dir.path() / "cache";
     const fs::path own = cache / "tarnwick" / "recovery";
     const fs::path others = tmp / fmt::format("tarnwick-recovery-{}", user);
@@ -740,7 +752,7 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
          "1",
          fmt::format(
              "f/y.nut: cannot keep a recovery copy in {} (Not a directory) or in {} (belongs to another user); left "
-             "as is\n",
+             "as is (XDG_CACHE_HOME or TMPDIR can name a folder of your own for them)\n",
              own.string(),
              others.string()
          )},
@@ -753,7 +765,7 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
             fs::remove_all(folder);
         }
         fs::create_directory(tmp);
-        fs::permissions(tmp, fs::perms::all);
+        fs::permissions(tmp, sticky);
         fs::create_directory(elsewhere);
         // x.nut is replaced, y.nut rewritten where it is.
         tarnwick_testing::TempFolder sources;

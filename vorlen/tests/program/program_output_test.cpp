@@ -112,13 +112,18 @@ TEST(Program, ModesMessagesSummariesAndStatuses)
          "[1/2] latin1.nut\nlatin1.nut: skipping (not valid UTF-8)\n[2/2] c1.nut\n1 file left unchanged.\n",
          0},
         {"content not UTF-8 alone", {"-i", "latin1.nut"}, "", "latin1.nut: skipping (not valid UTF-8)\n", 0},
-        {"missing file", {"missing.nut", "c1.nut"}, "local a = 1\n", "missing.nut: No such file or directory\n", 1},
+        {"missing file",
+         {"missing.nut", "c1.nut"},
+         "local a = 1\n",
+         "missing.nut: cannot read it: No such file or directory\n",
+         1},
         {"missing file, check",
          {"-c", "missing.nut", "c1.nut"},
          "",
-         "[1/2] missing.nut\nmissing.nut: No such file or directory\n[2/2] c1.nut\n1 file left unchanged.\n",
+         "[1/2] missing.nut\nmissing.nut: cannot read it: No such file or directory\n[2/2] c1.nut\n1 file left "
+         "unchanged.\n",
          1},
-        {"a lone dash names a file", {"-"}, "", "-: No such file or directory\n", 1},
+        {"a lone dash names a file", {"-"}, "", "-: cannot read it: No such file or directory\n", 1},
         {"any file is formatted when named",
          {"-c", "notes.txt"},
          "",
@@ -240,7 +245,9 @@ TEST(Program, InPlaceWritingInAReadOnlyFolder)
     const std::string report = program_test::report_unprivileged(dir.path(), {"-i", "locked/w.nut", "locked/r.nut"});
     // The writable file is rewritten where it is, as no file can be made beside it; the other is left alone.
     EXPECT_EQ(
-        report, "1\n[1/2] locked/w.nut\n[2/2] locked/r.nut\nlocked/r.nut: Permission denied\n1 file reformatted.\n"
+        report,
+        "1\n[1/2] locked/w.nut\n[2/2] locked/r.nut\nlocked/r.nut: cannot replace it: Permission denied\n1 file "
+        "reformatted.\n"
     );
     EXPECT_EQ(tarnwick_testing::read_file(writable), clean);
     EXPECT_EQ(tarnwick_testing::read_file(read_only), messy);

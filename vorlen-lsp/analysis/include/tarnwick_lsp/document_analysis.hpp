@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 // The analysis of one document in a single call, and the diagnostics built from it.
@@ -39,20 +40,38 @@ struct SyntaxError
 // The ranges of the errors, in their order.
 std::vector<ostrel::Range> error_ranges(std::span<const SyntaxError> errors);
 
-// Everything kept about one document text; nothing in it borrows the text.
-struct DocumentAnalysis
+// The parts of the analysis of one document text, each held as `Hold` says: what an analysis owns and what the
+// analysis of the next edit reads of the previous one are this one description.
+template <template <class> class Hold> struct AnalysisParts
 {
     // The document's outline, in statement order.
-    std::vector<symbol::OwnedDocumentSymbol> symbols;
-    semantic::SemanticDocument semantic;
-    vorlen_lint::Analysis lint;
+    Hold<std::vector<symbol::OwnedDocumentSymbol>> symbols;
+    Hold<semantic::SemanticDocument> semantic;
+    Hold<vorlen_lint::Analysis> lint;
     // One per highlighted token, in token order.
-    std::vector<tokens::LexicalToken> lexical_tokens;
+    Hold<std::vector<tokens::LexicalToken>> lexical_tokens;
     // Sorted by range, then message; no repeats; at most `syntax_error_limit`.
-    std::vector<SyntaxError> syntax_errors;
+    Hold<std::vector<SyntaxError>> syntax_errors;
     // How `semantic` was built, for the analysis of the next edit.
-    semantic::WalkLayout layout;
+    Hold<semantic::WalkLayout> layout;
 
+    friend bool operator==(const AnalysisParts&, const AnalysisParts&) = default;
+};
+
+// Every part of `analysis` (an `AnalysisParts` or what derives from it, const or not), in member order: what splices
+// or compares the parts one by one walks this tuple. The binding must name every member, so a member added above and
+// not here does not compile.
+template <class Parts> auto parts(Parts& analysis)
+{
+    auto& [symbols, semantic, lint, lexical_tokens, syntax_errors, layout] = analysis;
+    return std::tie(symbols, semantic, lint, lexical_tokens, syntax_errors, layout);
+}
+
+template <class Part> using OwnedPart = Part;
+
+// Everything kept about one document text; nothing in it borrows the text.
+struct DocumentAnalysis : AnalysisParts<OwnedPart>
+{
     // The document's own diagnostics: every syntax error as an error, then the first duplicate-declaration
     // warnings. `text` is the analysed text.
     std::vector<diagnostics::Diagnostic> diagnostics(std::string_view uri, std::string_view text) const;
@@ -61,6 +80,8 @@ struct DocumentAnalysis
     std::vector<diagnostics::Diagnostic> diagnostics(std::string_view uri, const LineIndex& lines) const;
 
     std::vector<diagnostics::Diagnostic> syntax_diagnostics(std::string_view text) const;
+
+    friend bool operator==(const DocumentAnalysis&, const DocumentAnalysis&) = default;
 };
 
 // Who keeps an analysis. A file read from disk leaves out what only requests about the document itself read: its

@@ -10,22 +10,39 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 // The analysis of an edited document from the analysis of the text before the edit.
 namespace tarnwick_lsp
 {
 
+// A part of the analysis before an edit as the analysis of the edit reads it: a list as a span, anything else by
+// reference.
+template <class Part> struct KeptView
+{
+    using type = const Part&;
+};
+
+template <class Item> struct KeptView<std::vector<Item>>
+{
+    using type = std::span<const Item>;
+};
+
+template <class Part> using KeptPart = typename KeptView<Part>::type;
+
 // What the analysis of the text before an edit left, with that text.
 struct PreviousAnalysis
 {
     std::string_view text;
-    std::span<const symbol::OwnedDocumentSymbol> symbols;
-    const semantic::SemanticDocument& semantic;
-    const vorlen_lint::Analysis& lint;
-    std::span<const tokens::LexicalToken> lexical_tokens;
-    std::span<const SyntaxError> syntax_errors;
-    const semantic::WalkLayout& layout;
+    AnalysisParts<KeptPart> parts;
 };
+
+// What the analysis of `text` leaves for the analysis of the next edit.
+inline PreviousAnalysis previous_analysis(std::string_view text, const DocumentAnalysis& analysis)
+{
+    return std::apply([&](const auto&... part) { return PreviousAnalysis{text, {part...}}; }, parts(analysis));
+}
 
 // `analyze_document` of `text`, lint included, when the edit from the previous text stays inside the body of one
 // top-level function: only that function is lexed, parsed and analysed again, and the records of the rest are moved.

@@ -1,6 +1,8 @@
 #include "lint_splice.hpp"
 
+#include "ostrel/line_bounds.hpp"
 #include "ranged_splice.hpp"
+#include "vorlen_lint/suppression.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,35 +17,36 @@ namespace tarnwick_lsp::edit
 namespace
 {
 
-using Signatures = std::vector<vorlen_lint::FunctionSignature>;
-using Suppressions = std::vector<vorlen_lint::Suppression>;
+using vorlen_lint::Carry;
 
-// How each kind of fact is spliced, chosen by its type: a fact of a new type has no splice until one is written here.
+// What every splice of a fact reads besides the fact.
+struct FactSplice
+{
+    const LintEdit& edit;
+    ostrel::Range extent;
+    semantic::OffsetShift& shift;
+};
 
-// Records with a range, in the order of their start.
 template <class Record>
-std::optional<std::vector<Record>> spliced_fact(
-    const std::vector<Record>& old,
-    const std::vector<Record>& own,
-    std::vector<Record>&& fresh,
-    ostrel::Range extent,
-    semantic::OffsetShift& shift
+std::optional<std::vector<Record>> shifted(
+    const std::vector<Record>& old, const std::vector<Record>& own, std::vector<Record>&& fresh, FactSplice& splice
 )
 {
     return spliced_ranged<Record>(
         old,
         own,
         std::move(fresh),
-        extent,
+        splice.extent,
         [](const Record& record) { return record.range; },
-        [&](Record& record) { record.range = shift.range(record.range); }
+        [&](Record& record) { record.range = splice.shift.range(record.range); }
     );
 }
 
-// The function signatures, which carry no range: the span's own before the edit must occur once, unless the span
-// has none before and after it.
-std::optional<Signatures>
-spliced_fact(const Signatures& old, const Signatures& own, Signatures&& fresh, ostrel::Range, semantic::OffsetShift&)
+// The span's own records before the edit must occur once, unless the span has none before and after it.
+template <class Record>
+std::optional<std::vector<Record>> replaced(
+    const std::vector<Record>& old, const std::vector<Record>& own, std::vector<Record>&& fresh
+)
 {
     if (own.empty() && fresh.empty())
     {
@@ -54,31 +57,18 @@ spliced_fact(const Signatures& old, const Signatures& own, Signatures&& fresh, o
     {
         return std::nullopt;
     }
-    Signatures signatures;
-    signatures.reserve(old.size() - own.size() + fresh.size());
-    signatures.insert(signatures.end(), old.begin(), found);
-    std::move(fresh.begin(), fresh.end(), std::back_inserter(signatures));
-    signatures.insert(signatures.end(), found + static_cast<std::ptrdiff_t>(own.size()), old.end());
-    return signatures;
+    std::vector<Record> records;
+    records.reserve(old.size() - own.size() + fresh.size());
+    records.insert(records.end(), old.begin(), found);
+    std::move(fresh.begin(), fresh.end(), std::back_inserter(records));
+    records.insert(records.end(), found + static_cast<std::ptrdiff_t>(own.size()), old.end());
+    return records;
 }
 
-// The span holds no suppression comment in either text: the others are moved.
-std::optional<Suppressions> spliced_fact(
-    const Suppressions& old, const Suppressions&, Suppressions&&, ostrel::Range, semantic::OffsetShift& shift
+// The names the span gave before the edit may come from it alone, so they must still be given.
+std::optional<vorlen_lint::NameSet> joined(
+    const vorlen_lint::NameSet& old, const vorlen_lint::NameSet& own, vorlen_lint::NameSet&& fresh
 )
-{
-    Suppressions suppressions = old;
-    for (vorlen_lint::Suppression& suppression : suppressions)
-    {
-        suppression.range = shift.range(suppression.range);
-    }
-    return suppressions;
-}
-
-// A name set of the file: the names the span gave before the edit may come from it alone, so they must still be
-// given.
-std::optional<vorlen_lint::NameSet>
-spliced_fact(const vorlen_lint::NameSet& old, const vorlen_lint::NameSet& own, vorlen_lint::NameSet&& fresh, ostrel::Range, semantic::OffsetShift&)
 {
     if (!std::ranges::includes(fresh, own))
     {
@@ -89,24 +79,76 @@ spliced_fact(const vorlen_lint::NameSet& old, const vorlen_lint::NameSet& own, v
     return names;
 }
 
+// The span holds no suppression comment in either text, so the comments are the same, moved. A comment covers its
+// own line or the next one that holds code: where the lines from the comment's to the covered one reach the lines of
+// the edit, the edit may have moved their line breaks or the code on them, and the covered line is found again.
+std::optional<std::vector<vorlen_lint::Suppression>> found_again(
+    const std::vector<vorlen_lint::Suppression>& old, FactSplice& splice
+)
+{
+    const LintEdit& edit = splice.edit;
+    const std::size_t lines_start = ostrel::line_start(edit.old_text, edit.change.start);
+    const std::size_t lines_end = ostrel::line_end(edit.old_text, edit.change.old_end);
+    std::vector<vorlen_lint::Suppression> suppressions = old;
+    for (vorlen_lint::Suppression& suppression : suppressions)
+    {
+        const bool reached =
+            ostrel::line_start(edit.old_text, suppression.comment) <= lines_end && suppression.range.end >= lines_start;
+        suppression.comment = splice.shift.offset(suppression.comment);
+        suppression.range = reached && !splice.shift.failed()
+                                ? vorlen_lint::covered_line(edit.text, suppression.comment)
+                                : splice.shift.range(suppression.range);
+    }
+    return suppressions;
+}
+
+template <Carry carry, class Value>
+std::optional<Value> spliced_fact(
+    vorlen_lint::Fact<carry, const Value> old, const Value& own, Value&& fresh, FactSplice& splice
+)
+{
+    if constexpr (carry == Carry::Shifted)
+    {
+        return shifted(old.value, own, std::move(fresh), splice);
+    }
+    else if constexpr (carry == Carry::Replaced)
+    {
+        return replaced(old.value, own, std::move(fresh));
+    }
+    else if constexpr (carry == Carry::Joined)
+    {
+        return joined(old.value, own, std::move(fresh));
+    }
+    else if constexpr (carry == Carry::FoundAgain)
+    {
+        return found_again(old.value, splice);
+    }
+    else
+    {
+        static_assert(carry == Carry::WholeAnalysis);
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<vorlen_lint::Analysis> spliced_lint(
-    const vorlen_lint::Analysis& old, Replacement& replacement, semantic::OffsetShift& shift
+    const vorlen_lint::Analysis& old, Replacement& replacement, const LintEdit& edit, semantic::OffsetShift& shift
 )
 {
     vorlen_lint::Analysis lint;
-    const auto splice = [&]<std::size_t... fact>(std::index_sequence<fact...>)
+    FactSplice splice{edit, replacement.old_extent, shift};
+    const auto splice_one = [&](auto old_fact, auto own_fact, auto fresh_fact, auto spliced)
     {
-        const auto splice_one = [&](const auto& old_fact, const auto& own_fact, auto& fresh_fact, auto& spliced)
+        auto result = spliced_fact(old_fact, own_fact.value, std::move(fresh_fact.value), splice);
+        if (result)
         {
-            auto result = spliced_fact(old_fact, own_fact, std::move(fresh_fact), replacement.old_extent, shift);
-            if (result)
-            {
-                spliced = std::move(*result);
-            }
-            return result.has_value();
-        };
+            spliced.value = std::move(*result);
+        }
+        return result.has_value();
+    };
+    const auto splice_all = [&]<std::size_t... fact>(std::index_sequence<fact...>)
+    {
         return (
             splice_one(
                 std::get<fact>(vorlen_lint::facts(old)),
@@ -117,7 +159,7 @@ std::optional<vorlen_lint::Analysis> spliced_lint(
             ...
         );
     };
-    if (!splice(std::make_index_sequence<std::tuple_size_v<decltype(vorlen_lint::facts(lint))>>{}))
+    if (!splice_all(std::make_index_sequence<std::tuple_size_v<decltype(vorlen_lint::facts(lint))>>{}))
     {
         return std::nullopt;
     }

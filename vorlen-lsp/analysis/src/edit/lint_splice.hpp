@@ -2,18 +2,29 @@
 
 #include "../semantic/shift.hpp"
 #include "function_parse.hpp"
+#include "tarnwick_lsp/text_change.hpp"
 #include "vorlen_lint/analysis.hpp"
 
 #include <optional>
+#include <string_view>
 
 namespace tarnwick_lsp::edit
 {
 
-// The lint facts of the rest of the text moved around the fresh ones of the edited span, fact by fact as
-// `vorlen_lint::facts` lists them; the span held no suppression comment either time. The replacement's facts are
-// moved from. Nothing when a fact of the rest reaches into the span or may come from the span alone.
+// An edit as the splice of the lint facts sees it: `change` of `old_text` makes `text`.
+struct LintEdit
+{
+    std::string_view old_text;
+    std::string_view text;
+    TextChange change;
+};
+
+// The lint facts of the rest of the text carried around the fresh ones of the edited span, fact by fact as
+// `vorlen_lint::facts` lists them, each as its carry says; the span held no suppression comment either time. The
+// replacement's facts are moved from. Nothing when a fact of the rest reaches into the span, may come from the span
+// alone, or is not carried.
 std::optional<vorlen_lint::Analysis> spliced_lint(
-    const vorlen_lint::Analysis& old, Replacement& replacement, semantic::OffsetShift& shift
+    const vorlen_lint::Analysis& old, Replacement& replacement, const LintEdit& edit, semantic::OffsetShift& shift
 );
 
 } // namespace tarnwick_lsp::edit

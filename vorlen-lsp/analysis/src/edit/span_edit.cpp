@@ -1,5 +1,6 @@
 #include "span_edit.hpp"
 
+#include "ostrel/line_bounds.hpp"
 #include "trivia.hpp"
 #include "vorlen_lint/suppression.hpp"
 
@@ -17,22 +18,11 @@ std::string_view span_text(std::string_view text, ostrel::Range range)
     return text.substr(range.start, range.end - range.start);
 }
 
-std::size_t line_start(std::string_view text, std::size_t offset)
-{
-    const std::size_t feed = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    return feed == std::string_view::npos ? 0 : feed + 1;
-}
-
-std::size_t line_end(std::string_view text, std::size_t offset)
-{
-    return std::min(text.find('\n', offset), text.size());
-}
-
 // How many syntax errors lie on the lines of the span, where they may have cut or joined its tokens.
 std::size_t errors_near(std::span<const SyntaxError> errors, std::string_view text, ostrel::Range span)
 {
-    const std::size_t lines_start = line_start(text, span.start);
-    const std::size_t lines_end = line_end(text, span.end);
+    const std::size_t lines_start = ostrel::line_start(text, span.start);
+    const std::size_t lines_end = ostrel::line_end(text, span.end);
     return static_cast<std::size_t>(std::ranges::count_if(
         errors,
         [&](const SyntaxError& error) { return error.range.start <= lines_end && error.range.end >= lines_start; }
@@ -52,7 +42,7 @@ bool holds_suppression(std::string_view text, ostrel::Range span)
 // The first statement of the previous layout that starts at or after `offset`.
 std::size_t statement_from(const PreviousAnalysis& previous, std::size_t offset)
 {
-    const auto& statements = previous.layout.statements;
+    const auto& statements = previous.parts.layout.statements;
     return static_cast<std::size_t>(
         std::partition_point(
             statements.begin(),
@@ -69,14 +59,14 @@ std::optional<SpanEdit> function_edit(
     const PreviousAnalysis& previous, std::string_view text, const TextChange& edit, std::size_t index
 )
 {
-    const semantic::WalkLayout::Statement& statement = previous.layout.statements[index];
+    const semantic::WalkLayout::Statement& statement = previous.parts.layout.statements[index];
     const ostrel::Range old_extent = statement.extent;
     if (!statement.function || edit.start <= old_extent.start || edit.old_end >= old_extent.end)
     {
         return std::nullopt;
     }
     const ostrel::Range extent{old_extent.start, old_extent.end - edit.old_end + edit.new_end};
-    if (has_errors_near(previous.syntax_errors, previous.text, old_extent) ||
+    if (has_errors_near(previous.parts.syntax_errors, previous.text, old_extent) ||
         holds_suppression(previous.text, old_extent) || holds_suppression(text, extent))
     {
         return std::nullopt;
@@ -114,7 +104,7 @@ std::optional<SpanEdit> dropped_edit(
         return std::nullopt;
     }
     const ostrel::Range extent{old_extent->start, old_extent->end - edit.old_end + edit.new_end};
-    if (errors_near(previous.syntax_errors, previous.text, *old_extent) != 1 ||
+    if (errors_near(previous.parts.syntax_errors, previous.text, *old_extent) != 1 ||
         holds_suppression(previous.text, *old_extent) || holds_suppression(text, extent))
     {
         return std::nullopt;
@@ -122,7 +112,7 @@ std::optional<SpanEdit> dropped_edit(
     std::optional<FunctionParse> old_function = parse_function(previous.text, *old_extent);
     std::optional<FunctionParse> function = parse_function(text, extent);
     if (!old_function || !function || old_function->statement() != nullptr || function->statement() != nullptr ||
-        std::ranges::find(previous.syntax_errors, *old_function->error()) == previous.syntax_errors.end())
+        std::ranges::find(previous.parts.syntax_errors, *old_function->error()) == previous.parts.syntax_errors.end())
     {
         return std::nullopt;
     }
@@ -136,7 +126,7 @@ std::optional<SpanEdit> dropped_edit(
 // variables tracked only after a function, which leaves them as it found them; or with one after a tracked statement.
 bool end_statement_edit(const PreviousAnalysis& previous, std::string_view text, std::size_t line_break, SpanEdit& span)
 {
-    const auto& statements = previous.layout.statements;
+    const auto& statements = previous.parts.layout.statements;
     const std::optional<bool> old_end = ends_in_empty_token(previous.text, line_break);
     const std::optional<bool> new_end = ends_in_empty_token(text, line_break);
     const ostrel::Range old_end_extent{previous.text.size(), previous.text.size()};
@@ -180,8 +170,8 @@ bool edits_blanks_only(
     const std::string_view removed = span_text(previous.text, {edit.start, edit.old_end});
     const std::string_view inserted = span_text(text, {edit.start, edit.new_end});
     if (!std::ranges::all_of(removed, is_blank) || !std::ranges::all_of(inserted, is_blank) || gap.start == 0 ||
-        line_break >= edit.start || has_errors_near(previous.syntax_errors, previous.text, gap) ||
-        holds_suppression(previous.text, {line_start(previous.text, gap.start), gap.end}))
+        line_break >= edit.start || has_errors_near(previous.parts.syntax_errors, previous.text, gap) ||
+        holds_suppression(previous.text, {ostrel::line_start(previous.text, gap.start), gap.end}))
     {
         return false;
     }
@@ -254,7 +244,7 @@ std::optional<SpanEdit> gap_edit(
 
 std::optional<SpanEdit> span_edit(const PreviousAnalysis& previous, std::string_view text, const TextChange& edit)
 {
-    const auto& statements = previous.layout.statements;
+    const auto& statements = previous.parts.layout.statements;
     // The edit lies inside the statement before `next` or between them.
     const std::size_t next = statement_from(previous, edit.start);
     const std::size_t gap_start = next == 0 ? 0 : statements[next - 1].extent.end;

@@ -14,20 +14,93 @@ namespace tarnwick_lsp::edit
 namespace
 {
 
-ostrel::Range range_of(const tokens::LexicalToken& token)
+// What splicing a part reads besides the part.
+struct PartSplice
 {
-    return std::visit([](const auto& alternative) { return alternative.range; }, token);
+    Replacement& replacement;
+    const LintEdit& edit;
+    semantic::OffsetShift& shift;
+};
+
+template <class Part> bool carried(std::optional<Part>&& spliced, Part& part)
+{
+    if (spliced)
+    {
+        part = std::move(*spliced);
+    }
+    return spliced.has_value();
 }
 
-void move_token(tokens::LexicalToken& token, semantic::OffsetShift& shift)
+// Records with ranges moved around the span's fresh ones, which are moved from.
+template <class Record, class RangeOf, class Move>
+bool splice_records(
+    std::span<const Record> old,
+    const std::vector<Record>& own,
+    std::vector<Record>& fresh,
+    std::vector<Record>& part,
+    ostrel::Range extent,
+    RangeOf range_of,
+    Move move
+)
 {
-    std::visit([&](auto& alternative) { alternative.range = shift.range(alternative.range); }, token);
+    return carried(spliced_ranged<Record>(old, own, std::move(fresh), extent, range_of, move), part);
 }
 
-void move_symbol(symbol::OwnedDocumentSymbol& symbol, semantic::OffsetShift& shift)
+bool splice_part(std::span<const tokens::LexicalToken> old, std::vector<tokens::LexicalToken>& part, PartSplice& splice)
 {
-    symbol.range = shift.range(symbol.range);
-    symbol.selection_range = shift.range(symbol.selection_range);
+    Replacement& replacement = splice.replacement;
+    return splice_records(
+        old,
+        replacement.old_tokens,
+        replacement.tokens,
+        part,
+        replacement.old_extent,
+        [](const tokens::LexicalToken& token)
+        { return std::visit([](const auto& alternative) { return alternative.range; }, token); },
+        [&](tokens::LexicalToken& token)
+        { std::visit([&](auto& alternative) { alternative.range = splice.shift.range(alternative.range); }, token); }
+    );
+}
+
+bool splice_part(
+    std::span<const symbol::OwnedDocumentSymbol> old, std::vector<symbol::OwnedDocumentSymbol>& part, PartSplice& splice
+)
+{
+    Replacement& replacement = splice.replacement;
+    return splice_records(
+        old,
+        replacement.old_symbols,
+        replacement.symbols,
+        part,
+        replacement.old_extent,
+        [](const symbol::OwnedDocumentSymbol& symbol) { return symbol.range; },
+        [&](symbol::OwnedDocumentSymbol& symbol)
+        {
+            symbol.range = splice.shift.range(symbol.range);
+            symbol.selection_range = splice.shift.range(symbol.selection_range);
+        }
+    );
+}
+
+bool splice_part(const vorlen_lint::Analysis& old, vorlen_lint::Analysis& part, PartSplice& splice)
+{
+    return carried(spliced_lint(old, splice.replacement, splice.edit, splice.shift), part);
+}
+
+// The model, its layout and the syntax errors are built by the analysis of the span before the rest is spliced.
+bool splice_part(const semantic::SemanticDocument&, semantic::SemanticDocument&, PartSplice&)
+{
+    return true;
+}
+
+bool splice_part(const semantic::WalkLayout&, semantic::WalkLayout&, PartSplice&)
+{
+    return true;
+}
+
+bool splice_part(std::span<const SyntaxError>, std::vector<SyntaxError>&, PartSplice&)
+{
+    return true;
 }
 
 } // namespace
@@ -35,35 +108,20 @@ void move_symbol(symbol::OwnedDocumentSymbol& symbol, semantic::OffsetShift& shi
 std::optional<DocumentAnalysis> spliced_analysis(
     const PreviousAnalysis& previous,
     Replacement&& replacement,
+    const LintEdit& edit,
     semantic::OffsetShift& shift,
     DocumentAnalysis&& analysis
 )
 {
-    const ostrel::Range extent = replacement.old_extent;
-    auto lexical_tokens = spliced_ranged<tokens::LexicalToken>(
-        previous.lexical_tokens,
-        replacement.old_tokens,
-        std::move(replacement.tokens),
-        extent,
-        range_of,
-        [&](tokens::LexicalToken& token) { move_token(token, shift); }
-    );
-    auto symbols = spliced_ranged<symbol::OwnedDocumentSymbol>(
-        previous.symbols,
-        replacement.old_symbols,
-        std::move(replacement.symbols),
-        extent,
-        [](const symbol::OwnedDocumentSymbol& symbol) { return symbol.range; },
-        [&](symbol::OwnedDocumentSymbol& symbol) { move_symbol(symbol, shift); }
-    );
-    auto lint = spliced_lint(previous.lint, replacement, shift);
-    if (!lexical_tokens || !symbols || !lint || shift.failed())
+    PartSplice splice{replacement, edit, shift};
+    const auto splice_all = [&]<std::size_t... part>(std::index_sequence<part...>)
+    {
+        return (splice_part(std::get<part>(parts(previous.parts)), std::get<part>(parts(analysis)), splice) && ...);
+    };
+    if (!splice_all(std::make_index_sequence<std::tuple_size_v<decltype(parts(analysis))>>{}) || shift.failed())
     {
         return std::nullopt;
     }
-    analysis.lexical_tokens = std::move(*lexical_tokens);
-    analysis.symbols = std::move(*symbols);
-    analysis.lint = std::move(*lint);
     return std::move(analysis);
 }
 

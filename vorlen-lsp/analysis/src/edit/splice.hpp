@@ -2,6 +2,7 @@
 
 #include "../semantic/shift.hpp"
 #include "function_parse.hpp"
+#include "lint_splice.hpp"
 #include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/edit_analysis.hpp"
 
@@ -12,11 +13,12 @@
 namespace tarnwick_lsp::edit
 {
 
-// The analysis of the edited text: the previous records moved around the span's fresh ones, with the model and the
-// syntax errors already in `analysis`.
+// The analysis of the edited text: the previous parts carried around the span's fresh ones, part by part as `parts`
+// lists them, with the model, its layout and the syntax errors already in `analysis`.
 std::optional<DocumentAnalysis> spliced_analysis(
     const PreviousAnalysis& previous,
     Replacement&& replacement,
+    const LintEdit& edit,
     semantic::OffsetShift& shift,
     DocumentAnalysis&& analysis
 );

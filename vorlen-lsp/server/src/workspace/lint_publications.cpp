@@ -5,9 +5,13 @@
 #include "vorlen_lint/workspace.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace tarnwick_lsp::workspace
 {
@@ -45,14 +49,26 @@ vorlen_lint::Workspace view_contribution(const vorlen_lint::Analysis& analysis)
     return vorlen_lint::Workspace::build(std::span(&analysis, 1));
 }
 
-std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool include_opt_in) const
+namespace
 {
-    std::lock_guard lock(lint_cache->mutex);
-    LintCache& cache = *lint_cache;
 
-    // Each file's entry is kept while its stamp stays; the cross-file view is built anew only when a file came, went
-    // or changed what it contributes to it.
-    bool view_changed = !cache.view;
+using IndexedFiles = decltype(WorkspaceIndex::files);
+
+// The steps below that take the cache run with its mutex held.
+
+void forget_diagnostics(LintCache& cache)
+{
+    for (auto& entry : cache.files)
+    {
+        entry.second.diagnostics.reset();
+    }
+}
+
+// Brings each file's entry up to the file's stamp and drops the entries of files gone. True when a file came, went or
+// changed what it contributes to the cross-file view.
+bool refresh_entries(LintCache& cache, const IndexedFiles& files)
+{
+    bool changed = false;
     for (const auto& [key, file] : files)
     {
         auto [cached, added] = cache.files.try_emplace(key);
@@ -62,64 +78,76 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
             continue;
         }
         vorlen_lint::Workspace contribution = view_contribution(*file.analysis);
-        view_changed = view_changed || added || contribution != entry.contribution;
+        changed = changed || added || contribution != entry.contribution;
         entry = {file.stamp, std::move(contribution), std::nullopt};
     }
     if (cache.files.size() > files.size())
     {
-        std::erase_if(cache.files, [this](const auto& entry) { return !files.contains(entry.first); });
-        view_changed = true;
+        std::erase_if(cache.files, [&files](const auto& entry) { return !files.contains(entry.first); });
+        changed = true;
     }
-    if (view_changed)
+    return changed;
+}
+
+// A file's findings depend only on its analysis, the cross-file view and the opt-in switch: the ones computed stay
+// while those two stay.
+void rebuild_view(LintCache& cache, const IndexedFiles& files)
+{
+    std::vector<const vorlen_lint::Analysis*> analyses;
+    analyses.reserve(files.size());
+    for (const auto& entry : files)
     {
-        std::vector<const vorlen_lint::Analysis*> analyses;
-        analyses.reserve(files.size());
-        for (const auto& entry : files)
-        {
-            analyses.push_back(entry.second.analysis.get());
-        }
-        vorlen_lint::Workspace built = vorlen_lint::Workspace::build(analyses);
-        // A file's findings depend only on its analysis, the cross-file view and the switch.
-        if (cache.view != built)
-        {
-            for (auto& entry : cache.files)
-            {
-                entry.second.diagnostics.reset();
-            }
-        }
-        cache.view = std::move(built);
+        analyses.push_back(entry.second.analysis.get());
     }
+    vorlen_lint::Workspace built = vorlen_lint::Workspace::build(analyses);
+    if (cache.view != built)
+    {
+        forget_diagnostics(cache);
+    }
+    cache.view = std::move(built);
+}
+
+void set_opt_in(LintCache& cache, bool include_opt_in)
+{
     if (cache.include_opt_in != include_opt_in)
     {
-        for (auto& entry : cache.files)
-        {
-            entry.second.diagnostics.reset();
-        }
+        forget_diagnostics(cache);
         cache.include_opt_in = include_opt_in;
     }
+}
 
-    const vorlen_lint::Workspace& view = *cache.view;
+// The findings of each non-API file, computed where the cache has none.
+std::vector<LintPublication> file_publications(LintCache& cache, const WorkspaceIndex& index)
+{
     std::vector<LintPublication> publications;
-    for (const auto& [key, file] : files)
+    for (const auto& [key, file] : index.files)
     {
-        if (api_files.contains(key))
+        if (index.api_files.contains(key))
         {
             continue;
         }
         LintCache::Entry& entry = cache.files.find(key)->second;
         if (!entry.diagnostics)
         {
-            entry.diagnostics =
-                lint_diagnostics(file.lines, view.diagnostics_with_options(*file.analysis, include_opt_in));
+            entry.diagnostics = lint_diagnostics(
+                file.lines, cache.view->diagnostics_with_options(*file.analysis, cache.include_opt_in)
+            );
         }
         if (!entry.diagnostics->empty())
         {
             publications.push_back({key, *entry.diagnostics});
         }
     }
-    for (const auto& [key, text] : manifests)
+    return publications;
+}
+
+void append_manifest_publications(
+    std::vector<LintPublication>& publications, const vorlen_lint::Workspace& view, const WorkspaceIndex& index
+)
+{
+    for (const auto& [key, text] : index.manifests)
     {
-        if (api_manifests.contains(key))
+        if (index.api_manifests.contains(key))
         {
             continue;
         }
@@ -129,9 +157,12 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
             publications.push_back({key, lint_diagnostics(text, findings)});
         }
     }
-    std::ranges::stable_sort(publications, std::less<>{}, &LintPublication::uri);
+}
 
-    // A manifest the editor opened is indexed as a file too; its two lists go out as one publication.
+// Sorted by URI, and a manifest the editor opened, indexed as a file too, with its two lists as one publication.
+std::vector<LintPublication> merged_by_uri(std::vector<LintPublication> publications)
+{
+    std::ranges::stable_sort(publications, std::less<>{}, &LintPublication::uri);
     std::vector<LintPublication> merged;
     for (LintPublication& publication : publications)
     {
@@ -143,6 +174,27 @@ std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool i
         merged.push_back(std::move(publication));
     }
     return merged;
+}
+
+} // namespace
+
+std::vector<LintPublication> WorkspaceIndex::lint_diagnostic_publications(bool include_opt_in) const
+{
+    std::vector<LintPublication> publications;
+    {
+        // The cache is shared by the copies of the index; each file's entry is kept while its stamp stays, and the
+        // cross-file view is built anew only when what the files contribute to it changed.
+        std::lock_guard lock(lint_cache->mutex);
+        LintCache& cache = *lint_cache;
+        if (refresh_entries(cache, files) || !cache.view)
+        {
+            rebuild_view(cache, files);
+        }
+        set_opt_in(cache, include_opt_in);
+        publications = file_publications(cache, *this);
+        append_manifest_publications(publications, *cache.view, *this);
+    }
+    return merged_by_uri(std::move(publications));
 }
 
 } // namespace tarnwick_lsp::workspace

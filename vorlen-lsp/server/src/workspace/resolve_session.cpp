@@ -1,5 +1,6 @@
 #include "resolve_session.hpp"
 
+#include "ostrel/overloaded.hpp"
 #include "tarnwick_lsp/uri.hpp"
 
 #include <algorithm>
@@ -30,38 +31,20 @@ std::size_t hash_range(const ostrel::Range& range)
 std::size_t hash_value(const ValueSource& value)
 {
     const std::size_t kind = value.node.index();
+    const auto named = [kind](const semantic::InternedName& name)
+    { return mix(kind, std::hash<semantic::InternedName>{}(name)); };
     return std::visit(
-        [&](const auto& node) -> std::size_t
-        {
-            using Node = std::decay_t<decltype(node)>;
-            if constexpr (std::is_same_v<Node, ValueSource::Unknown>)
-            {
-                return kind;
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Declaration> || std::is_same_v<Node, ValueSource::Function>)
-            {
-                return mix(kind, hash_range(node.range));
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Global>)
-            {
-                return mix(kind, std::hash<semantic::InternedName>{}(node.name));
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Instance>)
-            {
-                return mix(kind, semantic::TypeIdentityHash{}(node.identity));
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::CallResult>)
-            {
-                return mix(kind, hash_value(*node.callee));
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Extended>)
-            {
-                return mix(mix(kind, hash_value(*node.call)), hash_range(node.table));
-            }
-            else
-            {
-                return mix(mix(kind, std::hash<semantic::InternedName>{}(node.name)), hash_value(*node.owner));
-            }
+        ostrel::Overloaded{
+            [kind](const ValueSource::Unknown&) { return kind; },
+            [kind](const ValueSource::Declaration& node) { return mix(kind, hash_range(node.range)); },
+            [kind](const ValueSource::Function& node) { return mix(kind, hash_range(node.range)); },
+            [&named](const ValueSource::Global& node) { return named(node.name); },
+            [kind](const ValueSource::Instance& node)
+            { return mix(kind, semantic::TypeIdentityHash{}(node.identity)); },
+            [kind](const ValueSource::CallResult& node) { return mix(kind, hash_value(*node.callee)); },
+            [kind](const ValueSource::Extended& node)
+            { return mix(mix(kind, hash_value(*node.call)), hash_range(node.table)); },
+            [&named](const ValueSource::Member& node) { return mix(named(node.name), hash_value(*node.owner)); },
         },
         value.node
     );
@@ -490,15 +473,13 @@ std::optional<ResolvedType> ResolveSession::compute_value(
     std::size_t depth
 )
 {
+    using Resolved = std::optional<ResolvedType>;
+    // One case per kind of value source, so that a new kind does not compile until it has its own.
     return std::visit(
-        [&](const auto& node) -> std::optional<ResolvedType>
-        {
-            using Node = std::decay_t<decltype(node)>;
-            if constexpr (std::is_same_v<Node, ValueSource::Unknown> || std::is_same_v<Node, ValueSource::Function>)
-            {
-                return std::nullopt;
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Declaration>)
+        ostrel::Overloaded{
+            [](const ValueSource::Unknown&) -> Resolved { return std::nullopt; },
+            [](const ValueSource::Function&) -> Resolved { return std::nullopt; },
+            [&](const ValueSource::Declaration& node) -> Resolved
             {
                 const semantic::OwnedDeclaration* declaration = model.declaration_for_range(node.range);
                 if (declaration == nullptr)
@@ -506,24 +487,14 @@ std::optional<ResolvedType> ResolveSession::compute_value(
                     return std::nullopt;
                 }
                 return declaration_type(uri, *declaration, false, depth);
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Global>)
-            {
-                return unique_value(named(node.name, false), false, depth);
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Instance>)
-            {
-                if (!uri)
-                {
-                    return std::nullopt;
-                }
-                return type_identity(uri, node.identity);
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::CallResult>)
-            {
-                return call_result(uri, model, *node.callee, depth);
-            }
-            else if constexpr (std::is_same_v<Node, ValueSource::Extended>)
+            },
+            [&](const ValueSource::Global& node) -> Resolved
+            { return unique_value(named(node.name, false), false, depth); },
+            [&](const ValueSource::Instance& node) -> Resolved
+            { return uri ? type_identity(uri, node.identity) : std::nullopt; },
+            [&](const ValueSource::CallResult& node) -> Resolved
+            { return call_result(uri, model, *node.callee, depth); },
+            [&](const ValueSource::Extended& node) -> Resolved
             {
                 if (!uri)
                 {
@@ -535,8 +506,8 @@ std::optional<ResolvedType> ResolveSession::compute_value(
                     return structural_type(std::string(*uri), node.table);
                 }
                 return extended_type(std::move(*base), std::string(*uri), node.table);
-            }
-            else
+            },
+            [&](const ValueSource::Member& node) -> Resolved
             {
                 auto owner = this->value(uri, model, *node.owner, depth + 1);
                 if (!owner)
@@ -544,7 +515,7 @@ std::optional<ResolvedType> ResolveSession::compute_value(
                     return std::nullopt;
                 }
                 return unique_value(member_declaration_values(*owner, node.name), false, depth);
-            }
+            },
         },
         value.node
     );

@@ -1,9 +1,12 @@
-#include "vorlen/file_io.hpp"
+#include "safe_write/replace.hpp"
 
+#include "regular_file/descriptor.hpp"
 #include "regular_file/read.hpp"
-#include "vorlen/descriptor.hpp"
-#include "vorlen/recovery.hpp"
-#include "vorlen/temporary_file.hpp"
+#include "safe_write/descriptor.hpp"
+#include "safe_write/file_id.hpp"
+#include "safe_write/lock.hpp"
+#include "safe_write/recovery.hpp"
+#include "safe_write/temporary_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,25 +14,24 @@
 #include <fmt/format.h>
 #include <limits>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vorlen::file_io
+namespace safe_write
 {
 
 namespace
 {
 
-using descriptor::Descriptor;
-using descriptor::last_error;
+using regular_file::Descriptor;
+using regular_file::last_error;
 
 class RefusalCategory final : public std::error_category
 {
 public:
     const char* name() const noexcept override
     {
-        return "vorlen::file_io::Refusal";
+        return "safe_write::Refusal";
     }
 
     std::string message(int value) const override
@@ -42,6 +44,12 @@ public:
             return "changed while being formatted; left as is";
         case Refusal::RecoveryCopyLeft:
             return "a rewrite in place of it did not end";
+        case Refusal::ChangedWhileRewritten:
+            return "changed while being rewritten";
+        case Refusal::Locked:
+            return "locked by another program; left as is";
+        case Refusal::NoIdentity:
+            return "cannot keep a recovery copy: its file system cannot tell it from a later file; left as is";
         }
         return "unknown refusal";
     }
@@ -181,8 +189,9 @@ std::expected<void, std::error_code> reserve(int fd, off_t old_size, std::size_t
     return std::unexpected(std::error_code(error, std::system_category()));
 }
 
-// Writes `text` over a file of `old_size` bytes: first the part beyond them, so that no old byte changes before the
-// file has grown, then the rest, then cuts the file to the text's length and flushes it to disk.
+// Writes `text` over the file, which was `old_size` bytes long before room was made for the text: first the part beyond
+// them, so that no old byte changes before the file has grown, then the rest; then cuts the file to the text's length
+// and flushes it to disk. The two writes cover the whole text whatever size the file has meanwhile.
 std::expected<Stamp, std::error_code> overwrite(int fd, std::string_view text, std::size_t old_size)
 {
     const std::size_t kept = std::min(old_size, text.size());
@@ -194,11 +203,18 @@ std::expected<Stamp, std::error_code> overwrite(int fd, std::string_view text, s
     {
         return std::unexpected(written.error());
     }
-    if (text.size() < old_size && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
     {
         return std::unexpected(last_error());
     }
     return sync(fd);
+}
+
+// Whether the file holds `text`, read back once it is on disk.
+bool holds_on_disk(int fd, std::string_view text)
+{
+    const std::expected<bool, std::error_code> holds = descriptor::holds(fd, text);
+    return holds && *holds;
 }
 
 // A failure that no recovery copy bears on.
@@ -207,41 +223,40 @@ std::unexpected<ReplaceError> failure(std::error_code error)
     return std::unexpected(ReplaceError{error});
 }
 
-recovery::FileId id_of(const struct stat& status)
-{
-    return {status.st_dev, status.st_ino};
-}
-
 ReplaceError copy_left(std::filesystem::path copy)
 {
     return ReplaceError{make_error_code(Refusal::RecoveryCopyLeft), ReplaceError::Copy::Left, std::move(copy)};
 }
 
-// The recovery copy that a rewrite which did not end left for the file.
-std::expected<void, ReplaceError> require_no_copy(const struct stat& file)
+// The recovery copy that a rewrite which did not end left for the file open as `fd`.
+std::expected<void, ReplaceError> require_no_copy(int fd)
 {
-    if (std::optional<std::filesystem::path> copy = recovery::find(id_of(file)).copy)
+    const std::expected<FileId, std::error_code> id = identify(fd);
+    if (!id)
+    {
+        return failure(id.error());
+    }
+    if (std::optional<std::filesystem::path> copy = recovery::find(*id).copy)
     {
         return std::unexpected(copy_left(std::move(*copy)));
     }
     return {};
 }
 
-// Takes the lock, waiting for it.
-std::expected<void, std::error_code> lock(int fd, int operation)
+// Looks for the recovery copy of the file open as `fd`, if it is open.
+recovery::Search search_for(int fd)
 {
-    while (::flock(fd, operation) != 0)
+    if (fd < 0)
     {
-        if (errno != EINTR)
-        {
-            return std::unexpected(last_error());
-        }
+        return {};
     }
-    return {};
+    const std::expected<FileId, std::error_code> id = identify(fd);
+    return id ? recovery::find(*id) : recovery::Search{};
 }
 
 // Writes `content` over the file, which holds `original`, once its text is safe in the recovery copy at `copy`. The
-// copy goes when the file holds either text in full on disk, and stays when it may hold part of each.
+// copy goes once the file holds either text in full on disk, and stays when it may hold anything else: part of each,
+// or a save that landed meanwhile.
 std::expected<Stamp, ReplaceError> overwrite_with_copy(
     int fd, const std::filesystem::path& copy, std::string_view original, std::string_view content
 )
@@ -263,6 +278,11 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
     }
     if (written)
     {
+        if (!holds_on_disk(fd, content))
+        {
+            return std::unexpected(ReplaceError{
+                make_error_code(Refusal::ChangedWhileRewritten), ReplaceError::Copy::Kept, copy});
+        }
         recovery::remove(copy);
         return *written;
     }
@@ -271,8 +291,7 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
     {
         overwrite(fd, original, content.size());
     }
-    std::expected<bool, std::error_code> restored = descriptor::holds(fd, original);
-    if (restored && *restored && ::fsync(fd) == 0)
+    if (::fsync(fd) == 0 && holds_on_disk(fd, original))
     {
         recovery::remove(copy);
         return failure(written.error());
@@ -282,7 +301,8 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
 
 // Rewrites the file at canonical `target` where it is, for a folder that takes no new file. Another run rewriting
 // the same file holds the lock until its rewrite is on disk and then differs from what this run read. An editor
-// takes no lock: the file is compared with what was read as late as can be, just before its first byte changes.
+// takes no lock: the file is compared with what was read as late as can be, just before its first byte changes, and
+// read back once the new text is on disk.
 std::expected<Stamp, ReplaceError> rewrite(
     const std::filesystem::path& target, const Stamp& read, std::string_view original, std::string_view content
 )
@@ -292,20 +312,29 @@ std::expected<Stamp, ReplaceError> rewrite(
     {
         return failure(last_error());
     }
-    if (std::expected<void, std::error_code> locked = lock(file.get(), LOCK_EX); !locked)
+    const std::expected<bool, std::error_code> locked = try_lock(file.get(), LockKind::Exclusive);
+    if (!locked)
     {
         return failure(locked.error());
     }
-    struct stat opened = {};
-    if (::fstat(file.get(), &opened) != 0)
+    if (!*locked)
     {
-        return failure(last_error());
+        return failure(make_error_code(Refusal::Locked));
     }
-    if (std::expected<void, ReplaceError> none = require_no_copy(opened); !none)
+    const std::expected<FileId, std::error_code> id = identify(file.get());
+    if (!id)
     {
-        return std::unexpected(none.error());
+        return failure(id.error());
     }
-    std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(id_of(opened), original);
+    if (id->birth.empty())
+    {
+        return failure(make_error_code(Refusal::NoIdentity));
+    }
+    if (std::optional<std::filesystem::path> left = recovery::find(*id).copy)
+    {
+        return std::unexpected(copy_left(std::move(*left)));
+    }
+    std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(*id, original);
     if (!copy)
     {
         const std::error_code first = copy.error().tried.empty() ? std::error_code() : copy.error().tried.front().error;
@@ -326,6 +355,28 @@ std::expected<Stamp, ReplaceError> rewrite(
         return failure(closed.error());
     }
     return written;
+}
+
+// Whether the error tells that the folder refused an entry's change, rather than the file or the disk.
+bool is_refusal_of_folder(const std::error_code& error)
+{
+    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
+}
+
+// What the system said, with the step that failed.
+std::string replacing_failed(const ReplaceError& error)
+{
+    if (error.error.category() != std::system_category())
+    {
+        return error.error.message();
+    }
+    if (!error.refusing_folder.empty())
+    {
+        return fmt::format(
+            "cannot replace it: its folder {} refused ({})", error.refusing_folder.string(), error.error.message()
+        );
+    }
+    return fmt::format("cannot replace it: {}", error.error.message());
 }
 
 } // namespace
@@ -363,15 +414,19 @@ std::string ReplaceError::message() const
     switch (copy)
     {
     case Copy::None:
-        return error.message();
+        return replacing_failed(*this);
     case Copy::Left:
         return fmt::format(
             "{}; its text from before is in {}; left as is until that copy is gone", error.message(), copy_path.string()
         );
     case Copy::NotWritten:
-        return fmt::format("cannot keep a recovery copy {}; left as is", tried.text());
+        return fmt::format(
+            "cannot keep a recovery copy {}; left as is (XDG_CACHE_HOME or TMPDIR can name a folder of your own for "
+            "them)",
+            tried.text()
+        );
     case Copy::Kept:
-        return fmt::format("{}; its text from before is in {}", error.message(), copy_path.string());
+        return fmt::format("{}; its text from before is in {}", replacing_failed(*this), copy_path.string());
     }
     return error.message();
 }
@@ -386,17 +441,32 @@ Held hold_for_rewrite(const std::filesystem::path& path)
     }
     // A file that cannot be opened or locked (on a file system without locks) is still looked up.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() >= 0 && ::fstat(file.get(), &status) == 0)
+    const bool opened = file.get() >= 0;
+    if (const std::expected<bool, std::error_code> locked =
+            opened ? try_lock(file.get(), LockKind::Shared) : std::expected<bool, std::error_code>(true);
+        locked && !*locked)
     {
-        static_cast<void>(lock(file.get(), LOCK_SH));
+        return {.locked = true};
     }
-    recovery::Search search = recovery::find(id_of(status));
+    const Descriptor named(opened ? -1 : ::open(path.c_str(), O_PATH | O_CLOEXEC));
+    recovery::Search search = search_for(opened ? file.get() : named.get());
     std::optional<ReplaceError> refused;
     if (search.copy)
     {
         refused = copy_left(std::move(*search.copy));
     }
-    return {std::move(file), std::move(refused), std::move(search.passed_over)};
+    return {std::move(file), false, std::move(refused), std::move(search.passed_over)};
+}
+
+recovery::Search find_copy(const std::filesystem::path& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        return {};
+    }
+    const Descriptor file(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    return search_for(file.get());
 }
 
 std::expected<Stamp, ReplaceError> replace_file(
@@ -411,11 +481,14 @@ std::expected<Stamp, ReplaceError> replace_file(
         {
             return failure(last_error());
         }
-    }
-
-    if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
-    {
-        return failure(same.error());
+        if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
+        {
+            return failure(same.error());
+        }
+        if (std::expected<void, ReplaceError> none = require_no_copy(check.get()); !none)
+        {
+            return std::unexpected(none.error());
+        }
     }
 
     std::error_code error;
@@ -430,16 +503,11 @@ std::expected<Stamp, ReplaceError> replace_file(
     {
         // A folder that takes no new file (read-only, for one) may still hold a writable file. Any other failure
         // (no space, no inode left) would fail the rewriting as well, part of the way.
-        if (temporary.error() == std::errc::permission_denied ||
-            temporary.error() == std::errc::operation_not_permitted)
+        if (is_refusal_of_folder(temporary.error()))
         {
             return rewrite(target, read, original, content);
         }
         return failure(temporary.error());
-    }
-    if (std::expected<void, ReplaceError> none = require_no_copy(status); !none)
-    {
-        return std::unexpected(none.error());
     }
     std::expected<Stamp, std::error_code> filled = fill(temporary->get(), content, status);
     if (!filled)
@@ -458,9 +526,14 @@ std::expected<Stamp, ReplaceError> replace_file(
     }
     if (std::expected<void, std::error_code> published = temporary->publish(target); !published)
     {
-        return failure(published.error());
+        ReplaceError refused{published.error()};
+        if (is_refusal_of_folder(published.error()))
+        {
+            refused.refusing_folder = target.parent_path();
+        }
+        return std::unexpected(std::move(refused));
     }
     return *filled;
 }
 
-} // namespace vorlen::file_io
+} // namespace safe_write

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <cstddef>
 #include <expected>
-#include <string_view>
 #include <system_error>
 
-namespace vorlen::descriptor
+namespace regular_file
 {
 
 // The error the last system call left in errno.
@@ -28,6 +26,7 @@ public:
 
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept;
 
     ~Descriptor();
 
@@ -43,10 +42,4 @@ private:
     int fd_;
 };
 
-// Writes all of `content` at `offset`.
-std::expected<void, std::error_code> write_all(int fd, std::string_view content, std::size_t offset);
-
-// Whether the file behind `fd` holds exactly `text`, read from its start.
-std::expected<bool, std::error_code> holds(int fd, std::string_view text);
-
-} // namespace vorlen::descriptor
+} // namespace regular_file

@@ -1,36 +1,16 @@
-#include "vorlen/descriptor.hpp"
+#include "safe_write/descriptor.hpp"
+
+#include "regular_file/descriptor.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace vorlen::descriptor
+namespace safe_write::descriptor
 {
 
-std::error_code last_error()
-{
-    return {errno, std::system_category()};
-}
-
-Descriptor::~Descriptor()
-{
-    if (fd_ >= 0)
-    {
-        ::close(fd_);
-    }
-}
-
-std::expected<void, std::error_code> Descriptor::close()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-    {
-        return std::unexpected(last_error());
-    }
-    return {};
-}
+using regular_file::last_error;
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view content, std::size_t offset)
 {
@@ -79,4 +59,4 @@ std::expected<bool, std::error_code> holds(int fd, std::string_view text)
     }
 }
 
-} // namespace vorlen::descriptor
+} // namespace safe_write::descriptor

@@ -1,31 +1,27 @@
 #pragma once
 
+#include "safe_write/file_id.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <system_error>
 #include <type_traits>
 #include <vector>
 
-namespace vorlen::recovery
+namespace safe_write::recovery
 {
 
 // A rewrite in place keeps the text it overwrites in a recovery copy until the new text is on disk. Copies live in
 // "tarnwick/recovery" in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache), or where that cannot be made, in
-// "tarnwick-recovery-UID" in the system's temporary folder. A copy is named "DEVICE-INODE" for the file, which a
-// rewrite in place keeps, so it is found through any path or link to the file. Only what this user alone could have
-// made is trusted: a folder that is no symbolic link, is owned by the effective user and that nobody else may write
-// to, and in it a regular file owned by that user.
-
-// Which file a copy belongs to.
-struct FileId
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-};
+// "tarnwick-recovery-UID" in the system's temporary folder ($TMPDIR, else /tmp). A copy is named for the file's
+// identity (`FileId::name`), which a rewrite in place keeps, so it is found through any path or link to the file and
+// never for a later file that takes its inode number. Only what this user alone could have made is trusted: a folder
+// that is no symbolic link, is owned by the effective user and that nobody else may write to, below folders owned by
+// that user or by root that nobody else may write to unless they are sticky; and in it a regular file owned by that
+// user with a single link.
 
 // Why a folder or an entry is not trusted; the messages follow "path: ".
 enum class Distrust
@@ -34,6 +30,7 @@ enum class Distrust
     OtherOwner,
     OthersMayWrite,
     NotRegularFile,
+    HardLinked,
 };
 
 std::error_code make_error_code(Distrust distrust);
@@ -42,7 +39,7 @@ std::error_code make_error_code(Distrust distrust);
 struct PassedOver
 {
     std::filesystem::path path;
-    // A folder of copies, else an entry in one.
+    // A folder of copies or one above it, else an entry in a folder of copies.
     bool is_folder = false;
     std::error_code error;
 
@@ -76,8 +73,8 @@ std::expected<std::filesystem::path, Failure> keep(const FileId& file, std::stri
 // Removes a copy whose rewrite is on disk.
 void remove(const std::filesystem::path& copy);
 
-} // namespace vorlen::recovery
+} // namespace safe_write::recovery
 
-template <> struct std::is_error_code_enum<vorlen::recovery::Distrust> : std::true_type
+template <> struct std::is_error_code_enum<safe_write::recovery::Distrust> : std::true_type
 {
 };

@@ -1,8 +1,8 @@
+#include "safe_write/replace.hpp"
 #include "tarnwick_testing/file.hpp"
 #include "tarnwick_testing/scoped_variable.hpp"
 #include "tarnwick_testing/temp_folder.hpp"
 #include "tarnwick_testing/unprivileged.hpp"
-#include "vorlen/file_io.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +30,7 @@ std::vector<std::string> names_in(const fs::path& dir)
     return names;
 }
 
-using vorlen::file_io::Refusal;
+using safe_write::Refusal;
 
 TEST(FileIo, ReadsWholeFilesAndReportsFailures)
 {
@@ -38,13 +38,13 @@ TEST(FileIo, ReadsWholeFilesAndReportsFailures)
     std::string content(200000, 'x');
     content += std::string("\0\xff", 2);
     const fs::path big = dir.write("big.nut", content);
-    std::expected<vorlen::file_io::Snapshot, std::error_code> read = vorlen::file_io::read_file(big);
+    std::expected<safe_write::Snapshot, std::error_code> read = safe_write::read_file(big);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->text, content);
-    EXPECT_EQ(read->stamp, vorlen::file_io::read_stamp(big));
+    EXPECT_EQ(read->stamp, safe_write::read_stamp(big));
     EXPECT_EQ(read->stamp.size, static_cast<off_t>(content.size()));
-    EXPECT_EQ(vorlen::file_io::read_file(dir.path() / "missing.nut").error(), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(vorlen::file_io::read_file(dir.path()).error(), std::errc::is_a_directory);
+    EXPECT_EQ(safe_write::read_file(dir.path() / "missing.nut").error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(safe_write::read_file(dir.path()).error(), std::errc::is_a_directory);
 }
 
 TEST(FileIo, RefusesToReadWhatIsNoRegularFile)
@@ -61,7 +61,7 @@ TEST(FileIo, RefusesToReadWhatIsNoRegularFile)
     for (const fs::path& path : {socket_path, fs::path("/dev/zero"), fs::path("/dev/null")})
     {
         SCOPED_TRACE(path.native());
-        const std::error_code error = vorlen::file_io::read_file(path).error();
+        const std::error_code error = safe_write::read_file(path).error();
         EXPECT_EQ(error, Refusal::NotRegularFile);
         EXPECT_EQ(error.message(), "is not a regular file");
     }
@@ -69,16 +69,14 @@ TEST(FileIo, RefusesToReadWhatIsNoRegularFile)
 }
 
 // Replaces the file's content as read just before.
-std::expected<vorlen::file_io::Stamp, vorlen::file_io::ReplaceError> replace(
-    const fs::path& file, std::string_view content
-)
+std::expected<safe_write::Stamp, safe_write::ReplaceError> replace(const fs::path& file, std::string_view content)
 {
-    std::expected<vorlen::file_io::Snapshot, std::error_code> read = vorlen::file_io::read_file(file);
+    std::expected<safe_write::Snapshot, std::error_code> read = safe_write::read_file(file);
     if (!read)
     {
-        return std::unexpected(vorlen::file_io::ReplaceError{read.error()});
+        return std::unexpected(safe_write::ReplaceError{read.error()});
     }
-    return vorlen::file_io::replace_file(file, read->stamp, read->text, content);
+    return safe_write::replace_file(file, read->stamp, read->text, content);
 }
 
 TEST(FileIo, ReplacesContentKeepingPermissions)
@@ -86,9 +84,9 @@ TEST(FileIo, ReplacesContentKeepingPermissions)
     tarnwick_testing::TempFolder dir;
     fs::path file = dir.write("a.nut", "old content that is longer\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    std::expected<vorlen::file_io::Stamp, vorlen::file_io::ReplaceError> replaced = replace(file, "new\n");
+    std::expected<safe_write::Stamp, safe_write::ReplaceError> replaced = replace(file, "new\n");
     ASSERT_TRUE(replaced.has_value());
-    EXPECT_EQ(*replaced, vorlen::file_io::read_stamp(file));
+    EXPECT_EQ(*replaced, safe_write::read_stamp(file));
     EXPECT_EQ(tarnwick_testing::read_file(file), "new\n");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
@@ -111,7 +109,7 @@ TEST(FileIo, MissingFileIsAnError)
 {
     tarnwick_testing::TempFolder dir;
     EXPECT_EQ(
-        vorlen::file_io::replace_file(dir.path() / "missing.nut", {}, "", "x").error().error,
+        safe_write::replace_file(dir.path() / "missing.nut", {}, "", "x").error().error,
         std::errc::no_such_file_or_directory
     );
     EXPECT_TRUE(names_in(dir.path()).empty());
@@ -122,7 +120,7 @@ std::string replace_unprivileged(
     const fs::path& file, std::string_view content, const std::function<void()>& change = {}
 )
 {
-    const std::expected<vorlen::file_io::Snapshot, std::error_code> read = vorlen::file_io::read_file(file);
+    const std::expected<safe_write::Snapshot, std::error_code> read = safe_write::read_file(file);
     if (!read)
     {
         return read.error().message();
@@ -133,13 +131,13 @@ std::string replace_unprivileged(
     }
     // A recovery copy goes to a cache folder of the test's own, which the rewrite leaves empty.
     tarnwick_testing::TempFolder cache;
-    fs::permissions(cache.path(), fs::perms::all);
+    fs::permissions(cache.path(), fs::perms::all | fs::perms::sticky_bit);
     return tarnwick_testing::run_unprivileged(
         [&]
         {
             const tarnwick_testing::ScopedVariable variable("XDG_CACHE_HOME", cache.path().string());
-            std::expected<vorlen::file_io::Stamp, vorlen::file_io::ReplaceError> replaced =
-                vorlen::file_io::replace_file(file, read->stamp, read->text, content);
+            std::expected<safe_write::Stamp, safe_write::ReplaceError> replaced =
+                safe_write::replace_file(file, read->stamp, read->text, content);
             const fs::path copies = cache.path() / "tarnwick" / "recovery";
             if (fs::exists(copies) && !fs::is_empty(copies))
             {
@@ -155,7 +153,7 @@ TEST(FileIo, ReadOnlyFileIsLeftAlone)
     tarnwick_testing::TempFolder dir;
     fs::path file = dir.write("a.nut", "old\n");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(replace_unprivileged(file, "new\n"), "Permission denied");
+    EXPECT_EQ(replace_unprivileged(file, "new\n"), "cannot replace it: Permission denied");
     EXPECT_EQ(tarnwick_testing::read_file(file), "old\n");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
 }
@@ -178,7 +176,7 @@ TEST(FileIo, ReadOnlyFolderRewritesAWritableFileInPlace)
         {"same size", fs::perms::all, "old\n", "new\n", "replaced", "new\n"},
         {"longer", fs::perms::all, "old\n", "the new text\n", "replaced", "the new text\n"},
         {"shorter", fs::perms::all, "the old text\n", "new\n", "replaced", "new\n"},
-        {"read-only file", read_only, "old\n", "new\n", "Permission denied", "old\n"},
+        {"read-only file", read_only, "old\n", "new\n", "cannot replace it: Permission denied", "old\n"},
     };
     for (const Case& c : cases)
     {

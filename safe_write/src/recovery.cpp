@@ -1,7 +1,8 @@
-#include "vorlen/recovery.hpp"
+#include "safe_write/recovery.hpp"
 
-#include "vorlen/descriptor.hpp"
-#include "vorlen/temporary_file.hpp"
+#include "regular_file/descriptor.hpp"
+#include "safe_write/descriptor.hpp"
+#include "safe_write/temporary_file.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,21 +12,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vorlen::recovery
+namespace safe_write::recovery
 {
 
 namespace
 {
 
-using descriptor::Descriptor;
-using descriptor::last_error;
+using regular_file::Descriptor;
+using regular_file::last_error;
 
 class DistrustCategory final : public std::error_category
 {
 public:
     const char* name() const noexcept override
     {
-        return "vorlen::recovery::Distrust";
+        return "safe_write::recovery::Distrust";
     }
 
     std::string message(int value) const override
@@ -40,6 +41,8 @@ public:
             return "other users may write to it";
         case Distrust::NotRegularFile:
             return "is not a regular file";
+        case Distrust::HardLinked:
+            return "has more than one link";
         }
         return "unknown distrust";
     }
@@ -73,40 +76,94 @@ std::vector<std::filesystem::path> folders()
     return found;
 }
 
-std::string copy_name(const FileId& file)
+// Why a folder above a folder of copies may let someone else change what is in it; none when it cannot.
+std::error_code distrust_above(const struct stat& status)
 {
-    return fmt::format("{}-{}", file.device, file.inode);
+    if (status.st_uid != ::geteuid() && status.st_uid != 0)
+    {
+        return make_error_code(Distrust::OtherOwner);
+    }
+    // In a sticky folder, only an entry's owner may rename or remove it.
+    if ((status.st_mode & 022) != 0 && (status.st_mode & S_ISVTX) == 0)
+    {
+        return make_error_code(Distrust::OthersMayWrite);
+    }
+    return {};
 }
 
-// Opens a folder of copies that only this user can have made and may change; an error of the not-found kind when
-// it does not exist.
-std::expected<Descriptor, std::error_code> open_folder(const std::filesystem::path& folder)
+// Why a folder of copies may hold what someone else made; none when it cannot.
+std::error_code distrust_of_folder(const struct stat& status)
 {
-    Descriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (status.st_uid != ::geteuid())
+    {
+        return make_error_code(Distrust::OtherOwner);
+    }
+    if ((status.st_mode & 022) != 0)
+    {
+        return make_error_code(Distrust::OthersMayWrite);
+    }
+    return {};
+}
+
+// The folder `path`, open as `parent`, followed by `name` with no link followed, and checked by `distrust`.
+std::expected<Descriptor, PassedOver> open_checked(
+    int parent,
+    const std::filesystem::path& path,
+    const char* name,
+    int flags,
+    std::error_code (*distrust)(const struct stat&)
+)
+{
+    Descriptor opened(::openat(parent, name, flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status = {};
     if (opened.get() < 0)
     {
         // A link fails as no folder.
         const std::error_code error = last_error();
-        if (::lstat(folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
         {
-            return std::unexpected(make_error_code(Distrust::SymbolicLink));
+            return std::unexpected(PassedOver{path, true, make_error_code(Distrust::SymbolicLink)});
         }
-        return std::unexpected(error);
+        return std::unexpected(PassedOver{path, true, error});
     }
     if (::fstat(opened.get(), &status) != 0)
     {
-        return std::unexpected(last_error());
+        return std::unexpected(PassedOver{path, true, last_error()});
     }
-    if (status.st_uid != ::geteuid())
+    if (const std::error_code error = distrust(status))
     {
-        return std::unexpected(make_error_code(Distrust::OtherOwner));
-    }
-    if ((status.st_mode & 022) != 0)
-    {
-        return std::unexpected(make_error_code(Distrust::OthersMayWrite));
+        return std::unexpected(PassedOver{path, true, error});
     }
     return opened;
+}
+
+// Opens a folder of copies that only this user can have made and may change, reached from the root through folders
+// that only this user or root may change (as the folder above the folder lies, its links resolved); a failure of the
+// not-found kind, naming the folder, when it does not exist.
+std::expected<Descriptor, PassedOver> open_folder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path above = std::filesystem::canonical(folder.parent_path(), error);
+    if (error)
+    {
+        return std::unexpected(PassedOver{folder, true, error});
+    }
+    std::filesystem::path reached = "/";
+    std::expected<Descriptor, PassedOver> opened = open_checked(AT_FDCWD, reached, "/", O_PATH, distrust_above);
+    for (const std::filesystem::path& part : above.relative_path())
+    {
+        if (!opened)
+        {
+            break;
+        }
+        reached /= part;
+        opened = open_checked(opened->get(), reached, part.c_str(), O_PATH, distrust_above);
+    }
+    if (!opened)
+    {
+        return opened;
+    }
+    return open_checked(opened->get(), folder, folder.filename().c_str(), O_RDONLY, distrust_of_folder);
 }
 
 // Whether the entry `name` of the folder is a copy this user made: none when it does not exist.
@@ -133,6 +190,11 @@ std::expected<bool, std::error_code> is_own_copy(int folder, const std::string& 
     if (status.st_uid != ::geteuid())
     {
         return std::unexpected(make_error_code(Distrust::OtherOwner));
+    }
+    // Another link may be another file's name, whose text a restore would copy over.
+    if (status.st_nlink != 1)
+    {
+        return std::unexpected(make_error_code(Distrust::HardLinked));
     }
     return true;
 }
@@ -207,15 +269,15 @@ std::string Failure::text() const
 Search find(const FileId& file)
 {
     Search search;
-    const std::string name = copy_name(file);
+    const std::string name = file.name();
     for (std::filesystem::path& folder : folders())
     {
-        std::expected<Descriptor, std::error_code> opened = open_folder(folder);
+        std::expected<Descriptor, PassedOver> opened = open_folder(folder);
         if (!opened)
         {
-            if (opened.error() != std::errc::no_such_file_or_directory)
+            if (opened.error().error != std::errc::no_such_file_or_directory)
             {
-                search.passed_over.push_back({std::move(folder), true, opened.error()});
+                search.passed_over.push_back(std::move(opened.error()));
             }
             continue;
         }
@@ -236,22 +298,19 @@ Search find(const FileId& file)
 
 std::expected<std::filesystem::path, Failure> keep(const FileId& file, std::string_view text)
 {
-    const std::string name = copy_name(file);
+    const std::string name = file.name();
     Failure failure;
     for (std::filesystem::path& folder : folders())
     {
         make_folders(folder);
-        std::expected<Descriptor, std::error_code> opened = open_folder(folder);
+        std::expected<Descriptor, PassedOver> opened = open_folder(folder);
+        if (!opened)
+        {
+            failure.tried.push_back(std::move(opened.error()));
+            continue;
+        }
         std::filesystem::path copy = folder / name;
-        std::expected<void, std::error_code> kept = std::unexpected(std::error_code());
-        if (opened)
-        {
-            kept = write_copy(opened->get(), copy, text);
-        }
-        else
-        {
-            kept = std::unexpected(opened.error());
-        }
+        const std::expected<void, std::error_code> kept = write_copy(opened->get(), copy, text);
         if (kept)
         {
             return copy;
@@ -266,4 +325,4 @@ void remove(const std::filesystem::path& copy)
     ::unlink(copy.c_str());
 }
 
-} // namespace vorlen::recovery
+} // namespace safe_write::recovery

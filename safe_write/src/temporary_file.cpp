@@ -1,4 +1,4 @@
-#include "vorlen/temporary_file.hpp"
+#include "safe_write/temporary_file.hpp"
 
 #include <array>
 #include <cerrno>
@@ -8,14 +8,14 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-namespace vorlen::temporary_file
+namespace safe_write::temporary_file
 {
 
 namespace
 {
 
-using descriptor::Descriptor;
-using descriptor::last_error;
+using regular_file::Descriptor;
+using regular_file::last_error;
 
 constexpr std::string_view name_prefix = ".tarnwick-";
 
@@ -132,4 +132,4 @@ std::expected<void, std::error_code> TemporaryFile::publish(const std::filesyste
     return {};
 }
 
-} // namespace vorlen::temporary_file
+} // namespace safe_write::temporary_file

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "vorlen/descriptor.hpp"
+#include "regular_file/descriptor.hpp"
 
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-namespace vorlen::temporary_file
+namespace safe_write::temporary_file
 {
 
 // A new file in a folder, filled before it takes the name of the file it replaces. Where the file system allows, it
@@ -38,12 +38,12 @@ public:
     std::expected<void, std::error_code> publish(const std::filesystem::path& target);
 
 private:
-    TemporaryFile(descriptor::Descriptor file, std::filesystem::path folder, std::string name);
+    TemporaryFile(regular_file::Descriptor file, std::filesystem::path folder, std::string name);
 
-    descriptor::Descriptor file_;
+    regular_file::Descriptor file_;
     std::filesystem::path folder_;
     // Empty while the file has no name.
     std::string name_;
 };
 
-} // namespace vorlen::temporary_file
+} // namespace safe_write::temporary_file
