@@ -3,8 +3,8 @@
 #include "tarnwick_testing/temp_folder.hpp"
 
 #include <fcntl.h>
-#include <fstream>
 #include <fmt/format.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
