@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <map>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace safe_write::recovery
 {
@@ -137,33 +140,79 @@ std::expected<Descriptor, PassedOver> open_checked(
     return opened;
 }
 
-// Opens a folder of copies that only this user can have made and may change, reached from the root through folders
-// that only this user or root may change (as the folder above the folder lies, its links resolved); a failure of the
-// not-found kind, naming the folder, when it does not exist.
-std::expected<Descriptor, PassedOver> open_folder(const std::filesystem::path& folder)
+// The folder `path`, reached from the root through folders that only this user or root may change.
+std::expected<Descriptor, PassedOver> open_above(const std::filesystem::path& path)
 {
-    std::error_code error;
-    const std::filesystem::path above = std::filesystem::canonical(folder.parent_path(), error);
-    if (error)
-    {
-        return std::unexpected(PassedOver{folder, true, error});
-    }
     std::filesystem::path reached = "/";
     std::expected<Descriptor, PassedOver> opened = open_checked(AT_FDCWD, reached, "/", O_PATH, distrust_above);
-    for (const std::filesystem::path& part : above.relative_path())
+    for (const std::filesystem::path& part : path.relative_path())
     {
         if (!opened)
         {
             break;
         }
-        reached /= part;
-        opened = open_checked(opened->get(), reached, part.c_str(), O_PATH, distrust_above);
+        if (!part.empty())
+        {
+            reached /= part;
+            opened = open_checked(opened->get(), reached, part.c_str(), O_PATH, distrust_above);
+        }
     }
-    if (!opened)
+    return opened;
+}
+
+// The folder above a folder of copies, reached from the root through folders that only this user or root may change
+// (where a link lies on the way, those it leads through).
+std::expected<Descriptor, PassedOver> open_trusted_above(const std::filesystem::path& folder)
+{
+    std::expected<Descriptor, PassedOver> above = open_above(folder.parent_path());
+    if (!above && above.error().error == Distrust::SymbolicLink)
     {
-        return opened;
+        std::error_code error;
+        const std::filesystem::path resolved = std::filesystem::canonical(folder.parent_path(), error);
+        if (error)
+        {
+            return std::unexpected(PassedOver{folder, true, error});
+        }
+        above = open_above(resolved);
     }
-    return open_checked(opened->get(), folder, folder.filename().c_str(), O_RDONLY, distrust_of_folder);
+    // Only a folder that is not trusted is named itself; a missing one fails as the folder of copies.
+    if (!above && above.error().error.category() != make_error_code(Distrust::SymbolicLink).category())
+    {
+        above.error().path = folder;
+    }
+    return above;
+}
+
+// The trusted folder above a folder of copies, open for the rest of the run once found: nobody else can change it.
+std::expected<int, PassedOver> trusted_above(const std::filesystem::path& folder)
+{
+    static std::mutex mutex;
+    // Trusted by the user that looked.
+    static std::map<std::pair<uid_t, std::filesystem::path>, Descriptor> found;
+    const std::lock_guard lock(mutex);
+    const std::pair<uid_t, std::filesystem::path> key(::geteuid(), folder);
+    if (const auto known = found.find(key); known != found.end())
+    {
+        return known->second.get();
+    }
+    std::expected<Descriptor, PassedOver> above = open_trusted_above(folder);
+    if (!above)
+    {
+        return std::unexpected(std::move(above.error()));
+    }
+    return found.emplace(key, std::move(*above)).first->second.get();
+}
+
+// Opens a folder of copies that only this user can have made and may change, below trusted folders; a failure of the
+// not-found kind, naming the folder, when it does not exist.
+std::expected<Descriptor, PassedOver> open_folder(const std::filesystem::path& folder)
+{
+    const std::expected<int, PassedOver> above = trusted_above(folder);
+    if (!above)
+    {
+        return std::unexpected(above.error());
+    }
+    return open_checked(*above, folder, folder.filename().c_str(), O_RDONLY, distrust_of_folder);
 }
 
 // Whether the entry `name` of the folder is a copy this user made: none when it does not exist.
@@ -272,6 +321,12 @@ Search find(const FileId& file)
     const std::string name = file.name();
     for (std::filesystem::path& folder : folders())
     {
+        // Most runs find no folder of copies, and need not walk the way to one.
+        struct stat status = {};
+        if (::lstat(folder.c_str(), &status) != 0 && errno == ENOENT)
+        {
+            continue;
+        }
         std::expected<Descriptor, PassedOver> opened = open_folder(folder);
         if (!opened)
         {

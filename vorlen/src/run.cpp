@@ -157,10 +157,7 @@ void wait_for_lock(std::size_t index, const FileEntry& entry, const Streams& str
     }
     else
     {
-        message(
-            streams,
-            fmt::format("{}: {}", entry.display, safe_write::ReplaceError{safe_write::Refusal::Locked}.message())
-        );
+        message(streams, fmt::format("{}: {}", entry.display, make_error_code(safe_write::Refusal::Locked).message()));
         tally.failed = true;
     }
 }

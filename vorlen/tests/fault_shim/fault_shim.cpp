@@ -10,7 +10,9 @@
 //   TARNWICK_SHIM_LOCK=stop             an exclusive flock stops the program once the lock is taken;
 //   TARNWICK_SHIM_LOCK_NOTICE=FD        the first flock that takes a lock first writes one byte to FD;
 //   TARNWICK_SHIM_LOCK_WAIT=1           a lock tried without waiting is waited for, as if its holder let it go then;
-//   TARNWICK_SHIM_LINK=stop             linkat stops the program before it links.
+//   TARNWICK_SHIM_LINK=stop             linkat stops the program before it links;
+//   TARNWICK_SHIM_SYNC=stop             fsync of a file whose path begins with TARNWICK_SHIM_WRITES_IN stops the
+//                                       program before it flushes the file.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -151,6 +153,15 @@ extern "C"
             ::raise(SIGSTOP);
         }
         return result;
+    }
+
+    int fsync(int fd)
+    {
+        if (variable("TARNWICK_SHIM_SYNC") == "stop" && is_in_watched_folder(fd))
+        {
+            ::raise(SIGSTOP);
+        }
+        return next<int(int)>("fsync")(fd);
     }
 
     int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags)

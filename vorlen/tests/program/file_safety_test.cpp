@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -565,11 +566,13 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
 
     // What the file holds while its copy is there, and how the program is asked to rewrite it: it is left alone
     // whatever it holds, however it is reached.
+    // Without -i, it is reported rather than formatted, checked or compared.
     struct Case
     {
         std::optional<std::string> text;
         std::vector<std::string> words;
         std::string_view path;
+        bool in_place = true;
     };
 
     const Case cases[] = {
@@ -579,6 +582,10 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
         {done, {"-i", "f/x.nut"}, "f/x.nut"},
         {done, {"-i", "g/y.nut"}, "g/y.nut"},
         {done, {"-d", "-i", "link.nut"}, "link.nut"},
+        {source, {"-c", "f/x.nut"}, "f/x.nut", false},
+        {std::string(program_test::not_utf8), {"-c", "g/y.nut"}, "g/y.nut", false},
+        {source, {"-d", "link.nut"}, "link.nut", false},
+        {source, {"f/x.nut"}, "f/x.nut", false},
     };
     const std::string report = tarnwick_testing::run_unprivileged(
         [&]
@@ -627,11 +634,13 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
     std::string expected = "-1\ntorn\ncopy holds the text\n";
     for (const Case& c : cases)
     {
-        expected += fmt::format(
-            "1\n{}: a rewrite in place of it did not end; its text from before is in COPY; left as is until that copy "
-            "is gone\n",
-            c.path
-        );
+        expected += c.in_place
+                        ? fmt::format(
+                              "1\n{}: a rewrite in place of it did not end; its text from before is in COPY; "
+                              "left as is until that copy is gone\n",
+                              c.path
+                          )
+                        : fmt::format("1\n{}: has a recovery copy from a rewrite that did not end: COPY\n", c.path);
     }
     EXPECT_EQ(report, expected + "0\n1 file reformatted.\n");
     EXPECT_EQ(tarnwick_testing::read_file(file), done);
@@ -726,6 +735,28 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
                  (own / x).string() + ": not taken for a recovery copy: belongs to another user\n",
                  (own / y).string() + ": not taken for a recovery copy: is a symbolic link\n"
              );
+         }},
+        {"a regular file of the user's with another link, in the user's folder",
+         [&](const std::string& x, const std::string&)
+         {
+             make_folder(own, user, private_folder);
+             std::ofstream(elsewhere / "text") << planted;
+             ::chown((elsewhere / "text").c_str(), user, user);
+             fs::create_hard_link(elsewhere / "text", own / x);
+             return std::pair((own / x).string() + ": not taken for a recovery copy: has more than one link\n", "");
+         }},
+        // Another user may rename the folder of copies away from a folder others may write, and put one of theirs.
+        {"a folder of the user's in a folder that others may write",
+         [&](const std::string& x, const std::string& y)
+         {
+             make_folder(own, user, private_folder);
+             for (const std::string& name : {x, y})
+             {
+                 std::ofstream(own / name) << planted;
+                 ::chown((own / name).c_str(), user, user);
+             }
+             fs::permissions(cache, fs::perms::all);
+             return std::pair(cache.string() + ": not used for recovery copies: other users may write to it\n", "");
          }},
         {"a dangling link in the user's folder",
          [&](const std::string& x, const std::string&)
@@ -910,6 +941,276 @@ TEST(FileSafety, InputsThatNeverEndAreRefused)
         EXPECT_EQ(outcome.err, c.err);
         EXPECT_EQ(outcome.status, 1);
     }
+}
+
+// Makes files in `folder` until one takes the inode number `inode`; its path, or none when the file system hands out
+// other numbers.
+std::optional<fs::path> file_with_inode(const fs::path& folder, ino_t inode)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        const fs::path path = folder / fmt::format("n{}.nut", i);
+        std::ofstream(path, std::ios::binary) << "";
+        struct stat status = {};
+        if (::stat(path.c_str(), &status) == 0 && status.st_ino == inode)
+        {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(FileSafety, ARecoveryCopyNamesOnlyTheFileItWasMadeFrom)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "planting a copy of another user's needs root";
+    }
+    const uid_t user = tarnwick_testing::unprivileged_id;
+    const LockedFile locked(messy);
+    const SharedCache& cache = locked.cache;
+    // The copy a rewrite of x.nut that did not end left, in a folder of the user's.
+    fs::create_directories(cache.copies);
+    for (const fs::path& folder : {cache.path, cache.path / "tarnwick", cache.copies})
+    {
+        ::chown(folder.c_str(), user, user);
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+    const fs::path copy = cache.copies / copy_name(locked.path);
+    std::ofstream(copy, std::ios::binary) << "local old = 1\n";
+    ::chown(copy.c_str(), user, user);
+    struct stat status = {};
+    ASSERT_EQ(::stat(locked.path.c_str(), &status), 0);
+    // x.nut goes, as in a checkout, and a new file takes its number.
+    fs::remove(locked.path);
+    const std::optional<fs::path> reused = file_with_inode(locked.dir.path() / "f", status.st_ino);
+    if (!reused)
+    {
+        GTEST_SKIP() << "the file system gave no new file the inode number of a file removed";
+    }
+    std::ofstream(*reused, std::ios::binary) << messy;
+    give_away(*reused);
+    const std::string name = reused->filename().string();
+
+    for (const std::string_view mode : {"-c", "-i"})
+    {
+        SCOPED_TRACE(mode);
+        const std::string report =
+            program_test::report_unprivileged(locked.dir.path(), {std::string(mode), "f/" + name}, {cache.variable()});
+        EXPECT_EQ(
+            report,
+            mode == "-c" ? fmt::format("1\nf/{}: would reformat\n1 file would be reformatted.\n", name)
+                         : "0\n1 file reformatted.\n"
+        );
+    }
+    EXPECT_EQ(tarnwick_testing::read_file(*reused), clean);
+    EXPECT_EQ(tarnwick_testing::read_file(copy), "local old = 1\n");
+}
+
+TEST(FileSafety, ASaveDuringARewriteInPlaceLeavesOneWholeText)
+{
+    const std::string saved = "local saved = 1\n";
+
+    // What the file holds once the run has ended.
+    enum class After
+    {
+        NewText,
+        Save,
+        // Part of the new text and nothing of the save: the copy holds the text from before.
+        Neither,
+    };
+
+    struct Case
+    {
+        std::string_view name;
+        std::string source;
+        // Where the rewrite stops for the save, in the watched folder.
+        std::vector<std::string> stop;
+        After after;
+    };
+
+    // A save before a write of the new text is overwritten in full when that write covers all of the file (as a save
+    // just before the rewrite would be); one that removed the part already written leaves neither text, and one after
+    // the last write is kept. Either is found when the file is read back.
+    const Case cases[] = {
+        {"before the write of the tail",
+         declarations(300, "="),
+         {"TARNWICK_SHIM_AT_WRITE=1", "TARNWICK_SHIM_THEN=stop"},
+         After::NewText},
+        {"before the write of the head",
+         declarations(300, "="),
+         {"TARNWICK_SHIM_AT_WRITE=2", "TARNWICK_SHIM_THEN=stop"},
+         After::Neither},
+        {"before the only write of a shorter text",
+         declarations(300, "  =  "),
+         {"TARNWICK_SHIM_AT_WRITE=1", "TARNWICK_SHIM_THEN=stop"},
+         After::NewText},
+        {"after the last write", declarations(300, "="), {"TARNWICK_SHIM_SYNC=stop"}, After::Save},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const LockedFile locked(c.source);
+        const SharedCache& cache = locked.cache;
+        const fs::path& dir = locked.dir.path();
+        std::vector<std::string> settings = c.stop;
+        settings.push_back("TARNWICK_SHIM_WRITES_IN=" + (dir / "f").string() + "/");
+        settings.push_back(cache.variable());
+        const program_test::ReachableProgram program;
+        const std::string report = tarnwick_testing::run_unprivileged(
+            [&]
+            {
+                program_test::Running running = program_test::start(
+                    dir, {"-i", "f/x.nut"}, {.program = program.path, .environment = with_shim(program.shim, settings)}
+                );
+                if (!has_stopped(running))
+                {
+                    return "the run did not stop: " + program_test::finish(running).err;
+                }
+                std::ofstream(locked.path, std::ios::binary) << saved;
+                ::kill(running.pid, SIGCONT);
+                const Outcome outcome = program_test::finish(running);
+                return fmt::format("{}\n{}", outcome.status, outcome.err);
+            }
+        );
+        const std::set<std::string> copies = names_in(cache.copies);
+        const std::string text = tarnwick_testing::read_file(locked.path);
+        if (c.after == After::NewText)
+        {
+            EXPECT_EQ(report, "0\n1 file reformatted.\n");
+            EXPECT_EQ(text, formatted(c.source));
+            EXPECT_TRUE(copies.empty());
+            continue;
+        }
+        ASSERT_EQ(copies.size(), 1U);
+        const fs::path copy = cache.copies / *copies.begin();
+        EXPECT_EQ(
+            report,
+            fmt::format("1\nf/x.nut: changed while being rewritten; its text from before is in {}\n", copy.string())
+        );
+        EXPECT_EQ(tarnwick_testing::read_file(copy), c.source);
+        if (c.after == After::Save)
+        {
+            EXPECT_EQ(text, saved);
+        }
+        else
+        {
+            EXPECT_NE(text, saved);
+            EXPECT_NE(text, formatted(c.source));
+        }
+    }
+}
+
+// Another program holding a lock (`flock`) on a file while it lives, in a child process that waits on a pipe.
+class LockHolder
+{
+public:
+    LockHolder(const fs::path& file, int operation)
+    {
+        int taken[2];
+        int hold[2];
+        if (::pipe(taken) != 0 || ::pipe(hold) != 0)
+        {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0)
+        {
+            ::close(taken[0]);
+            ::close(hold[1]);
+            const int fd = ::open(file.c_str(), O_RDONLY);
+            const char byte = fd >= 0 && ::flock(fd, operation) == 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t written = ::write(taken[1], &byte, 1);
+            char ignored = 0;
+            [[maybe_unused]] const ssize_t read = ::read(hold[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(taken[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char byte = 0;
+        held_ = ::read(taken[0], &byte, 1) == 1 && byte == 1;
+        ::close(taken[0]);
+    }
+
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    ~LockHolder()
+    {
+        ::close(hold_);
+        if (pid_ > 0)
+        {
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool held() const
+    {
+        return held_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    bool held_ = false;
+};
+
+TEST(FileSafety, ALockHeldByAnotherProgramIsWaitedForWithinABound)
+{
+    struct Case
+    {
+        std::string_view name;
+        fs::perms folder_perms;
+        int operation;
+    };
+
+    // A shared lock stops only the rewrite where the file is, which takes an exclusive one.
+    const Case cases[] = {
+        {"an exclusive lock", fs::perms::all, LOCK_EX},
+        {"a shared lock, in a folder that takes no new file", read_only_folder, LOCK_SH},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tarnwick_testing::TempFolder dir;
+        const fs::path a = dir.write("f/a.nut", messy);
+        const fs::path b = dir.write("f/b.nut", messy);
+        give_away(a);
+        give_away(b);
+        fs::permissions(dir.path() / "f", c.folder_perms);
+        const LockHolder holder(a, c.operation);
+        ASSERT_TRUE(holder.held());
+        EXPECT_EQ(
+            program_test::report_unprivileged(dir.path(), {"-i", "f/a.nut", "f/b.nut"}),
+            "1\n[1/2] f/a.nut\nf/a.nut: waiting for another program's lock on it\n[2/2] f/b.nut\n"
+            "f/a.nut: locked by another program; left as is\n1 file reformatted.\n"
+        );
+        EXPECT_EQ(tarnwick_testing::read_file(a), messy);
+        EXPECT_EQ(tarnwick_testing::read_file(b), clean);
+    }
+}
+
+TEST(FileSafety, AFolderThatRefusesTheReplacementIsNamed)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "a file of another user's in a sticky folder needs root";
+    }
+    tarnwick_testing::TempFolder dir;
+    const fs::path file = dir.write("s/x.nut", messy);
+    // Anyone may write the file, but only its owner may replace it in the sticky folder.
+    fs::permissions(file, fs::perms::all);
+    fs::permissions(dir.path() / "s", fs::perms::all | fs::perms::sticky_bit);
+    EXPECT_EQ(
+        program_test::report_unprivileged(dir.path(), {"-i", "s/x.nut"}),
+        fmt::format(
+            "1\ns/x.nut: cannot replace it: its folder {} refused (Operation not permitted)\n",
+            fs::canonical(dir.path() / "s").string()
+        )
+    );
+    EXPECT_EQ(tarnwick_testing::read_file(file), messy);
+    EXPECT_EQ(names_in(dir.path() / "s"), std::set<std::string>{"x.nut"});
 }
 
 } // namespace
