@@ -188,7 +188,8 @@ bool edits_blanks_only(
     const bool at_end = gap.end == previous.text.size();
     return old_trivia && trivia && old_trivia->comments.size() == trivia->comments.size() &&
            (at_end || old_trivia->empty_token == trivia->empty_token) &&
-           outside(*old_trivia, line_break, line_break + 1) && outside(*old_trivia, edit.start, edit.old_end + 1) &&
+           outside(*old_trivia, line_break, line_break + 1) &&
+           outside(*old_trivia, edit.start == 0 ? 0 : edit.start - 1, edit.old_end + 1) &&
            outside(*trivia, edit.start, edit.new_end + 1);
 }
 
