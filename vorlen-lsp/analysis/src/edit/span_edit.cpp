@@ -169,8 +169,11 @@ bool edits_blanks_only(
 {
     const std::string_view removed = span_text(previous.text, {edit.start, edit.old_end});
     const std::string_view inserted = span_text(text, {edit.start, edit.new_end});
+    // A directive's line ended or joined may change the conditions the model records up to the end of the text.
     if (!std::ranges::all_of(removed, is_blank) || !std::ranges::all_of(inserted, is_blank) || gap.start == 0 ||
         line_break >= edit.start || has_errors_near(previous.parts.syntax_errors, previous.text, gap) ||
+        touches_conditions(previous.text, edit.start, edit.old_end) ||
+        touches_conditions(text, edit.start, edit.new_end) ||
         holds_suppression(previous.text, {ostrel::line_start(previous.text, gap.start), gap.end}))
     {
         return false;
