@@ -15,9 +15,10 @@ endfunction()
 # "threads" (scripts/test.sh).
 add_custom_target(tarnwick_threaded)
 
-# How long one test may run before ctest stops it and counts it failed, so that a hung test ends the run: far above
-# the slowest test under the sanitizers, to leave room for a loaded 2-core machine.
-set(tarnwick_test_timeout 600)
+# How long one test may run before ctest stops it and counts it failed, so that a hung test ends the run. The slowest
+# test, the re-analysis of the corpus's functions, took 150 s under AddressSanitizer on a loaded 8-core machine;
+# ThreadSanitizer runs it a few times slower, and a 2-core machine slower still.
+set(tarnwick_test_timeout 1800)
 
 # Registers each test of a GoogleTest program with ctest, with the build's timeout; THREADS gives them the label
 # "threads" and puts the program in the ThreadSanitizer pass.

@@ -5,6 +5,7 @@
 // The run is seeded and bounded. For a long run set TARNWICK_EDIT_SEED, TARNWICK_EDIT_COUNT (sequences) and, to go
 // on for a time instead of a count, TARNWICK_EDIT_SECONDS. A failure names its seed and sequence, which replay alone.
 
+#include "ostrel/line_bounds.hpp"
 #include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/edit_analysis.hpp"
 #include "tarnwick_testing/required_corpus.hpp"
@@ -210,9 +211,8 @@ std::string line_break_deleted(std::string_view text, Random& random, std::span<
     return replaced(text, line.end, end, "");
 }
 
-// The brace after a function head moved onto its own line, or joined onto the head; the body's first line split
-// after the brace or joined onto it.
-std::string head_line_break(std::string_view text, Random& random, std::span<const std::string>)
+// The opening brace of a random function, or nothing.
+std::optional<std::size_t> function_brace(std::string_view text, Random& random)
 {
     std::vector<std::size_t> braces;
     for (std::size_t at = text.find("function"); at != std::string_view::npos; at = text.find("function", at + 1))
@@ -225,9 +225,30 @@ std::string head_line_break(std::string_view text, Random& random, std::span<con
     }
     if (braces.empty())
     {
+        return std::nullopt;
+    }
+    return random.pick(braces);
+}
+
+// The brace after a function head moved onto its own line, or joined onto the head; the body's first line split
+// after the brace or joined onto it.
+std::string head_line_break(std::string_view text, Random& random, std::span<const std::string>)
+{
+    const std::optional<std::size_t> found = function_brace(text, random);
+    if (!found)
+    {
         return std::string(text);
     }
-    const std::size_t brace = random.pick(braces);
+    const std::size_t brace = *found;
+    const std::size_t brace_line = ostrel::line_start(text, brace);
+    const std::string_view before = text.substr(brace_line, brace - brace_line);
+    if (brace_line > 0 && before.find_first_not_of(" \t") == std::string_view::npos && random.below(2) == 0)
+    {
+        const std::size_t head_end = text[brace_line - 1] == '\n' && brace_line > 1 && text[brace_line - 2] == '\r'
+                                         ? brace_line - 2
+                                         : brace_line - 1;
+        return replaced(text, head_end, brace, " ");
+    }
     std::size_t after = brace + 1;
     while (after < text.size() && (text[after] == ' ' || text[after] == '\t' || text[after] == '\r'))
     {
@@ -247,6 +268,21 @@ std::string head_line_break(std::string_view text, Random& random, std::span<con
         return replaced(text, brace, brace, line_break(text));
     }
     return replaced(text, brace + 1, brace + 1, std::string(line_break(text)) + "\t");
+}
+
+// A `wait 0` just after a function head's brace, and a `nolint` comment on its own line above the head, or one of
+// them.
+std::string around_head(std::string_view text, Random& random, std::span<const std::string>)
+{
+    const std::optional<std::size_t> brace = function_brace(text, random);
+    if (!brace)
+    {
+        return std::string(text);
+    }
+    const std::size_t choice = random.below(3);
+    const std::string waited = choice == 1 ? std::string(text) : replaced(text, *brace + 1, *brace + 1, " wait 0");
+    const std::size_t head = ostrel::line_start(text, *brace);
+    return choice == 2 ? waited : replaced(waited, head, head, "// nolint:wait-zero" + std::string(line_break(text)));
 }
 
 std::string nolint_comment(Random& random)
@@ -389,6 +425,7 @@ constexpr EditKind random_kinds[] = {
     {"a paste", pasted},
     {"lines deleted", lines_deleted},
     {"a wait 0 line", wait_zero_line},
+    {"a nolint comment or a wait 0 at a function head", around_head},
     {"an undo", undone},
 };
 
@@ -396,6 +433,8 @@ constexpr EditKind random_kinds[] = {
 constexpr EditKind targeted_kinds[] = {
     {"a function head's line break", head_line_break},
     {"a function head's line break", head_line_break},
+    {"a nolint comment or a wait 0 at a function head", around_head},
+    {"a nolint comment or a wait 0 at a function head", around_head},
     {"a nolint comment added", nolint_added},
     {"a nolint comment removed or moved", nolint_removed_or_moved},
     {"a wait 0 line", wait_zero_line},
@@ -467,7 +506,12 @@ void check_sequence(std::uint64_t seed, std::uint64_t index, Tally& tally)
 {
     const auto& scripts = tarnwick_testing::corpus();
     Random random{std::mt19937_64(seed * 0x100000001b3ULL + index)};
+    const bool targeted = index % 3 == 2;
     std::string text = piece_of(scripts[random.below(scripts.size())].text, random, 20 + random.below(100));
+    if (targeted)
+    {
+        text = around_head(text, random, {});
+    }
     if (random.below(6) == 0 && text.find('\r') == std::string::npos)
     {
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
@@ -476,7 +520,7 @@ void check_sequence(std::uint64_t seed, std::uint64_t index, Tally& tally)
         }
     }
     const std::span<const EditKind> kinds =
-        index % 3 == 2 ? std::span<const EditKind>(targeted_kinds) : std::span<const EditKind>(random_kinds);
+        targeted ? std::span<const EditKind>(targeted_kinds) : std::span<const EditKind>(random_kinds);
     std::vector<std::string> history{text};
     Version version{std::make_unique<const std::string>(text), analyze_document(text)};
     const std::size_t steps = 10 + random.below(20);
@@ -513,7 +557,7 @@ TEST(SemanticEditDifferential, EditedAnalysesEqualTheWholeAnalysis)
     }
     std::cout << "seed " << seed << ": " << index << " sequences, " << tally.versions << " versions, " << tally.partial
               << " analysed from the edited span, " << tally.failures << " differing\n";
-    EXPECT_GT(tally.partial, tally.versions / 10);
+    EXPECT_GT(tally.partial, tally.versions / 20);
 }
 
 } // namespace

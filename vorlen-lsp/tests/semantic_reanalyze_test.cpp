@@ -563,11 +563,24 @@ TEST(DocumentReanalyze, BlanksAtTheEndAndAfterALineBreak)
         {"local t = {}\nt = { a = 1 }\nfunction f() {}\n", {"a blank line after tracked values", "", 0, "\n", true}},
         {"local count = 1\n", {"a blank line after a statement", "", 0, "\n", false}},
         {"function f() {}", {"a line break where none ends the last statement", "", 0, "\n", false}},
+        // The comment would take in the next statement.
+        {"function f() {}\n// note\nfunction g() {}\n",
+         {"the line break after a comment between statements", "\nfunction g", 1, "", false}},
+        {"function f() {}\n#if SERVER\nfunction g() {}\n#endif // SERVER\n\n\n",
+         {"the blank lines after a directive at the end removed", "\n\n\n", 3, "", false}},
     };
     for (const Case& c : cases)
     {
         expect_edits(c.base, std::span(&c.edit, 1));
     }
+}
+
+// A function whose body is an empty statement ends before it starts; moved past an edit, it keeps that end.
+TEST(DocumentReanalyze, EditBeforeAFunctionWithAnEmptyBody)
+{
+    const std::string base = "function g()\n{\n\tprint( 2 )\n}\nvoid function f()\n;{\n\tprint( 1 )\n}\n";
+    const std::size_t at = base.find("2 )");
+    EXPECT_TRUE(document_reanalyses_equal(*analysed(base), *analysed(replaced(base, at, at, "3"))));
 }
 
 // A function a syntax error inside its body drops, edited: it must still be dropped, by one error spanning it alone.

@@ -21,6 +21,12 @@ const std::string a_uri = "file:///ws/a.nut";
 const std::string b_uri = "file:///ws/b.nut";
 const std::string c_uri = "file:///ws/c.nut";
 
+// The references answer, read back from its JSON text.
+json references(Backend& backend, const json& params)
+{
+    return json::parse(references_result(backend, params));
+}
+
 json references_params(const std::string& uri, const Position& cursor, bool include_declaration)
 {
     auto params = cursor_params(uri, cursor);
@@ -144,11 +150,11 @@ TEST(FeatureReferences, LocalDeclarationAndUses)
     FeatureWorkspace workspace;
     auto cursor = workspace.open(main_uri, "function f() {\n  local $0total = 1\n  total = total + 1\n}");
     EXPECT_EQ(
-        references_result(workspace.backend, references_params(main_uri, cursor, false)),
+        references(workspace.backend, references_params(main_uri, cursor, false)),
         json::array({workspace.location(main_uri, "total", 1), workspace.location(main_uri, "total", 2)})
     );
     EXPECT_EQ(
-        references_result(workspace.backend, references_params(main_uri, cursor, true)),
+        references(workspace.backend, references_params(main_uri, cursor, true)),
         json::array(
             {workspace.location(main_uri, "total"),
              workspace.location(main_uri, "total", 1),
@@ -170,9 +176,9 @@ TEST(FeatureReferences, LocalUsesAreConvertedWithTheDocumentsLines)
          workspace.location(main_uri, "total", 2),
          workspace.location(main_uri, "total", 3)}
     );
-    EXPECT_EQ(references_result(workspace.backend, references_params(main_uri, cursor, true)), expected);
+    EXPECT_EQ(references(workspace.backend, references_params(main_uri, cursor, true)), expected);
     workspace.index(main_uri, "\n\n\xC3\xA9\nfunction g() {}\n");
-    EXPECT_EQ(references_result(workspace.backend, references_params(main_uri, cursor, true)), expected);
+    EXPECT_EQ(references(workspace.backend, references_params(main_uri, cursor, true)), expected);
 }
 
 TEST(FeatureReferences, GlobalOccurrencesAcrossFiles)
@@ -181,7 +187,7 @@ TEST(FeatureReferences, GlobalOccurrencesAcrossFiles)
     workspace.index(b_uri, "globalize_all_functions\nfunction helper() {}\nhelper()");
     auto cursor = workspace.open(a_uri, "function f() { $0helper() }");
     EXPECT_EQ(
-        references_result(workspace.backend, references_params(a_uri, cursor, true)),
+        references(workspace.backend, references_params(a_uri, cursor, true)),
         json::array(
             {workspace.location(a_uri, "helper"),
              workspace.location(b_uri, "helper"),
@@ -189,7 +195,7 @@ TEST(FeatureReferences, GlobalOccurrencesAcrossFiles)
         )
     );
     EXPECT_EQ(
-        references_result(workspace.backend, references_params(a_uri, cursor, false)),
+        references(workspace.backend, references_params(a_uri, cursor, false)),
         json::array({workspace.location(a_uri, "helper"), workspace.location(b_uri, "helper", 1)})
     );
 }
@@ -199,15 +205,15 @@ TEST(FeatureReferences, Members)
     FeatureWorkspace workspace;
     workspace.index(b_uri, "class Box { function open() {} }\n");
     auto declaration = workspace.open(c_uri, "class Lid { function $0shut() {} }\n");
-    EXPECT_EQ(references_result(workspace.backend, references_params(c_uri, declaration, false)), json::array());
+    EXPECT_EQ(references(workspace.backend, references_params(c_uri, declaration, false)), json::array());
     auto use = workspace.open(main_uri, "function f(Box b) { b.$0open() }");
     EXPECT_EQ(
-        references_result(workspace.backend, references_params(main_uri, use, true)),
+        references(workspace.backend, references_params(main_uri, use, true)),
         json::array({workspace.location(b_uri, "open"), workspace.location(main_uri, "open")})
     );
     auto unresolved = workspace.open(a_uri, "function f(b) { b.$0open() }");
-    EXPECT_EQ(references_result(workspace.backend, references_params(a_uri, unresolved, true)), nullptr);
-    EXPECT_EQ(references_result(workspace.backend, references_params("file:///ws/closed.nut", use, true)), nullptr);
+    EXPECT_EQ(references(workspace.backend, references_params(a_uri, unresolved, true)), nullptr);
+    EXPECT_EQ(references(workspace.backend, references_params("file:///ws/closed.nut", use, true)), nullptr);
 }
 
 TEST(FeatureHover, LocalDeclarationShowsItsDetail)

@@ -1,6 +1,5 @@
 #include "tarnwick_lsp/document_analysis.hpp"
 #include "tarnwick_lsp/server/document_symbols.hpp"
-#include "tarnwick_lsp/server/semantic_tokens_request.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,17 +49,6 @@ TEST(DocumentSymbolTrees, NoSymbolsGiveAnEmptyList)
 {
     EXPECT_EQ(document_symbol_trees({}, ""), json::array());
     EXPECT_EQ(document_symbol_trees(analyze_document("// nothing\n").symbols, "// nothing\n"), json::array());
-}
-
-TEST(SemanticTokensJson, FiveNumbersPerTokenWithoutAResultId)
-{
-    const std::vector<tokens::SemanticToken> encoded = {
-        {0, 0, 6, tokens::TokenType::Keyword, 0},
-        {2, 4, 3, tokens::TokenType::Function, tokens::declaration_modifier | tokens::readonly_modifier},
-        {0, 5, 1, tokens::TokenType::Comment, 0},
-    };
-    EXPECT_EQ(semantic_tokens_json(encoded), json({{"data", {0, 0, 6, 0, 0, 2, 4, 3, 4, 3, 0, 5, 1, 13, 0}}}));
-    EXPECT_EQ(semantic_tokens_json({}), json({{"data", json::array()}}));
 }
 
 } // namespace

@@ -309,6 +309,64 @@ TEST(SemanticTokens, MapsKeepTheFirstEntryAndSkipUnknownTargets)
     EXPECT_EQ(decoded(text, encoded), "a:class+1 b:property c:class d:struct");
 }
 
+TEST(SemanticTokens, PreparedTokensAnswerForEachWorkspace)
+{
+    namespace semantic = tarnwick_lsp::semantic;
+    const std::string_view text = "a b c d e";
+    semantic::SemanticDocument model;
+    semantic::OwnedDeclaration declaration;
+    declaration.name = semantic::InternedName("e");
+    declaration.kind = DeclarationKind::Class;
+    declaration.range = {8, 9};
+    model.declarations.push_back(declaration);
+    // `a`: a global name, else its member reference.
+    model.references.push_back({semantic::InternedName("x"), {0, 1}, std::nullopt});
+    model.member_references.push_back({semantic::InternedName("a"), {}, {0, 1}, false});
+    // `b`: a global name, else a built-in type name.
+    model.references.push_back({semantic::InternedName("y"), {2, 3}, std::nullopt});
+    model.references.push_back({semantic::InternedName("int"), {2, 3}, std::nullopt});
+    // `c`: a global name, else the declaration its second reference targets.
+    model.references.push_back({semantic::InternedName("z"), {4, 5}, std::nullopt});
+    model.references.push_back({semantic::InternedName("e"), {4, 5}, ostrel::Range{8, 9}});
+    // `d`: a global name alone.
+    model.references.push_back({semantic::InternedName("w"), {6, 7}, std::nullopt});
+    std::vector<tokens::LexicalToken> lexical;
+    for (std::uint32_t start = 0; start < text.size(); start += 2)
+    {
+        lexical.push_back(tokens::IdentifierToken{{start, start + 1}});
+    }
+    const auto prepared = tokens::prepare_tokens(text, lexical, model);
+
+    struct Case
+    {
+        std::map<std::string, DeclarationKind, std::less<>> known;
+        std::string_view expected;
+    };
+
+    const Case cases[] = {
+        {{}, "a:property b:type c:class e:class+1"},
+        {{{"x", DeclarationKind::Function},
+          {"y", DeclarationKind::Enum},
+          {"z", DeclarationKind::Function},
+          {"w", DeclarationKind::Const}},
+         "a:function b:enum c:function d:variable+2 e:class+1"},
+        {{{"int", DeclarationKind::Struct}}, "a:property b:struct c:class e:class+1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        const auto lookup = lookup_of(c.known);
+        std::vector<std::optional<DeclarationKind>> kinds;
+        for (const std::string& name : prepared.global_names)
+        {
+            kinds.push_back(lookup(name));
+        }
+        const auto all = tarnwick_lsp::conditional::all_machines;
+        EXPECT_EQ(decoded(text, tokens::semantic_tokens(prepared, text, model, all, kinds)), c.expected);
+        EXPECT_EQ(decoded(text, tokens::semantic_tokens(text, lexical, model, all, lookup)), c.expected);
+    }
+}
+
 TEST(SemanticTokens, EmptyInactiveRangeHoldsItsStart)
 {
     namespace conditional = tarnwick_lsp::conditional;

@@ -33,12 +33,6 @@ constexpr std::array<std::string_view, 12> builtin_type_names{
     "functionref",
 };
 
-struct Style
-{
-    TokenType token_type = TokenType::Keyword;
-    std::uint32_t modifiers = 0;
-};
-
 // A token on its way to encoding.
 struct Located
 {
@@ -182,9 +176,9 @@ StyleMap declaration_styles(const semantic::SemanticDocument& model)
     return styles;
 }
 
-std::optional<Style> global_style(std::string_view name, const GlobalKindLookup& global_kind)
+std::optional<Style> global_style(std::string_view name, std::optional<DeclarationKind> kind)
 {
-    if (const auto kind = global_kind(name))
+    if (kind)
     {
         return use_style(*kind);
     }
@@ -195,40 +189,66 @@ std::optional<Style> global_style(std::string_view name, const GlobalKindLookup&
     return std::nullopt;
 }
 
-StyleMap reference_styles(const semantic::SemanticDocument& model, const GlobalKindLookup& global_kind)
+// What the references starting at one offset give, in reference order: global names tried in turn, then the style
+// of a reference that always has one, which also ends the list.
+struct ReferenceChain
 {
-    // The first declaration of each name range, as a reference's target names it.
-    std::unordered_map<ostrel::Range, DeclarationKind, semantic::RangeHash> kind_at;
-    for (const semantic::OwnedDeclaration& declaration : model.declarations)
+    std::vector<std::uint32_t> names;
+    std::optional<Style> style;
+};
+
+// The references of the model by their start, with each global name they use numbered once in `names`.
+class ReferenceChains
+{
+public:
+    ReferenceChains(const semantic::SemanticDocument& model, std::vector<std::string>& names)
     {
-        kind_at.try_emplace(declaration.range, declaration.kind);
-    }
-    StyleMap styles;
-    for (const semantic::OwnedReference& reference : model.references)
-    {
-        if (styles.contains(reference.range.start))
+        // The first declaration of each name range, as a reference's target names it.
+        std::unordered_map<ostrel::Range, DeclarationKind, semantic::RangeHash> kind_at;
+        for (const semantic::OwnedDeclaration& declaration : model.declarations)
         {
-            continue;
+            kind_at.try_emplace(declaration.range, declaration.kind);
         }
-        std::optional<Style> style;
-        if (reference.target)
+        std::unordered_map<std::string_view, std::uint32_t> numbers;
+        for (const semantic::OwnedReference& reference : model.references)
         {
-            if (const auto found = kind_at.find(*reference.target); found != kind_at.end())
+            ReferenceChain& chain = chains_[reference.range.start];
+            if (chain.style)
             {
-                style = use_style(found->second);
+                continue;
+            }
+            if (reference.target)
+            {
+                if (const auto found = kind_at.find(*reference.target); found != kind_at.end())
+                {
+                    chain.style = use_style(found->second);
+                }
+                continue;
+            }
+            const std::string_view name = reference.name;
+            const auto [number, added] = numbers.try_emplace(name, static_cast<std::uint32_t>(names.size()));
+            if (added)
+            {
+                names.emplace_back(name);
+            }
+            chain.names.push_back(number->second);
+            // A built-in type name has a style whatever the lookup finds.
+            if (is_builtin_type_name(name))
+            {
+                chain.style = Style{TokenType::Type, 0};
             }
         }
-        else
-        {
-            style = global_style(reference.name, global_kind);
-        }
-        if (style)
-        {
-            styles.emplace(reference.range.start, *style);
-        }
     }
-    return styles;
-}
+
+    const ReferenceChain* find(std::size_t start) const
+    {
+        const auto found = chains_.find(start);
+        return found == chains_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::unordered_map<std::size_t, ReferenceChain> chains_;
+};
 
 StyleMap member_styles(const semantic::SemanticDocument& model)
 {
@@ -240,17 +260,47 @@ StyleMap member_styles(const semantic::SemanticDocument& model)
     return styles;
 }
 
-// The identifier's style from the first map that knows its start.
-std::optional<Style> identifier_style(std::size_t start, std::span<const StyleMap* const> maps)
+std::optional<Style> style_at(const StyleMap& styles, std::size_t start)
 {
-    for (const StyleMap* map : maps)
+    const auto found = styles.find(start);
+    return found == styles.end() ? std::nullopt : std::optional<Style>(found->second);
+}
+
+// The identifier's style from the declarations, the references, then the member references; its lookup in
+// `prepared` when the style depends on global names. False when it can have no style.
+bool place_identifier(
+    std::size_t start,
+    const StyleMap& declarations,
+    const ReferenceChains& references,
+    const StyleMap& members,
+    PreparedTokens& prepared,
+    PlacedToken& placed
+)
+{
+    if (const auto style = style_at(declarations, start))
     {
-        if (const auto found = map->find(start); found != map->end())
-        {
-            return found->second;
-        }
+        placed.style = *style;
+        return true;
     }
-    return std::nullopt;
+    const ReferenceChain* chain = references.find(start);
+    // References that give no style leave the identifier to the member references.
+    const std::optional<Style> fallback = chain != nullptr && chain->style ? chain->style : style_at(members, start);
+    if (chain == nullptr || chain->names.empty())
+    {
+        if (fallback)
+        {
+            placed.style = *fallback;
+        }
+        return fallback.has_value();
+    }
+    placed.lookup = static_cast<std::uint32_t>(prepared.lookups.size());
+    prepared.lookups.push_back(
+        {static_cast<std::uint32_t>(prepared.lookup_names.size()),
+         static_cast<std::uint32_t>(chain->names.size()),
+         fallback}
+    );
+    prepared.lookup_names.insert(prepared.lookup_names.end(), chain->names.begin(), chain->names.end());
+    return true;
 }
 
 // One comment token per line of the range that holds more than white space, over its non-blank extent.
@@ -273,35 +323,77 @@ void append_comment_lines(std::string_view text, ostrel::Range range, std::vecto
     }
 }
 
-std::vector<SemanticToken> encode(std::span<const Located> located, const LineIndex& lines)
+// Encodes tokens given in start order, leaving out those that overlap the last one kept.
+class Encoder
 {
-    std::vector<SemanticToken> encoded;
-    encoded.reserve(located.size());
-    std::size_t last_end = 0;
-    Position previous;
-    for (const Located& token : located)
+public:
+    explicit Encoder(std::size_t room)
     {
-        if (token.range.start < last_end)
-        {
-            continue;
-        }
-        const Position start = lines.position_at(token.range.start);
-        const Position end = lines.position_at(token.range.end);
-        if (start.line != end.line || end.character <= start.character)
-        {
-            continue;
-        }
-        encoded.push_back({
-            start.line - previous.line,
-            start.line == previous.line ? start.character - previous.character : start.character,
-            end.character - start.character,
-            token.style.token_type,
-            token.style.modifiers,
-        });
-        last_end = token.range.end;
-        previous = start;
+        encoded_.reserve(room);
     }
-    return encoded;
+
+    void add(const PlacedToken& token, Style style)
+    {
+        if (token.range.start < last_end_)
+        {
+            return;
+        }
+        encoded_.push_back({
+            token.line - previous_.line,
+            token.line == previous_.line ? token.character - previous_.character : token.character,
+            token.length,
+            style.token_type,
+            style.modifiers,
+        });
+        last_end_ = token.range.end;
+        previous_ = {token.line, token.character};
+    }
+
+    std::vector<SemanticToken> take()
+    {
+        return std::move(encoded_);
+    }
+
+private:
+    std::vector<SemanticToken> encoded_;
+    std::size_t last_end_ = 0;
+    Position previous_;
+};
+
+// The token placed by its start and end, unless it spans lines or is empty.
+std::optional<PlacedToken> placed_on_one_line(const LineIndex& lines, ostrel::Range range)
+{
+    const Position start = lines.position_at(range.start);
+    const Position end = lines.position_at(range.end);
+    if (start.line != end.line || end.character <= start.character)
+    {
+        return std::nullopt;
+    }
+    PlacedToken placed;
+    placed.range = range;
+    placed.line = start.line;
+    placed.character = start.character;
+    placed.length = end.character - start.character;
+    return placed;
+}
+
+std::optional<Style> resolved_style(
+    const PreparedTokens& prepared, const PlacedToken& token, std::span<const std::optional<Style>> global_styles
+)
+{
+    if (token.lookup == 0)
+    {
+        return token.style;
+    }
+    const PreparedTokens::Lookup& lookup = prepared.lookups[token.lookup];
+    for (std::uint32_t at = lookup.first; at < lookup.first + lookup.count; ++at)
+    {
+        if (const auto& style = global_styles[prepared.lookup_names[at]])
+        {
+            return style;
+        }
+    }
+    return lookup.fallback;
 }
 
 } // namespace
@@ -390,6 +482,99 @@ std::vector<ostrel::Range> inactive_ranges(
     return ranges;
 }
 
+PreparedTokens prepare_tokens(
+    std::string_view text, std::span<const LexicalToken> lexical_tokens, const semantic::SemanticDocument& model
+)
+{
+    PreparedTokens prepared;
+    const StyleMap declarations = declaration_styles(model);
+    const ReferenceChains references(model, prepared.global_names);
+    const StyleMap members = member_styles(model);
+    const LineIndex lines(text);
+    prepared.tokens.reserve(lexical_tokens.size());
+    for (const LexicalToken& token : lexical_tokens)
+    {
+        const auto* fixed = std::get_if<FixedToken>(&token);
+        const ostrel::Range range = fixed != nullptr ? fixed->range : std::get<IdentifierToken>(token).range;
+        auto placed = placed_on_one_line(lines, range);
+        if (!placed)
+        {
+            continue;
+        }
+        if (fixed != nullptr)
+        {
+            placed->style = {fixed->token_type, 0};
+        }
+        else if (!place_identifier(range.start, declarations, references, members, prepared, *placed))
+        {
+            continue;
+        }
+        prepared.tokens.push_back(*placed);
+    }
+    std::ranges::stable_sort(prepared.tokens, {}, [](const PlacedToken& token) { return token.range.start; });
+    return prepared;
+}
+
+std::vector<SemanticToken> semantic_tokens(
+    const PreparedTokens& prepared,
+    std::string_view text,
+    const semantic::SemanticDocument& model,
+    conditional::VmTargets file_targets,
+    std::span<const std::optional<semantic::DeclarationKind>> global_kinds
+)
+{
+    std::vector<std::optional<Style>> global_styles;
+    global_styles.reserve(prepared.global_names.size());
+    for (std::size_t at = 0; at < prepared.global_names.size(); ++at)
+    {
+        global_styles.push_back(global_style(prepared.global_names[at], global_kinds[at]));
+    }
+    const std::vector<ostrel::Range> inactive = inactive_ranges(model.conditional_spans, file_targets);
+    const RangeSet inactive_set(inactive);
+    // Inactive code shows as comment lines, after the tokens that start where they do.
+    std::vector<PlacedToken> comments;
+    if (!inactive.empty())
+    {
+        std::vector<Located> lines_of_ranges;
+        for (const ostrel::Range& range : inactive)
+        {
+            append_comment_lines(text, range, lines_of_ranges);
+        }
+        std::ranges::stable_sort(lines_of_ranges, {}, [](const Located& line) { return line.range.start; });
+        const LineIndex lines(text);
+        for (const Located& line : lines_of_ranges)
+        {
+            if (auto placed = placed_on_one_line(lines, line.range))
+            {
+                placed->style = line.style;
+                comments.push_back(*placed);
+            }
+        }
+    }
+    Encoder encoder(prepared.tokens.size() + comments.size());
+    auto comment = comments.begin();
+    for (const PlacedToken& token : prepared.tokens)
+    {
+        for (; comment != comments.end() && comment->range.start < token.range.start; ++comment)
+        {
+            encoder.add(*comment, comment->style);
+        }
+        if (inactive_set.holds(token.range.start))
+        {
+            continue;
+        }
+        if (const auto style = resolved_style(prepared, token, global_styles))
+        {
+            encoder.add(token, *style);
+        }
+    }
+    for (; comment != comments.end(); ++comment)
+    {
+        encoder.add(*comment, comment->style);
+    }
+    return encoder.take();
+}
+
 std::vector<SemanticToken> semantic_tokens(
     std::string_view text,
     std::span<const LexicalToken> lexical_tokens,
@@ -398,41 +583,14 @@ std::vector<SemanticToken> semantic_tokens(
     const GlobalKindLookup& global_kind
 )
 {
-    const std::vector<ostrel::Range> inactive = inactive_ranges(model.conditional_spans, file_targets);
-    const RangeSet inactive_set(inactive);
-    const StyleMap declarations = declaration_styles(model);
-    const StyleMap references = reference_styles(model, global_kind);
-    const StyleMap members = member_styles(model);
-    const std::array<const StyleMap*, 3> maps{&declarations, &references, &members};
-
-    std::vector<Located> located;
-    located.reserve(lexical_tokens.size());
-    for (const LexicalToken& token : lexical_tokens)
+    const PreparedTokens prepared = prepare_tokens(text, lexical_tokens, model);
+    std::vector<std::optional<DeclarationKind>> kinds;
+    kinds.reserve(prepared.global_names.size());
+    for (const std::string& name : prepared.global_names)
     {
-        if (const auto* fixed = std::get_if<FixedToken>(&token))
-        {
-            if (!inactive_set.holds(fixed->range.start))
-            {
-                located.push_back({fixed->range, {fixed->token_type, 0}});
-            }
-            continue;
-        }
-        const ostrel::Range range = std::get<IdentifierToken>(token).range;
-        if (inactive_set.holds(range.start))
-        {
-            continue;
-        }
-        if (const auto style = identifier_style(range.start, maps))
-        {
-            located.push_back({range, *style});
-        }
+        kinds.push_back(global_kind(name));
     }
-    for (const ostrel::Range& range : inactive)
-    {
-        append_comment_lines(text, range, located);
-    }
-    std::ranges::stable_sort(located, {}, [](const Located& token) { return token.range.start; });
-    return encode(located, LineIndex(text));
+    return semantic_tokens(prepared, text, model, file_targets, kinds);
 }
 
 } // namespace tarnwick_lsp::tokens

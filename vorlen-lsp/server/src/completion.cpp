@@ -208,18 +208,12 @@ std::string member_items_after_dot(
     {
         return probed_member_items(backend, cursor.uri, *probe);
     }
-    auto documents = backend.documents.read();
-    const auto* document = find_open_document(*documents, cursor.uri);
-    if (document == nullptr)
-    {
-        return null_answer;
-    }
-    auto current = offset_at(document->text, cursor.position.line, cursor.position.character);
-    if (!current)
-    {
-        return null_answer;
-    }
-    return document_member_items(backend, cursor.uri, *document, *current, file_targets);
+    return read_at_cursor(
+               backend,
+               cursor,
+               [&](const Document& document, std::size_t current) -> std::optional<std::string>
+               { return document_member_items(backend, cursor.uri, document, current, file_targets); }
+    ).value_or(null_answer);
 }
 
 } // namespace
@@ -292,29 +286,19 @@ std::string completion_result(Backend& backend, const json& params)
     std::optional<SharedText> member_text;
     // Holds the declarations offered once the guard is released.
     workspace::SharedModel model;
-    std::size_t offset = 0;
-    {
-        auto documents = backend.documents.read();
-        const auto* document = find_open_document(*documents, cursor->uri);
-        if (document == nullptr)
+    const auto offset = read_at_cursor(
+        backend,
+        *cursor,
+        [&](const Document& document, std::size_t at) -> std::optional<std::size_t>
         {
-            return null_answer;
-        }
-        auto found = offset_at(document->text, cursor->position.line, cursor->position.character);
-        if (!found)
-        {
-            return null_answer;
-        }
-        offset = *found;
-        if (completion_follows_dot(document->text, offset))
-        {
-            member_text = document->text;
-        }
-        else
-        {
-            model = document->semantic;
-            targets = cursor_targets(*model, offset, file_targets);
-            const auto visible = model->visible_declarations(offset);
+            if (completion_follows_dot(document.text, at))
+            {
+                member_text = document.text;
+                return at;
+            }
+            model = document.semantic;
+            targets = cursor_targets(*model, at, file_targets);
+            const auto visible = model->visible_declarations(at);
             seen.reserve(visible.size());
             for (const auto* declaration : visible)
             {
@@ -323,11 +307,16 @@ std::string completion_result(Backend& backend, const json& params)
                     offered.push_back(declaration);
                 }
             }
+            return at;
         }
+    );
+    if (!offset)
+    {
+        return null_answer;
     }
     if (member_text)
     {
-        return member_items_after_dot(backend, *cursor, *member_text, offset, file_targets);
+        return member_items_after_dot(backend, *cursor, *member_text, *offset, file_targets);
     }
     GlobalItems globals = std::move(*backend.completion_globals.write());
     {

@@ -56,6 +56,21 @@ std::optional<CursorParams> cursor_params(const nlohmann::json& params)
     return CursorParams{std::move(*uri), {*line, *character}};
 }
 
+std::optional<CursorRequest> cursor_request(const Backend& backend, const nlohmann::json& params)
+{
+    auto cursor = cursor_params(params);
+    if (!cursor)
+    {
+        return std::nullopt;
+    }
+    auto target = target_at(backend, *cursor);
+    if (!target)
+    {
+        return std::nullopt;
+    }
+    return CursorRequest{std::move(*cursor), std::move(*target)};
+}
+
 std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams& cursor)
 {
     return read_at_cursor(

@@ -76,27 +76,23 @@ nlohmann::json locations_answer(const std::vector<Location>& locations)
 
 nlohmann::json definition_result(Backend& backend, const nlohmann::json& params)
 {
-    auto cursor = cursor_params(params);
-    if (!cursor)
+    const auto request = cursor_request(backend, params);
+    if (!request)
     {
         return nullptr;
     }
-    auto target = target_at(backend, *cursor);
-    if (!target)
-    {
-        return nullptr;
-    }
+    const auto& [cursor, target] = *request;
     std::vector<Location> locations;
-    if (auto declaration = declaration_in_document(*target))
+    if (auto declaration = declaration_in_document(target))
     {
         auto documents = backend.documents.read();
-        const auto& document = document_remained_open(*documents, cursor->uri);
-        locations.push_back(location_for_range(cursor->uri, document.text, declaration->start, declaration->end));
+        const auto& document = document_remained_open(*documents, cursor.uri);
+        locations.push_back(location_for_range(cursor.uri, document.text, declaration->start, declaration->end));
     }
     else
     {
         auto index = backend.workspace.read();
-        locations = workspace_definitions(*index, cursor->uri, *target);
+        locations = workspace_definitions(*index, cursor.uri, target);
     }
     auto documents = backend.documents.read();
     for (auto& location : locations)

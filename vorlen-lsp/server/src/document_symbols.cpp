@@ -37,12 +37,12 @@ nlohmann::json document_symbol_trees(std::span<const symbol::OwnedDocumentSymbol
     return trees;
 }
 
-asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::json params)
+nlohmann::json document_symbols_result(Backend& backend, const nlohmann::json& params)
 {
     auto uri = params::string_member(params::member(params, "textDocument"), "uri");
     if (!uri)
     {
-        co_return nullptr;
+        return nullptr;
     }
     workspace::SharedSymbols symbols;
     SharedText text;
@@ -51,12 +51,12 @@ asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::
         const Document* document = find_open_document(*documents, *uri);
         if (document == nullptr)
         {
-            co_return nullptr;
+            return nullptr;
         }
         symbols = document->symbols;
         text = document->text;
     }
-    co_return document_symbol_trees(*symbols, text);
+    return document_symbol_trees(*symbols, text);
 }
 
 } // namespace tarnwick_lsp

@@ -98,7 +98,7 @@ std::expected<nlohmann::json, std::string> formatting_edits(
     return nlohmann::json::array({std::move(edit)});
 }
 
-asio::awaitable<protocol::Outcome> formatting(Backend& backend, nlohmann::json params)
+asio::awaitable<protocol::Outcome> formatting_result(Backend& backend, nlohmann::json params)
 {
     if (!backend.provide_formatting.load(std::memory_order_relaxed))
     {

@@ -50,34 +50,30 @@ std::optional<std::string> hover_markdown(std::vector<std::string> details)
 
 nlohmann::json hover_result(Backend& backend, const nlohmann::json& params)
 {
-    auto cursor = cursor_params(params);
-    if (!cursor)
+    const auto request = cursor_request(backend, params);
+    if (!request)
     {
         return nullptr;
     }
-    auto target = target_at(backend, *cursor);
-    if (!target)
-    {
-        return nullptr;
-    }
+    const auto& [cursor, target] = *request;
     std::vector<std::string> details;
-    if (const auto* member = std::get_if<CursorTarget::Member>(&target->node))
+    if (const auto* member = std::get_if<CursorTarget::Member>(&target.node))
     {
         auto index = backend.workspace.read();
-        auto type = member_owner(*index, cursor->uri, member->owner, target->name);
+        auto type = member_owner(*index, cursor.uri, member->owner, target.name);
         if (!type)
         {
             return nullptr;
         }
-        for (auto& declaration : workspace::member_declarations_for_type(*index, *type, target->name))
+        for (auto& declaration : workspace::member_declarations_for_type(*index, *type, target.name))
         {
             details.push_back(std::move(declaration.detail));
         }
     }
-    else if (const auto* local = std::get_if<SymbolTarget::Local>(&target->node))
+    else if (const auto* local = std::get_if<SymbolTarget::Local>(&target.node))
     {
         auto documents = backend.documents.read();
-        const auto& document = document_remained_open(*documents, cursor->uri);
+        const auto& document = document_remained_open(*documents, cursor.uri);
         if (const auto* declaration = document.semantic->declaration_for_range(local->range))
         {
             details.emplace_back(declaration->detail.view());
@@ -86,13 +82,13 @@ nlohmann::json hover_result(Backend& backend, const nlohmann::json& params)
     else
     {
         auto index = backend.workspace.read();
-        const auto& global = std::get<SymbolTarget::Global>(target->node);
+        const auto& global = std::get<SymbolTarget::Global>(target.node);
         for (auto& declaration : workspace::global_declarations(*index, global.name))
         {
             details.push_back(std::move(declaration.detail));
         }
     }
-    return hover_answer(std::move(details), target->range);
+    return hover_answer(std::move(details), target.range);
 }
 
 } // namespace tarnwick_lsp

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/server/json_text.hpp"
 
 #include <array>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 namespace tarnwick_lsp
@@ -41,6 +42,15 @@ std::string_view ascii_escape(char c, std::array<char, 6>& spelled)
     return {spelled.data(), spelled.size()};
 }
 
+void append_position(std::string& text, const Position& position)
+{
+    text.append("{\"character\":");
+    append_json_number(text, position.character);
+    text.append(",\"line\":");
+    append_json_number(text, position.line);
+    text.push_back('}');
+}
+
 } // namespace
 
 void append_json_string_content(std::string& text, std::string_view value)
@@ -73,6 +83,24 @@ void append_json_string(std::string& text, std::string_view value)
     text.push_back('"');
     append_json_string_content(text, value);
     text.push_back('"');
+}
+
+void append_json_number(std::string& text, std::uint64_t value)
+{
+    std::array<char, 20> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    text.append(digits.data(), written.ptr);
+}
+
+void append_location(std::string& text, std::string_view uri, const Range& range)
+{
+    text.append("{\"range\":{\"end\":");
+    append_position(text, range.end);
+    text.append(",\"start\":");
+    append_position(text, range.start);
+    text.append("},\"uri\":");
+    append_json_string(text, uri);
+    text.push_back('}');
 }
 
 } // namespace tarnwick_lsp

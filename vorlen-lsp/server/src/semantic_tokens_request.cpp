@@ -1,40 +1,63 @@
 #include "tarnwick_lsp/server/semantic_tokens_request.hpp"
 
 #include "tarnwick_lsp/server/backend.hpp"
+#include "tarnwick_lsp/server/json_text.hpp"
 #include "tarnwick_lsp/server/open_document.hpp"
 #include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
-#include <utility>
+#include <mutex>
 #include <vector>
 
 namespace tarnwick_lsp
 {
 
-nlohmann::json semantic_tokens_json(std::span<const tokens::SemanticToken> tokens)
+std::string semantic_tokens_text(std::span<const tokens::SemanticToken> tokens)
 {
-    std::vector<std::uint32_t> data;
-    data.reserve(tokens.size() * 5);
+    // Most numbers of a document are a digit or two.
+    constexpr std::size_t room_per_token = 16;
+    std::string text;
+    text.reserve(tokens.size() * room_per_token + 16);
+    text.append("{\"data\":[");
     for (const tokens::SemanticToken& token : tokens)
     {
-        data.push_back(token.delta_line);
-        data.push_back(token.delta_start);
-        data.push_back(token.length);
-        data.push_back(static_cast<std::uint32_t>(token.token_type));
-        data.push_back(token.token_modifiers);
+        if (&token != tokens.data())
+        {
+            text.push_back(',');
+        }
+        for (const std::uint32_t number :
+             {token.delta_line,
+              token.delta_start,
+              token.length,
+              static_cast<std::uint32_t>(token.token_type),
+              token.token_modifiers})
+        {
+            append_json_number(text, number);
+            text.push_back(',');
+        }
+        text.pop_back();
     }
-    return {{"data", std::move(data)}};
+    text.append("]}");
+    return text;
 }
 
-asio::awaitable<protocol::Outcome> semantic_tokens_request(Backend& backend, nlohmann::json params)
+const tokens::PreparedTokens& prepared_tokens(const Document& document)
+{
+    PreparedTokensSlot& slot = *document.prepared_tokens;
+    std::call_once(
+        slot.once,
+        [&] { slot.tokens = tokens::prepare_tokens(document.text, *document.lexical_tokens, *document.semantic); }
+    );
+    return slot.tokens;
+}
+
+std::string semantic_tokens_result(Backend& backend, const nlohmann::json& params)
 {
     auto uri = params::string_member(params::member(params, "textDocument"), "uri");
     if (!uri)
     {
-        co_return nullptr;
+        return "null";
     }
     std::vector<tokens::SemanticToken> encoded;
     {
@@ -42,17 +65,19 @@ asio::awaitable<protocol::Outcome> semantic_tokens_request(Backend& backend, nlo
         const Document* document = find_open_document(*documents, *uri);
         if (document == nullptr)
         {
-            co_return nullptr;
+            return "null";
         }
+        const tokens::PreparedTokens& prepared = prepared_tokens(*document);
         auto index = backend.workspace.read();
-        const workspace::WorkspaceIndex& held = *index;
-        tokens::GlobalKindLookup global_kind = [&held](std::string_view name)
-        { return workspace::global_declaration_kind(held, name); };
         encoded = tokens::semantic_tokens(
-            document->text, *document->lexical_tokens, *document->semantic, held.file_targets(*uri), global_kind
+            prepared,
+            document->text,
+            *document->semantic,
+            index->file_targets(*uri),
+            workspace::global_declaration_kinds(*index, prepared.global_names)
         );
     }
-    co_return semantic_tokens_json(encoded);
+    return semantic_tokens_text(encoded);
 }
 
 } // namespace tarnwick_lsp

@@ -25,49 +25,46 @@ namespace
 
 using nlohmann::json;
 
-// A request whose handler may wait.
-void add_request(
-    protocol::Service& service, const std::shared_ptr<Backend>& backend, std::string method, RequestHandler handler
-)
-{
-    service.requests.emplace(
-        std::move(method), [backend, handler](json params) { return handler(*backend, std::move(params)); }
-    );
-}
-
-// What a handler that answers without waiting returns: the result, or the result or an error. JSON text has its own
-// adapter, so it is never sent as a JSON string.
+// What a handler that answers without waiting returns: the result, the result or an error, or the result as JSON
+// text, which goes into the response as it is.
 template <typename Answer>
-concept ImmediateAnswer = std::same_as<Answer, json> || std::same_as<Answer, protocol::Outcome>;
+concept ImmediateAnswer =
+    std::same_as<Answer, json> || std::same_as<Answer, protocol::Outcome> || std::same_as<Answer, std::string>;
 
-// A request answered without waiting: its handler returns the answer, and the adapter makes the coroutine.
-template <ImmediateAnswer Answer>
+// Registers a request by its handler's result: a handler that may wait is a coroutine taking its params by value;
+// for one that answers without waiting, the adapter makes the coroutine.
+template <typename Answer, typename Params>
 void add_request(
     protocol::Service& service,
     const std::shared_ptr<Backend>& backend,
     std::string method,
-    Answer (*handler)(Backend&, const json&)
+    Answer (*handler)(Backend&, Params)
 )
 {
-    service.requests.emplace(
-        std::move(method),
-        [backend, handler](json params) -> asio::awaitable<protocol::Outcome> { co_return handler(*backend, params); }
-    );
-}
-
-// A request whose answer is JSON text, answered without waiting.
-void add_text_request(
-    protocol::Service& service,
-    const std::shared_ptr<Backend>& backend,
-    std::string method,
-    std::string (*handler)(Backend&, const json&)
-)
-{
-    service.text_requests.emplace(
-        std::move(method),
-        [backend, handler](json params) -> asio::awaitable<protocol::TextOutcome>
-        { co_return handler(*backend, params); }
-    );
+    if constexpr (std::same_as<Answer, asio::awaitable<protocol::Outcome>>)
+    {
+        static_assert(std::same_as<decltype(handler), RequestHandler>, "a handler that waits keeps its own params");
+        service.requests.emplace(
+            std::move(method), [backend, handler](json params) { return handler(*backend, std::move(params)); }
+        );
+    }
+    else if constexpr (std::same_as<Answer, std::string>)
+    {
+        service.text_requests.emplace(
+            std::move(method),
+            [backend, handler](json params) -> asio::awaitable<protocol::TextOutcome>
+            { co_return handler(*backend, params); }
+        );
+    }
+    else
+    {
+        static_assert(ImmediateAnswer<Answer>, "a handler answers a result, a result or an error, or JSON text");
+        service.requests.emplace(
+            std::move(method),
+            [backend, handler](json params) -> asio::awaitable<protocol::Outcome>
+            { co_return handler(*backend, params); }
+        );
+    }
 }
 
 void add_notification(
@@ -95,14 +92,14 @@ protocol::Service make_service(std::shared_ptr<Backend> backend)
     add_request(service, backend, "textDocument/definition", definition_result);
     add_request(service, backend, "textDocument/references", references_result);
     add_request(service, backend, "textDocument/hover", hover_result);
-    add_text_request(service, backend, "textDocument/completion", completion_result);
+    add_request(service, backend, "textDocument/completion", completion_result);
     add_request(service, backend, "textDocument/signatureHelp", signature_help_result);
     add_request(service, backend, "textDocument/prepareRename", prepare_rename_result);
     add_request(service, backend, "textDocument/rename", rename_result);
-    add_request(service, backend, "textDocument/formatting", formatting);
-    add_request(service, backend, "textDocument/documentSymbol", document_symbols);
-    add_request(service, backend, "workspace/symbol", workspace_symbol_request);
-    add_request(service, backend, "textDocument/semanticTokens/full", semantic_tokens_request);
+    add_request(service, backend, "textDocument/formatting", formatting_result);
+    add_request(service, backend, "textDocument/documentSymbol", document_symbols_result);
+    add_request(service, backend, "workspace/symbol", workspace_symbol_result);
+    add_request(service, backend, "textDocument/semanticTokens/full", semantic_tokens_result);
     service.replacement_key = replaced_document;
     return service;
 }

@@ -11,13 +11,13 @@
 namespace tarnwick_lsp
 {
 
-asio::awaitable<protocol::Outcome> workspace_symbol_request(Backend& backend, nlohmann::json params)
+nlohmann::json workspace_symbol_result(Backend& backend, const nlohmann::json& params)
 {
     nlohmann::json answer = nlohmann::json::array();
     auto query = params::string_member(params, "query");
     if (!query)
     {
-        co_return answer;
+        return answer;
     }
     std::vector<workspace::WorkspaceSymbol> symbols;
     {
@@ -30,7 +30,7 @@ asio::awaitable<protocol::Outcome> workspace_symbol_request(Backend& backend, nl
         symbol.uri = client_uri(*documents, std::move(symbol.uri));
         answer.push_back(to_json(symbol));
     }
-    co_return answer;
+    return answer;
 }
 
 } // namespace tarnwick_lsp

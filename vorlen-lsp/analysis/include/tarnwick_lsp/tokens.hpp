@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -118,6 +119,62 @@ std::vector<SemanticToken> semantic_tokens(
     const semantic::SemanticDocument& model,
     conditional::VmTargets file_targets,
     const GlobalKindLookup& global_kind
+);
+
+// How a token is highlighted: a legend type and modifier bits.
+struct Style
+{
+    TokenType token_type = TokenType::Keyword;
+    std::uint32_t modifiers = 0;
+};
+
+// A token of one line that may be highlighted, placed in protocol terms.
+struct PlacedToken
+{
+    TextRange range;
+    std::uint32_t line = 0;
+    std::uint32_t character = 0;
+    std::uint32_t length = 0;
+    // Its style, unless `lookup` names the global names it is looked up under first.
+    Style style;
+    std::uint32_t lookup = 0;
+};
+
+// The tokens of one text, its lexical tokens and its model as far as they do not depend on the workspace, worked out
+// once: the tokens that can be highlighted, in start order, and the global names whose kinds decide some styles.
+struct PreparedTokens
+{
+    // The names that identifiers not declared in the document are looked up under, each once.
+    std::vector<std::string> global_names;
+
+    // The global names an identifier tries in turn, as indices of `global_names`; the first with a style decides.
+    // When none has one, the identifier takes `fallback` when it is set, else gives no token.
+    struct Lookup
+    {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        std::optional<Style> fallback;
+    };
+
+    std::vector<PlacedToken> tokens;
+    // Lookup 0 is none: its token has its own style.
+    std::vector<Lookup> lookups{Lookup{}};
+    std::vector<std::uint32_t> lookup_names;
+};
+
+// Multi-line and empty tokens, and identifiers that can have no style, are left out.
+PreparedTokens prepare_tokens(
+    std::string_view text, std::span<const LexicalToken> lexical_tokens, const semantic::SemanticDocument& model
+);
+
+// As `semantic_tokens`, from the prepared tokens of the same text and model, with the kind of each of their global
+// names as the lookup finds it, in the order of `PreparedTokens::global_names`.
+std::vector<SemanticToken> semantic_tokens(
+    const PreparedTokens& prepared,
+    std::string_view text,
+    const semantic::SemanticDocument& model,
+    conditional::VmTargets file_targets,
+    std::span<const std::optional<semantic::DeclarationKind>> global_kinds
 );
 
 } // namespace tarnwick_lsp::tokens

@@ -169,8 +169,11 @@ bool edits_blanks_only(
 {
     const std::string_view removed = span_text(previous.text, {edit.start, edit.old_end});
     const std::string_view inserted = span_text(text, {edit.start, edit.new_end});
+    // A directive's line ended or joined may change the conditions the model records up to the end of the text.
     if (!std::ranges::all_of(removed, is_blank) || !std::ranges::all_of(inserted, is_blank) || gap.start == 0 ||
         line_break >= edit.start || has_errors_near(previous.parts.syntax_errors, previous.text, gap) ||
+        touches_conditions(previous.text, edit.start, edit.old_end) ||
+        touches_conditions(text, edit.start, edit.new_end) ||
         holds_suppression(previous.text, {ostrel::line_start(previous.text, gap.start), gap.end}))
     {
         return false;
@@ -188,7 +191,8 @@ bool edits_blanks_only(
     const bool at_end = gap.end == previous.text.size();
     return old_trivia && trivia && old_trivia->comments.size() == trivia->comments.size() &&
            (at_end || old_trivia->empty_token == trivia->empty_token) &&
-           outside(*old_trivia, line_break, line_break + 1) && outside(*old_trivia, edit.start, edit.old_end + 1) &&
+           outside(*old_trivia, line_break, line_break + 1) &&
+           outside(*old_trivia, edit.start == 0 ? 0 : edit.start - 1, edit.old_end + 1) &&
            outside(*trivia, edit.start, edit.new_end + 1);
 }
 

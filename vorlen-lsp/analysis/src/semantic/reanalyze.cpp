@@ -319,9 +319,10 @@ Touched touched_statement(
         }
         else
         {
-            touched.extents.push_back(
-                {extent.start - edit.old_end + edit.new_end, extent.end - edit.old_end + edit.new_end}
-            );
+            // A statement that ends before it starts (as some broken ones do, at 0) keeps that end.
+            const auto moved = [&](std::size_t offset)
+            { return offset < edit.start ? offset : offset - edit.old_end + edit.new_end; };
+            touched.extents.push_back({moved(extent.start), moved(extent.end)});
         }
     }
     return touched;

@@ -169,21 +169,36 @@ std::vector<StoredGlobal> globals(const WorkspaceIndex& index)
 
 std::optional<semantic::DeclarationKind> global_declaration_kind(const WorkspaceIndex& index, std::string_view name)
 {
-    std::optional<semantic::DeclarationKind> shared;
-    bool agree = true;
-    for_each_global(
-        index,
-        name,
-        [&](const std::string&, const IndexedFile&, const semantic::OwnedDeclaration& declaration)
+    const std::string owned(name);
+    return global_declaration_kinds(index, {&owned, 1}).front();
+}
+
+std::vector<std::optional<semantic::DeclarationKind>> global_declaration_kinds(
+    const WorkspaceIndex& index, std::span<const std::string> names
+)
+{
+    index.declaring_files->synchronise(index.files);
+    std::vector<std::optional<semantic::DeclarationKind>> kinds;
+    kinds.reserve(names.size());
+    for (const std::string& name : names)
+    {
+        std::optional<semantic::DeclarationKind> shared;
+        bool agree = true;
+        for (const std::string& key : index.declaring_files->lookup(name))
         {
-            if (shared && *shared != declaration.kind)
+            for (const semantic::OwnedDeclaration* declaration :
+                 index.files.find(key)->second.semantic->declarations_named(name))
             {
-                agree = false;
+                if (declaration->global)
+                {
+                    agree = agree && (!shared || *shared == declaration->kind);
+                    shared = declaration->kind;
+                }
             }
-            shared = declaration.kind;
         }
-    );
-    return agree ? shared : std::nullopt;
+        kinds.push_back(agree ? shared : std::nullopt);
+    }
+    return kinds;
 }
 
 void sort_occurrences(std::vector<WorkspaceOccurrence>& occurrences)

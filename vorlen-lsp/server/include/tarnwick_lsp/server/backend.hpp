@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -36,6 +37,14 @@
 
 namespace tarnwick_lsp
 {
+
+// A document version's tokens as highlighting needs them whatever the workspace holds, worked out once by the
+// first request that asks.
+struct PreparedTokensSlot
+{
+    std::once_flag once;
+    tokens::PreparedTokens tokens;
+};
 
 // One document the editor has open, replaced whole on every change.
 struct Document
@@ -54,6 +63,7 @@ struct Document
     std::int32_t version = 0;
     // How the model was built, which the analysis of the next change builds on.
     std::shared_ptr<const semantic::WalkLayout> layout;
+    std::shared_ptr<PreparedTokensSlot> prepared_tokens = std::make_shared<PreparedTokensSlot>();
 };
 
 // The last publication sent to a URI with its frame.
@@ -142,8 +152,8 @@ public:
 };
 
 // The handlers' shapes: the shared state and the message's params (null when absent). A request that never waits
-// is instead a plain function of the state and the params that returns its answer. The routing table in service.cpp
-// binds each method name to one of these.
+// is instead a plain function of the state and the params that returns its answer: the result, the result or an
+// error, or the result as JSON text. The routing table in service.cpp binds each method name to one of these.
 using RequestHandler = asio::awaitable<protocol::Outcome> (*)(Backend& backend, nlohmann::json params);
 using NotificationHandler = asio::awaitable<void> (*)(Backend& backend, nlohmann::json params);
 

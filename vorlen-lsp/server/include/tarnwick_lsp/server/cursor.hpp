@@ -73,4 +73,14 @@ struct CursorTarget
 // `resolve_member`, else `resolve_symbol`, at the cursor (`read_at_cursor`); nothing when the position names nothing.
 std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams& cursor);
 
+// A request's cursor and what it names.
+struct CursorRequest
+{
+    CursorParams cursor;
+    CursorTarget target;
+};
+
+// `cursor_params`, then `target_at`; nothing when the params are malformed or the position names nothing.
+std::optional<CursorRequest> cursor_request(const Backend& backend, const nlohmann::json& params);
+
 } // namespace tarnwick_lsp

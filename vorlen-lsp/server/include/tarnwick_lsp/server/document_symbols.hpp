@@ -1,9 +1,7 @@
 #pragma once
 
-#include "tarnwick_lsp/protocol/message.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 
-#include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
@@ -26,6 +24,6 @@ void to_json(nlohmann::json& value, const DocumentSymbol& symbol);
 nlohmann::json document_symbol_trees(std::span<const symbol::OwnedDocumentSymbol> symbols, std::string_view text);
 
 // `textDocument/documentSymbol`: null for a document that is not open.
-asio::awaitable<protocol::Outcome> document_symbols(Backend& backend, nlohmann::json params);
+nlohmann::json document_symbols_result(Backend& backend, const nlohmann::json& params);
 
 } // namespace tarnwick_lsp

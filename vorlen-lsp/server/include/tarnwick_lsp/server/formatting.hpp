@@ -35,6 +35,6 @@ std::expected<nlohmann::json, std::string> formatting_edits(
 
 // `textDocument/formatting`: null when formatting is off, the document is not open, it cannot be formatted, or it
 // changed while a message was being sent.
-asio::awaitable<protocol::Outcome> formatting(Backend& backend, nlohmann::json params);
+asio::awaitable<protocol::Outcome> formatting_result(Backend& backend, nlohmann::json params);
 
 } // namespace tarnwick_lsp

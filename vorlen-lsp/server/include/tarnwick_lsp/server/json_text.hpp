@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tarnwick_lsp/position.hpp"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,5 +16,10 @@ void append_json_string_content(std::string& text, std::string_view value);
 
 // `value` as a quoted JSON string.
 void append_json_string(std::string& text, std::string_view value);
+
+void append_json_number(std::string& text, std::uint64_t value);
+
+// A protocol location: its members in key order, as the JSON library writes an object.
+void append_location(std::string& text, std::string_view uri, const Range& range);
 
 } // namespace tarnwick_lsp

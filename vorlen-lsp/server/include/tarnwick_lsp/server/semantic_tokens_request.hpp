@@ -1,21 +1,24 @@
 #pragma once
 
-#include "tarnwick_lsp/protocol/message.hpp"
 #include "tarnwick_lsp/tokens.hpp"
 
-#include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 
 namespace tarnwick_lsp
 {
 
 class Backend;
+struct Document;
 
-// Semantic tokens without a result id: five numbers per token in `data`.
-nlohmann::json semantic_tokens_json(std::span<const tokens::SemanticToken> tokens);
+// Semantic tokens without a result id as JSON text: five numbers per token in `data`.
+std::string semantic_tokens_text(std::span<const tokens::SemanticToken> tokens);
 
-// `textDocument/semanticTokens/full`: null for a document that is not open.
-asio::awaitable<protocol::Outcome> semantic_tokens_request(Backend& backend, nlohmann::json params);
+// The document's tokens prepared for highlighting, worked out by the first request for its version.
+const tokens::PreparedTokens& prepared_tokens(const Document& document);
+
+// `textDocument/semanticTokens/full` as JSON text: null for a document that is not open.
+std::string semantic_tokens_result(Backend& backend, const nlohmann::json& params);
 
 } // namespace tarnwick_lsp

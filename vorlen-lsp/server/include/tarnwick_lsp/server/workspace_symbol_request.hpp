@@ -1,8 +1,5 @@
 #pragma once
 
-#include "tarnwick_lsp/protocol/message.hpp"
-
-#include <asio/awaitable.hpp>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +13,6 @@ inline constexpr std::size_t workspace_symbol_limit = 100;
 
 // `workspace/symbol`: the best matches of the query across the workspace index, never null. A missing query
 // matches nothing.
-asio::awaitable<protocol::Outcome> workspace_symbol_request(Backend& backend, nlohmann::json params);
+nlohmann::json workspace_symbol_result(Backend& backend, const nlohmann::json& params);
 
 } // namespace tarnwick_lsp

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,11 @@ std::vector<StoredGlobal> globals(const WorkspaceIndex& index);
 
 // The kind all global declarations of the name share; nothing when there are none or they differ.
 std::optional<semantic::DeclarationKind> global_declaration_kind(const WorkspaceIndex& index, std::string_view name);
+
+// `global_declaration_kind` of each name, reading only the files that declare it.
+std::vector<std::optional<semantic::DeclarationKind>> global_declaration_kinds(
+    const WorkspaceIndex& index, std::span<const std::string> names
+);
 
 // The global declarations of the name and its uses as a global, by URI and position, declarations first.
 std::vector<WorkspaceOccurrence> global_occurrences(const WorkspaceIndex& index, std::string_view name);
