@@ -97,6 +97,8 @@ struct Tally
     std::vector<Waiting> waiting = {};
     // While a file is tried again: how long it may still wait.
     std::optional<std::chrono::steady_clock::time_point> retry_until = {};
+    // The files whose diff is out, so that trying one again does not show it twice.
+    std::set<std::size_t> diffed = {};
 };
 
 std::string counted(std::size_t count)
@@ -223,7 +225,7 @@ bool handle_formatted(
         ++tally.unchanged;
         return true;
     }
-    if (mode.diff &&
+    if (mode.diff && tally.diffed.insert(index).second &&
         !emit(streams, diff::unified::render(entry.display, result.source, result.formatted, streams.out_styled)))
     {
         return false;

@@ -1191,6 +1191,34 @@ TEST(FileSafety, ALockHeldByAnotherProgramIsWaitedForWithinABound)
     }
 }
 
+TEST(FileSafety, TheDiffOfAFileWaitedForIsShownOnce)
+{
+    tarnwick_testing::TempFolder dir;
+    const fs::path a = dir.write("f/a.nut", messy);
+    give_away(a);
+    fs::permissions(dir.path() / "f", read_only_folder);
+    // The shared lock lets the file be read and diffed, and stops only its rewrite where it is.
+    const LockHolder holder(a, LOCK_SH);
+    ASSERT_TRUE(holder.held());
+    const program_test::ReachableProgram program;
+    const std::string report = tarnwick_testing::run_unprivileged(
+        [&]
+        {
+            const Outcome outcome =
+                program_test::run_tarnwick(dir.path(), {"-d", "-i", "f/a.nut"}, {.program = program.path});
+            std::size_t headers = 0;
+            for (std::size_t at = outcome.out.find("+++ b/f/a.nut"); at != std::string::npos;
+                 at = outcome.out.find("+++ b/f/a.nut", at + 1))
+            {
+                ++headers;
+            }
+            return fmt::format("{} {}", outcome.status, headers);
+        }
+    );
+    EXPECT_EQ(report, "1 1");
+    EXPECT_EQ(tarnwick_testing::read_file(a), messy);
+}
+
 TEST(FileSafety, AFolderThatRefusesTheReplacementIsNamed)
 {
     if (::geteuid() != 0)
