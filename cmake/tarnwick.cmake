@@ -16,8 +16,8 @@ endfunction()
 add_custom_target(tarnwick_threaded)
 
 # How long one test may run before ctest stops it and counts it failed, so that a hung test ends the run. The slowest
-# test, the re-analysis of the corpus's functions, took 150 s under AddressSanitizer on a loaded 8-core machine;
-# ThreadSanitizer runs it a few times slower, and a 2-core machine slower still.
+# test, the re-analysis of the corpus's functions, took 150 s under AddressSanitizer and 140 s under ThreadSanitizer on
+# a loaded 8-core machine; the margin is for a slower 2-core machine.
 set(tarnwick_test_timeout 1800)
 
 # Registers each test of a GoogleTest program with ctest, with the build's timeout; THREADS gives them the label
