@@ -76,7 +76,7 @@ struct AnalysisBefore
 
     PreviousAnalysis previous() const
     {
-        return {text, *symbols, *model, *lint, *lexical_tokens, syntax_errors, *layout};
+        return {text, {*symbols, *model, *lint, *lexical_tokens, syntax_errors, *layout}};
     }
 };
 
