@@ -311,7 +311,9 @@ bool handle(
 }
 
 // Formatting takes about 16 to 25 bytes of memory per byte of source. Formatting at most this much source at once
-// (a larger file alone) keeps a run under about 100 MB whatever the number of workers.
+// (a larger file alone) keeps the formatting under about 25 MB whatever the number of workers. The results come on
+// top: each file's text and formatted text are held until they are handled, which with -i is once every file has
+// been read, so such a run also holds about twice the size of all its files.
 constexpr std::uintmax_t source_bytes_at_once = std::uintmax_t{900} << 10;
 
 // The free memory the allocator may hold between files. Below it, what a file freed stays for the next files,
