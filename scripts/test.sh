@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine with the test tools, checks the layout of the sources, builds with warnings as errors and runs every test under
-# AddressSanitizer with UndefinedBehaviorSanitizer, then the tests of the code that runs threads under ThreadSanitizer.
+# Sets up the machine with the test tools, checks the layout of the sources, builds with warnings as errors and runs
+# every test under AddressSanitizer with UndefinedBehaviorSanitizer, then the tests of the code that runs threads under
+# ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
