@@ -16,8 +16,14 @@ apt_install() {
     shift
     (($# > 0)) || return 0
     local sudo_cmd=()
-    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-    echo "$label: installing $*"
+    if [[ $(id -u) -ne 0 ]]; then
+        if ! command -v sudo >/dev/null; then
+            echo "$label: installing needs root or sudo; as root: apt-get install $*"
+            return 1
+        fi
+        sudo_cmd=(sudo)
+    fi
+    echo "$label: installing $* with apt-get${sudo_cmd:+ through sudo}"
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up the machine, checks the layout of the sources, builds with warnings as errors and runs every test under
-# AddressSanitizer with UndefinedBehaviorSanitizer, then the tests of the code that runs threads under ThreadSanitizer.
+# Sets up the machine with the test tools, checks the layout of the sources, builds with warnings as errors and runs
+# every test under AddressSanitizer with UndefinedBehaviorSanitizer, then the tests of the code that runs threads under
+# ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-bash scripts/setup.sh
+bash scripts/setup_tests.sh
 
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 if ((${#sources[@]} > 0)); then
@@ -17,7 +18,8 @@ fi
 run_tests() {
     local build="$1" sanitizers="$2" target="$3"
     shift 3
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE="$sanitizers" >/dev/null
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE="$sanitizers" -DBUILD_TESTING=ON \
+        -DTARNWICK_WERROR=ON >/dev/null
     cmake --build "$build" --target "$target"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
 }
