@@ -16,7 +16,10 @@ max_bytes=65536
 # keeping their paths, except those whose content the target already has (the keys of `seen`).
 collect() {
     local dest="$1" kind="$2" folder="$3"
-    if [[ ! -d "$folder" ]]; then return; fi
+    if [[ ! -d "$folder" ]]; then
+        echo "seeds: no seed folder $folder" >&2
+        return
+    fi
     local filter=(! -name '*.toml')
     if [[ "$kind" == configs ]]; then filter=(-name '*.toml'); fi
     local kept=() record
