@@ -21,7 +21,7 @@ if [[ ! -x $program ]]; then
     exit 2
 fi
 if [[ ! -x /usr/bin/time ]]; then
-    echo "program_bench: /usr/bin/time is missing (scripts/setup.sh installs it)" >&2
+    echo "program_bench: /usr/bin/time is missing (scripts/setup_tests.sh installs it)" >&2
     exit 2
 fi
 

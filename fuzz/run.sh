@@ -50,7 +50,7 @@ corpus_dir="${TARNWICK_CORPUS_DIR:-$root/../shared/corpus}"
 
 bash "$fuzz/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARNWICK_FUZZ=ON -DTARNWICK_SANITIZE=address,undefined -DTARNWICK_CORPUS_DIR="$corpus_dir" >/dev/null
+    -DTARNWICK_FUZZ=ON -DTARNWICK_WERROR=ON -DTARNWICK_SANITIZE=address,undefined -DTARNWICK_CORPUS_DIR="$corpus_dir" >/dev/null
 bash "$fuzz/seeds.sh" "$build/seeds" "$corpus_dir" "${targets[@]}"
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 mkdir -p "$build/logs"

@@ -18,7 +18,7 @@ try {
     rpc = require('vscode-jsonrpc/node');
     lsp = require('vscode-languageserver-protocol');
 } catch (error) {
-    console.error('the client packages are missing: run scripts/setup.sh (npm ci in vorlen-lsp/tests/e2e)');
+    console.error('the client packages are missing: run scripts/setup_tests.sh (npm ci in vorlen-lsp/tests/e2e)');
     console.error(String(error));
     process.exit(1);
 }
