@@ -753,7 +753,7 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
                  fmt::format(
                      "{}: not used for recovery copies: Not a directory\n"
                      "{}: not used for recovery copies: belongs to another user\n",
-                     own.string(),
+                     cache.string(),
                      others.string()
                  ),
                  ""
@@ -761,9 +761,10 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
          },
          "1",
          fmt::format(
-             "f/y.nut: cannot keep a recovery copy in {} (Not a directory) or in {} (belongs to another user); left "
-             "as is (XDG_CACHE_HOME or TMPDIR can name a folder of your own for them)\n",
+             "f/y.nut: cannot keep a recovery copy in {} ({}: Not a directory) or in {} (belongs to another user); "
+             "left as is (XDG_CACHE_HOME or TMPDIR can name a folder of your own for them)\n",
              own.string(),
+             cache.string(),
              others.string()
          )},
     };
