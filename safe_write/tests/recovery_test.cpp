@@ -159,6 +159,13 @@ std::set<fs::path> folders_in(const fs::path& dir)
     return found;
 }
 
+// Puts a copy of `owner`'s at `path`, as a rewrite that did not end would leave it.
+void plant_copy(const fs::path& path, uid_t owner)
+{
+    std::ofstream(path) << "planted\n";
+    ::chown(path.c_str(), owner, owner);
+}
+
 // A user that is neither the one the cases run as nor root.
 constexpr uid_t third_user = tarnwick_testing::unprivileged_id - 1;
 constexpr fs::perms sticky = fs::perms::all | fs::perms::sticky_bit;
@@ -176,7 +183,7 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
     {
         std::string_view name;
         // Lays out the folders, given the layout and the file's copy name, and names the cache folder.
-        std::function<fs::path(const Layout&)> plant;
+        std::function<fs::path(const Layout&, const std::string& name)> plant;
         // What a search passes over, and where a copy is kept or why it is not; `D` stands for the layout's folder.
         std::string found;
         std::string kept;
@@ -186,11 +193,12 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
 
     const Case cases[] = {
         {"a link of another user on the way to a folder of copies of the user's",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string& name)
          {
              Layout::make_folder(at.dir.path() / "own", user, private_folder);
              Layout::make_folder(at.dir.path() / "own" / "tarnwick", user, private_folder);
              Layout::make_folder(at.dir.path() / "own" / "tarnwick" / "recovery", user, private_folder);
+             plant_copy(at.dir.path() / "own" / "tarnwick" / "recovery" / name, user);
              Layout::make_link(at.dir.path() / "own", at.dir.path() / "vc", third_user);
              return at.dir.path() / "vc";
          },
@@ -199,7 +207,7 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
          "users may write to "
          "it)"},
         {"a link of the user's, relative and through \"..\", is followed and the copy's path resolved",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string&)
          {
              Layout::make_folder(at.dir.path() / "own", user, private_folder);
              Layout::make_folder(at.dir.path() / "own" / "sub", user, private_folder);
@@ -210,7 +218,7 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
          "D/own/sub/tarnwick/recovery/NAME",
          "D/own/sub/tarnwick\nD/own/sub/tarnwick/recovery\n"},
         {"a link of root's is followed",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string&)
          {
              Layout::make_folder(at.dir.path() / "own", user, private_folder);
              Layout::make_link(at.dir.path() / "own", at.dir.path() / "vc", 0);
@@ -220,7 +228,7 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
          "D/own/tarnwick/recovery/NAME",
          "D/own/tarnwick\nD/own/tarnwick/recovery\n"},
         {"the folder of copies is a link of the user's",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string&)
          {
              Layout::make_folder(at.dir.path() / "own", user, private_folder);
              Layout::make_folder(at.cache / "tarnwick", user, private_folder);
@@ -232,7 +240,7 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
          "may write to "
          "it)"},
         {"a folder of copies of another user that the user may only pass through",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string&)
          {
              Layout::make_folder(at.cache / "tarnwick", user, private_folder);
              Layout::make_folder(
@@ -246,18 +254,22 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
          "in D/cache/tarnwick/recovery (belongs to another user) or in D/tmp/tarnwick-recovery-65534 (D/tmp: other "
          "users may write to "
          "it)"},
+        // Another user may rename the folder of copies away, and put one of theirs.
         {"a folder on the way that others may write",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string& name)
          {
              Layout::make_folder(at.cache, user, fs::perms::all);
+             Layout::make_folder(at.cache / "tarnwick", user, private_folder);
+             Layout::make_folder(at.cache / "tarnwick" / "recovery", user, private_folder);
+             plant_copy(at.cache / "tarnwick" / "recovery" / name, user);
              return at.cache;
          },
-         "",
+         "D/cache: not used for recovery copies: other users may write to it\n",
          "in D/cache/tarnwick/recovery (D/cache: other users may write to it) or in D/tmp/tarnwick-recovery-65534 "
          "(D/tmp: other "
          "users may write to it)"},
         {"a folder of the user's that refuses a new folder",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string&)
          {
              Layout::make_folder(at.cache, user, fs::perms::owner_read | fs::perms::owner_exec);
              return at.cache;
@@ -267,7 +279,7 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
          "(D/tmp: other "
          "users may write to it)"},
         {"missing folders below folders of the user's and root's are made",
-         [&](const Layout& at)
+         [&](const Layout& at, const std::string&)
          {
              Layout::make_folder(at.dir.path() / "home", user, fs::perms::owner_all);
              return at.dir.path() / "home" / ".cache";
@@ -283,17 +295,18 @@ TEST(RecoveryTrust, OnlyFoldersAndLinksThatNobodyElseCanChangeHoldCopies)
         fs::permissions(layout.dir.path(), sticky);
         // The temporary folder is no place for copies: what the cache folder is refused for is told in full.
         Layout::make_folder(layout.tmp, 0, fs::perms::all);
-        const fs::path cache = c.plant(layout);
         const fs::path file = layout.dir.write("a.nut", "local a = 1\n");
         const safe_write::FileId id = Place::identify(file);
+        const fs::path cache = c.plant(layout, id.name());
         const std::set<fs::path> before = folders_in(layout.dir.path());
         std::string report = tarnwick_testing::run_unprivileged(
             [&]
             {
                 const tarnwick_testing::ScopedVariable cache_variable("XDG_CACHE_HOME", cache.string());
                 const tarnwick_testing::ScopedVariable tmp_variable("TMPDIR", layout.tmp.string());
-                std::string text;
-                for (const recovery::PassedOver& passed : recovery::find(id).passed_over)
+                const recovery::Search found = recovery::find(id);
+                std::string text = found.copy ? "found " + found.copy->string() + "\n" : "";
+                for (const recovery::PassedOver& passed : found.passed_over)
                 {
                     text += passed.text() + "\n";
                 }
