@@ -198,6 +198,11 @@ std::expected<std::filesystem::path, PassedOver> read_own_link(const Reached& ab
     {
         return std::unexpected(PassedOver{std::move(path), true, last_error()});
     }
+    // A target that fills the buffer may have been cut short.
+    if (static_cast<std::size_t>(size) == target.size())
+    {
+        return std::unexpected(PassedOver{std::move(path), true, std::make_error_code(std::errc::filename_too_long)});
+    }
     target.resize(static_cast<std::size_t>(size));
     return std::filesystem::path(target);
 }
