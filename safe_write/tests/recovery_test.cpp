@@ -7,8 +7,10 @@
 #include "tarnwick_testing/unprivileged.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,58 @@ TEST(RecoveryCopy, IsKeptBesideARecordOfTheFileItWasMadeFrom)
     recovery::remove(*copy);
     EXPECT_TRUE(fs::is_empty(place.copies));
     EXPECT_FALSE(recovery::find(place.id).copy.has_value());
+}
+
+TEST(RecoveryCopy, IsFoundUnderTheFilesNameInEitherFolder)
+{
+    struct Case
+    {
+        std::string_view name;
+        // Where copies are put, relative to the folders of copies, given the file's copy name.
+        std::function<std::vector<fs::path>(const Place& at, const std::string& name)> plant;
+        // Which of them is found, if any.
+        std::optional<std::size_t> found;
+    };
+
+    const auto tmp_copies = [](const Place& at) { return at.tmp / fmt::format("tarnwick-recovery-{}", ::geteuid()); };
+    const Case cases[] = {
+        {"in the cache folder",
+         [](const Place& at, const std::string& name) { return std::vector{at.copies / name}; },
+         0},
+        {"in the temporary folder, the cache folder holding none",
+         [&](const Place& at, const std::string& name)
+         {
+             fs::create_directories(at.copies);
+             return std::vector{tmp_copies(at) / name};
+         },
+         0},
+        {"in both, the cache folder's first",
+         [&](const Place& at, const std::string& name) {
+             return std::vector{at.copies / name, tmp_copies(at) / name};
+         },
+         0},
+        {"of another file only",
+         [&](const Place& at, const std::string& name) {
+             return std::vector{at.copies / (name + "0"), tmp_copies(at) / "1-2-3"};
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Place place;
+        const std::vector<fs::path> copies = c.plant(place, place.id.name());
+        for (const fs::path& copy : copies)
+        {
+            fs::create_directories(copy.parent_path());
+            fs::permissions(copy.parent_path(), fs::perms::owner_all);
+            std::ofstream(copy) << "old text\n";
+        }
+        const recovery::Search found = recovery::find(place.id);
+        EXPECT_EQ(found.copy, c.found ? std::optional(copies[*c.found]) : std::nullopt);
+        EXPECT_FALSE(found.blocking.has_value());
+        EXPECT_TRUE(found.passed_over.empty());
+    }
 }
 
 TEST(RecoveryCopy, AnyOtherEntryUnderItsNameBlocksTheFile)
