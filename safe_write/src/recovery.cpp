@@ -110,7 +110,7 @@ std::error_code distrust_of_folder(const struct stat& status)
     return {};
 }
 
-// A folder open for lookups only, with the path it was reached by, through no symbolic link.
+// An open folder, with the path it was reached by, through no symbolic link.
 struct Reached
 {
     Descriptor folder;
@@ -288,17 +288,10 @@ std::expected<const Reached*, PassedOver> trusted_above(const std::filesystem::p
     return &found.emplace(key, std::move(*above)).first->second;
 }
 
-// A folder of copies, open for reading and writing in it through `folder`, with its path through no link.
-struct Folder
-{
-    Descriptor folder;
-    std::filesystem::path path;
-};
-
 // Opens a folder of copies that only this user can have made and may change, below trusted folders; a failure of the
 // not-found kind when it or a folder above it does not exist and is not to be made. A failure names the folder of
 // copies, with what on the way to it was refused.
-std::expected<Folder, PassedOver> open_folder(const std::filesystem::path& folder, Missing missing)
+std::expected<Reached, PassedOver> open_folder(const std::filesystem::path& folder, Missing missing)
 {
     const std::expected<const Reached*, PassedOver> above = trusted_above(folder, missing);
     std::expected<Reached, PassedOver> opened =
@@ -315,7 +308,7 @@ std::expected<Folder, PassedOver> open_folder(const std::filesystem::path& folde
     {
         return std::unexpected(PassedOver{opened->path, true, last_error(), folder});
     }
-    return Folder{std::move(readable), std::move(opened->path)};
+    return Reached{std::move(readable), std::move(opened->path)};
 }
 
 // Whether the entry `name` of the folder is a copy this user made: none when it does not exist.
@@ -457,7 +450,7 @@ Search find(const FileId& file)
         {
             continue;
         }
-        std::expected<Folder, PassedOver> opened = open_folder(folder, Missing::Fail);
+        std::expected<Reached, PassedOver> opened = open_folder(folder, Missing::Fail);
         if (!opened)
         {
             if (opened.error().error != std::errc::no_such_file_or_directory)
@@ -490,7 +483,7 @@ std::expected<std::filesystem::path, Failure> keep(
     Failure failure;
     for (const std::filesystem::path& folder : folders())
     {
-        std::expected<Folder, PassedOver> opened = open_folder(folder, Missing::Make);
+        std::expected<Reached, PassedOver> opened = open_folder(folder, Missing::Make);
         if (!opened)
         {
             failure.tried.push_back(std::move(opened.error()));
@@ -513,7 +506,7 @@ std::expected<std::filesystem::path, Failure> keep(
 
 void remove(const std::filesystem::path& copy)
 {
-    const std::expected<Folder, PassedOver> opened = open_folder(copy.parent_path(), Missing::Fail);
+    const std::expected<Reached, PassedOver> opened = open_folder(copy.parent_path(), Missing::Fail);
     if (!opened)
     {
         return;
