@@ -258,6 +258,36 @@ void make_folders(const std::filesystem::path& folder)
     }
 }
 
+// The name of the record beside the copy named `copy`.
+std::string record_of(const std::string& copy)
+{
+    return copy + ".from";
+}
+
+// Records beside the copy named `name` the absolute path of the file it is made from, replacing a record left by an
+// earlier copy of that file.
+std::expected<void, std::error_code> write_record(
+    int folder, const std::string& name, const std::filesystem::path& origin
+)
+{
+    const std::string record = record_of(name);
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::absolute(origin, error);
+    if (error)
+    {
+        return std::unexpected(error);
+    }
+    if (::unlinkat(folder, record.c_str(), 0) != 0 && errno != ENOENT)
+    {
+        return std::unexpected(last_error());
+    }
+    if (::symlinkat(target.c_str(), folder, record.c_str()) != 0)
+    {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
 // Writes the copy into its folder, open as `folder`, so that the copy appears whole or not at all.
 std::expected<void, std::error_code> write_copy(int folder, const std::filesystem::path& copy, std::string_view text)
 {
@@ -340,9 +370,10 @@ Search find(const FileId& file)
         const std::expected<bool, std::error_code> own = is_own_copy(opened->get(), name);
         if (!own)
         {
-            search.passed_over.push_back({std::move(copy), false, own.error()});
+            search.blocking = PassedOver{std::move(copy), false, own.error()};
+            return search;
         }
-        else if (*own)
+        if (*own)
         {
             search.copy = std::move(copy);
             return search;
@@ -351,7 +382,9 @@ Search find(const FileId& file)
     return search;
 }
 
-std::expected<std::filesystem::path, Failure> keep(const FileId& file, std::string_view text)
+std::expected<std::filesystem::path, Failure> keep(
+    const FileId& file, std::string_view text, const std::filesystem::path& origin
+)
 {
     const std::string name = file.name();
     Failure failure;
@@ -365,7 +398,11 @@ std::expected<std::filesystem::path, Failure> keep(const FileId& file, std::stri
             continue;
         }
         std::filesystem::path copy = folder / name;
-        const std::expected<void, std::error_code> kept = write_copy(opened->get(), copy, text);
+        std::expected<void, std::error_code> kept = write_record(opened->get(), name, origin);
+        if (kept)
+        {
+            kept = write_copy(opened->get(), copy, text);
+        }
         if (kept)
         {
             return copy;
@@ -378,6 +415,7 @@ std::expected<std::filesystem::path, Failure> keep(const FileId& file, std::stri
 void remove(const std::filesystem::path& copy)
 {
     ::unlink(copy.c_str());
+    ::unlink(record_of(copy.native()).c_str());
 }
 
 } // namespace safe_write::recovery

@@ -334,7 +334,7 @@ std::expected<Stamp, ReplaceError> rewrite(
     {
         return std::unexpected(copy_left(std::move(*left)));
     }
-    std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(*id, original);
+    std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(*id, original, target);
     if (!copy)
     {
         const std::error_code first = copy.error().tried.empty() ? std::error_code() : copy.error().tried.front().error;

@@ -52,6 +52,10 @@ struct Search
 {
     // The copy left by a rewrite that did not end, if any.
     std::optional<std::filesystem::path> copy;
+    // An entry under the copy's name that is not taken for one. Only this user or root can put it in a folder of
+    // copies, so it too tells that a rewrite did not end.
+    std::optional<PassedOver> blocking;
+    // Folders not trusted to hold copies.
     std::vector<PassedOver> passed_over;
 };
 
@@ -67,8 +71,11 @@ struct Failure
     std::string text() const;
 };
 
-// Writes `text` as the recovery copy of the file, on disk when this returns; returns the copy's path.
-std::expected<std::filesystem::path, Failure> keep(const FileId& file, std::string_view text);
+// Writes `text` as the recovery copy of the file, on disk when this returns, with a record beside it that names
+// `origin`, the path the file was reached by: a symbolic link "NAME.from" to it. Returns the copy's resolved path.
+std::expected<std::filesystem::path, Failure> keep(
+    const FileId& file, std::string_view text, const std::filesystem::path& origin
+);
 
 // Removes a copy whose rewrite is on disk.
 void remove(const std::filesystem::path& copy);

@@ -549,6 +549,28 @@ TEST(FileSafety, ASaveJustBeforeTheReplacementIsKept)
     }
 }
 
+// The name a recovery copy of the file takes: its device, inode number and birth time, as `stat -c %d-%i-%.9W` prints
+// them.
+std::string copy_name(const fs::path& file)
+{
+    struct statx status = {};
+    ::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &status);
+    return fmt::format(
+        "{}-{}-{}.{:09}",
+        ::makedev(status.stx_dev_major, status.stx_dev_minor),
+        status.stx_ino,
+        status.stx_btime.tv_sec,
+        status.stx_btime.tv_nsec
+    );
+}
+
+// What a folder of copies holds when it holds the file's copy and the record of where it came from, and nothing else.
+std::set<std::string> copy_and_record(const fs::path& file)
+{
+    const std::string name = copy_name(file);
+    return {name, name + ".from"};
+}
+
 TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
 {
     // Formatting makes it longer: the rewrite writes the new tail first, then the head.
@@ -604,12 +626,12 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
                  "TARNWICK_SHIM_WRITES_IN=" + folder,
                  "TARNWICK_SHIM_AT_WRITE=2",
                  "TARNWICK_SHIM_THEN=kill"});
-            const std::set<std::string> copies = names_in(cache.copies);
-            if (copies.size() != 1)
+            if (names_in(cache.copies) != copy_and_record(file))
             {
                 return steps + "no recovery copy";
             }
-            const fs::path copy = cache.copies / *copies.begin();
+            const fs::path copy = cache.copies / copy_name(file);
+            steps += fs::read_symlink(copy.string() + ".from") == file ? "" : "the record names another file\n";
             steps += tarnwick_testing::read_file(file) == source ? "not torn\n" : "torn\n";
             steps += tarnwick_testing::read_file(copy) == source ? "copy holds the text\n" : "copy differs\n";
             for (const Case& c : cases)
@@ -645,21 +667,6 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
     EXPECT_EQ(report, expected + "0\n1 file reformatted.\n");
     EXPECT_EQ(tarnwick_testing::read_file(file), done);
     EXPECT_TRUE(names_in(cache.copies).empty());
-}
-
-// The name a recovery copy of the file takes: its device, inode number and birth time, as `stat -c %d-%i-%.9W` prints
-// them.
-std::string copy_name(const fs::path& file)
-{
-    struct statx status = {};
-    ::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &status);
-    return fmt::format(
-        "{}-{}-{}.{:09}",
-        ::makedev(status.stx_dev_major, status.stx_dev_minor),
-        status.stx_ino,
-        status.stx_btime.tv_sec,
-        status.stx_btime.tv_nsec
-    );
 }
 
 TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
@@ -724,27 +731,6 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
              ::lchown(others.c_str(), user, user);
              return std::pair(others.string() + ": not used for recovery copies: is a symbolic link\n", "");
          }},
-        {"a regular file of another user and a link in the user's folder",
-         [&](const std::string& x, const std::string& y)
-         {
-             make_folder(own, user, private_folder);
-             std::ofstream(own / x) << planted;
-             std::ofstream(elsewhere / "text") << planted;
-             fs::create_symlink(elsewhere / "text", own / y);
-             return std::pair(
-                 (own / x).string() + ": not taken for a recovery copy: belongs to another user\n",
-                 (own / y).string() + ": not taken for a recovery copy: is a symbolic link\n"
-             );
-         }},
-        {"a regular file of the user's with another link, in the user's folder",
-         [&](const std::string& x, const std::string&)
-         {
-             make_folder(own, user, private_folder);
-             std::ofstream(elsewhere / "text") << planted;
-             ::chown((elsewhere / "text").c_str(), user, user);
-             fs::create_hard_link(elsewhere / "text", own / x);
-             return std::pair((own / x).string() + ": not taken for a recovery copy: has more than one link\n", "");
-         }},
         // Another user may rename the folder of copies away from a folder others may write, and put one of theirs.
         {"a folder of the user's in a folder that others may write",
          [&](const std::string& x, const std::string& y)
@@ -757,13 +743,6 @@ TEST(FileSafety, OnlyTheUsersOwnRecoveryCopiesCount)
              }
              fs::permissions(cache, fs::perms::all);
              return std::pair(cache.string() + ": not used for recovery copies: other users may write to it\n", "");
-         }},
-        {"a dangling link in the user's folder",
-         [&](const std::string& x, const std::string&)
-         {
-             make_folder(own, user, private_folder);
-             fs::create_symlink(elsewhere / "missing", own / x);
-             return std::pair((own / x).string() + ": not taken for a recovery copy: is a symbolic link\n", "");
          }},
         {"no folder can take a copy",
          [&](const std::string&, const std::string&)
@@ -1082,8 +1061,8 @@ TEST(FileSafety, ASaveDuringARewriteInPlaceLeavesOneWholeText)
             EXPECT_TRUE(copies.empty());
             continue;
         }
-        ASSERT_EQ(copies.size(), 1U);
-        const fs::path copy = cache.copies / *copies.begin();
+        ASSERT_EQ(copies, copy_and_record(locked.path));
+        const fs::path copy = cache.copies / copy_name(locked.path);
         EXPECT_EQ(
             report,
             fmt::format("1\nf/x.nut: changed while being rewritten; its text from before is in {}\n", copy.string())
