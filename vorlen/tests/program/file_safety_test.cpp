@@ -253,7 +253,13 @@ TEST(FileSafety, AFullFileSystemLeavesTheFileAsItWas)
         {"no inode left", Full::Inodes, fs::perms::all, grows, full, grows},
         {"no block left", Full::Blocks, fs::perms::all, grows, full, grows},
         // A folder that takes no new file leads to rewriting the file where it is.
-        {"no block left, read-only folder", Full::Blocks, read_only, grows, full, grows},
+        {"no block left, read-only folder",
+         Full::Blocks,
+         read_only,
+         grows,
+         "1\nf/x.nut: cannot replace it: reserving room for the new text failed (No space left on device); it holds "
+         "its text from before again; left as is\n",
+         grows},
         {"no block left, read-only folder, shorter text",
          Full::Blocks,
          read_only,
@@ -588,13 +594,12 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
 
     // What the file holds while its copy is there, and how the program is asked to rewrite it: it is left alone
     // whatever it holds, however it is reached.
-    // Without -i, it is reported rather than formatted, checked or compared.
+    // Without -i, it is reported the same way rather than formatted, checked or compared.
     struct Case
     {
         std::optional<std::string> text;
         std::vector<std::string> words;
         std::string_view path;
-        bool in_place = true;
     };
 
     const Case cases[] = {
@@ -604,10 +609,10 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
         {done, {"-i", "f/x.nut"}, "f/x.nut"},
         {done, {"-i", "g/y.nut"}, "g/y.nut"},
         {done, {"-d", "-i", "link.nut"}, "link.nut"},
-        {source, {"-c", "f/x.nut"}, "f/x.nut", false},
-        {std::string(program_test::not_utf8), {"-c", "g/y.nut"}, "g/y.nut", false},
-        {source, {"-d", "link.nut"}, "link.nut", false},
-        {source, {"f/x.nut"}, "f/x.nut", false},
+        {source, {"-c", "f/x.nut"}, "f/x.nut"},
+        {std::string(program_test::not_utf8), {"-c", "g/y.nut"}, "g/y.nut"},
+        {source, {"-d", "link.nut"}, "link.nut"},
+        {source, {"f/x.nut"}, "f/x.nut"},
     };
     const std::string report = tarnwick_testing::run_unprivileged(
         [&]
@@ -656,13 +661,12 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
     std::string expected = "-1\ntorn\ncopy holds the text\n";
     for (const Case& c : cases)
     {
-        expected += c.in_place
-                        ? fmt::format(
-                              "1\n{}: a rewrite in place of it did not end; its text from before is in COPY; "
-                              "left as is until that copy is gone\n",
-                              c.path
-                          )
-                        : fmt::format("1\n{}: has a recovery copy from a rewrite that did not end: COPY\n", c.path);
+        expected += fmt::format(
+            "1\n{0}: a rewrite in place of it did not end, so it may hold part of its text from before and part of "
+            "the new one; its text from before is in COPY; left as is until that copy is gone (to put that text back: "
+            "cp COPY {0} && rm COPY; to keep the file as it is: rm COPY)\n",
+            c.path
+        );
     }
     EXPECT_EQ(report, expected + "0\n1 file reformatted.\n");
     EXPECT_EQ(tarnwick_testing::read_file(file), done);
@@ -1065,7 +1069,12 @@ TEST(FileSafety, ASaveDuringARewriteInPlaceLeavesOneWholeText)
         const fs::path copy = cache.copies / copy_name(locked.path);
         EXPECT_EQ(
             report,
-            fmt::format("1\nf/x.nut: changed while being rewritten; its text from before is in {}\n", copy.string())
+            fmt::format(
+                "1\nf/x.nut: changed while being rewritten: it may hold part of each text or a save made meanwhile; "
+                "its text from before is in {0} (to put that text back: cp {0} f/x.nut && rm {0}; to keep the file as "
+                "it is: rm {0})\n",
+                copy.string()
+            )
         );
         EXPECT_EQ(tarnwick_testing::read_file(copy), c.source);
         if (c.after == After::Save)
