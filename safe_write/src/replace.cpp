@@ -318,9 +318,10 @@ Lookup look_up(int fd)
     return id ? look_up(fd, *id) : Lookup{};
 }
 
-// The file open as `fd`, checked under a shared lock so that no rewrite in place of it is in the middle: refused when
-// another program holds a lock on it or a rewrite in place of it did not end.
-std::expected<void, ReplaceError> require_no_rewrite_left(int fd)
+// The status of the file open as `fd`, checked under a shared lock so that no rewrite in place of it is in the middle:
+// refused when another program holds a lock on it, it no longer has the stamp `read`, or a rewrite in place of it did
+// not end.
+std::expected<struct stat, ReplaceError> check_for_replacing(int fd, const Stamp& read)
 {
     const std::expected<bool, std::error_code> locked = try_lock(fd, LockKind::Shared);
     if (!locked)
@@ -331,6 +332,15 @@ std::expected<void, ReplaceError> require_no_rewrite_left(int fd)
     {
         return failure(make_error_code(Refusal::Locked));
     }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
+    {
+        return failure(last_error());
+    }
+    if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
+    {
+        return failure(same.error());
+    }
     const std::expected<FileId, std::error_code> id = identify(fd);
     if (!id)
     {
@@ -340,7 +350,7 @@ std::expected<void, ReplaceError> require_no_rewrite_left(int fd)
     {
         return std::unexpected(std::move(*refused));
     }
-    return {};
+    return status;
 }
 
 // Whether the path still names the file open as `fd`, which holds `written` as the rewrite left it.
@@ -370,13 +380,12 @@ void end_rewrite(int fd, const std::filesystem::path& copy)
     mark::clear(fd);
 }
 
-// Writes `content` over the file at canonical `target`, open as `fd`, which holds `original`, once its text is safe in
-// the recovery copy at `copy` and the file is marked. The copy and the mark go once the file holds either text in full
-// on disk and `target` names it, and stay when it may hold anything else: part of each, or a save that landed
-// meanwhile.
+// Writes `content` over the file at `path`, open as `fd`, which holds `original`, once its text is safe in the recovery
+// copy at `copy` and the file is marked. The copy and the mark go once the file holds either text in full on disk and
+// `path` names it, and stay when it may hold anything else: part of each, or a save that landed meanwhile.
 std::expected<Stamp, ReplaceError> overwrite_with_copy(
     int fd,
-    const std::filesystem::path& target,
+    const std::filesystem::path& path,
     const std::filesystem::path& copy,
     std::string_view original,
     std::string_view content
@@ -407,7 +416,7 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
         {
             return copy_kept(copy, make_error_code(Refusal::ChangedWhileRewritten));
         }
-        if (std::expected<void, std::error_code> in_place = require_in_place(fd, target, *written); !in_place)
+        if (std::expected<void, std::error_code> in_place = require_in_place(fd, path, *written); !in_place)
         {
             return copy_kept(copy, in_place.error());
         }
@@ -430,12 +439,16 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
     return copy_kept(copy, written.error().error, written.error().step);
 }
 
-// Rewrites the file at canonical `target` where it is, for a folder that takes no new file. Another run rewriting
-// the same file holds the lock until its rewrite is on disk and then differs from what this run read. An editor
-// takes no lock: the file is compared with what was read as late as can be, just before its first byte changes, and
-// read back once the new text is on disk.
+// Rewrites the file at `path`, whose canonical path is `target`, where it is, for a folder that takes no new file.
+// Another run rewriting the same file holds the lock until its rewrite is on disk and then differs from what this run
+// read. An editor takes no lock: the file is compared with what was read as late as can be, just before its first byte
+// changes, and read back once the new text is on disk.
 std::expected<Stamp, ReplaceError> rewrite(
-    const std::filesystem::path& target, const Stamp& read, std::string_view original, std::string_view content
+    const std::filesystem::path& path,
+    const std::filesystem::path& target,
+    const Stamp& read,
+    std::string_view original,
+    std::string_view content
 )
 {
     Descriptor file(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
@@ -482,7 +495,7 @@ std::expected<Stamp, ReplaceError> rewrite(
         recovery::remove(*copy);
         return failure(marked.error(), Step::Mark);
     }
-    std::expected<Stamp, ReplaceError> written = overwrite_with_copy(file.get(), target, *copy, original, content);
+    std::expected<Stamp, ReplaceError> written = overwrite_with_copy(file.get(), path, *copy, original, content);
     if (!written)
     {
         return written;
@@ -614,18 +627,12 @@ std::expected<Stamp, ReplaceError> replace(
         {
             return failure(opening_error());
         }
-        if (::fstat(check.get(), &status) != 0)
+        std::expected<struct stat, ReplaceError> checked = check_for_replacing(check.get(), read);
+        if (!checked)
         {
-            return failure(last_error());
+            return std::unexpected(std::move(checked.error()));
         }
-        if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
-        {
-            return failure(same.error());
-        }
-        if (std::expected<void, ReplaceError> none = require_no_rewrite_left(check.get()); !none)
-        {
-            return std::unexpected(none.error());
-        }
+        status = *checked;
     }
 
     std::error_code error;
@@ -642,7 +649,7 @@ std::expected<Stamp, ReplaceError> replace(
         // (no space, no inode left) would fail the rewriting as well, part of the way.
         if (is_refusal_of_folder(temporary.error()))
         {
-            return rewrite(target, read, original, content);
+            return rewrite(path, target, read, original, content);
         }
         return failure(temporary.error());
     }

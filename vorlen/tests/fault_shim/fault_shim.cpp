@@ -3,6 +3,8 @@
 // Set by environment variables:
 //   TARNWICK_SHIM_WRITES_IN=PREFIX, TARNWICK_SHIM_AT_WRITE=N, TARNWICK_SHIM_THEN=kill|stop
 //       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes;
+//   TARNWICK_SHIM_STOP_AT_OPEN=N        the Nth open for writing of a file whose path (resolved) begins with
+//                                       TARNWICK_SHIM_WRITES_IN stops the program before it opens the file;
 //   TARNWICK_SHIM_NO_TMPFILE=1          opening an unnamed file fails as on a file system without them;
 //   TARNWICK_SHIM_FALLOCATE=unsupported posix_fallocate fails with EOPNOTSUPP;
 //   TARNWICK_SHIM_FALLOCATE=emulated    posix_fallocate fails on a write-only descriptor, as the C library's
@@ -15,6 +17,7 @@
 //                                       program before it flushes the file.
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -40,17 +43,31 @@ template <class Function> Function* next(const char* name)
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
-bool is_in_watched_folder(int fd)
+bool is_watched(std::string_view path)
 {
     const std::string_view prefix = variable("TARNWICK_SHIM_WRITES_IN");
-    if (prefix.empty())
-    {
-        return false;
-    }
+    return !prefix.empty() && path.starts_with(prefix);
+}
+
+bool is_in_watched_folder(int fd)
+{
     char path[4096];
     const std::string entry = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t length = ::readlink(entry.c_str(), path, sizeof path);
-    return length > 0 && std::string_view(path, static_cast<std::size_t>(length)).starts_with(prefix);
+    return length > 0 && is_watched(std::string_view(path, static_cast<std::size_t>(length)));
+}
+
+void before_open(const char* path, int flags)
+{
+    static std::atomic<int> opens{0};
+    const int at = std::atoi(std::string(variable("TARNWICK_SHIM_STOP_AT_OPEN")).c_str());
+    char resolved[PATH_MAX];
+    if (at == 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & (O_PATH | O_DIRECTORY)) != 0 ||
+        ::realpath(path, resolved) == nullptr || !is_watched(resolved) || ++opens != at)
+    {
+        return;
+    }
+    ::raise(SIGSTOP);
 }
 
 void before_write(int fd)
@@ -70,6 +87,7 @@ int open_with(const char* name, const char* path, int flags, mode_t mode)
         errno = EOPNOTSUPP;
         return -1;
     }
+    before_open(path, flags);
     return next<int(const char*, int, ...)>(name)(path, flags, mode);
 }
 
