@@ -5,6 +5,7 @@
 //       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes;
 //   TARNWICK_SHIM_STOP_AT_OPEN=N        the Nth open for writing of a file whose path (resolved) begins with
 //                                       TARNWICK_SHIM_WRITES_IN stops the program before it opens the file;
+//   TARNWICK_SHIM_NO_XATTR=1            setting an extended attribute fails as on a file system without them;
 //   TARNWICK_SHIM_NO_TMPFILE=1          opening an unnamed file fails as on a file system without them;
 //   TARNWICK_SHIM_FALLOCATE=unsupported posix_fallocate fails with EOPNOTSUPP;
 //   TARNWICK_SHIM_FALLOCATE=emulated    posix_fallocate fails on a write-only descriptor, as the C library's
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -180,6 +182,16 @@ extern "C"
             ::raise(SIGSTOP);
         }
         return next<int(int)>("fsync")(fd);
+    }
+
+    int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+    {
+        if (variable("TARNWICK_SHIM_NO_XATTR") == "1")
+        {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return next<int(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size, flags);
     }
 
     int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags)

@@ -1662,4 +1662,18 @@ TEST(FileSafety, ALeaseTakenAfterTheCheckIsWaitedForWithinABound)
     EXPECT_TRUE(names_in(locked.cache.copies).empty());
 }
 
+TEST(FileSafety, AFileSystemWithoutMarksRefusesTheRewriteInPlace)
+{
+    const LockedFile locked(messy);
+    EXPECT_EQ(
+        program_test::report_unprivileged(
+            locked.dir.path(), {"-i", "f/x.nut"}, {locked.cache.variable(), "TARNWICK_SHIM_NO_XATTR=1"}
+        ),
+        "1\nf/x.nut: cannot replace it: its file system keeps no extended attributes, in which a rewrite in place "
+        "marks the file; left as is (a file whose folder takes a new file is replaced without a mark)\n"
+    );
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), messy);
+    EXPECT_TRUE(names_in(locked.cache.copies).empty());
+}
+
 } // namespace
