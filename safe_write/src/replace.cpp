@@ -394,7 +394,9 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
     struct stat status = {};
     if (::fstat(fd, &status) != 0)
     {
-        return copy_kept(copy, last_error());
+        const std::error_code error = last_error();
+        end_rewrite(fd, copy);
+        return failure(error);
     }
     std::expected<Stamp, StepFailure> written = step_failed(Step::Reserve, std::error_code());
     if (std::expected<void, StepFailure> reserved = reserve(fd, status.st_size, content.size()); reserved)

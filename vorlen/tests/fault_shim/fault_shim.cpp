@@ -1,8 +1,9 @@
 // Preloaded into the program by its tests to bring about what a real system does rarely: a kill or a stop at a
 // chosen write or link, a file system without unnamed files or without space reservation, a run waiting for a lock.
 // Set by environment variables:
-//   TARNWICK_SHIM_WRITES_IN=PREFIX, TARNWICK_SHIM_AT_WRITE=N, TARNWICK_SHIM_THEN=kill|stop
-//       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes;
+//   TARNWICK_SHIM_WRITES_IN=PREFIX, TARNWICK_SHIM_AT_WRITE=N, TARNWICK_SHIM_THEN=kill|stop|fail
+//       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes, or
+//       fails with EIO;
 //   TARNWICK_SHIM_STOP_AT_OPEN=N        the Nth open for writing of a file whose path (resolved) begins with
 //                                       TARNWICK_SHIM_WRITES_IN stops the program before it opens the file;
 //   TARNWICK_SHIM_NO_XATTR=1            setting an extended attribute fails as on a file system without them;
@@ -72,14 +73,22 @@ void before_open(const char* path, int flags)
     ::raise(SIGSTOP);
 }
 
-void before_write(int fd)
+// Whether the write is to fail.
+bool before_write(int fd)
 {
     static int writes = 0;
     if (!is_in_watched_folder(fd) || ++writes != std::atoi(std::string(variable("TARNWICK_SHIM_AT_WRITE")).c_str()))
     {
-        return;
+        return false;
     }
-    ::raise(variable("TARNWICK_SHIM_THEN") == "stop" ? SIGSTOP : SIGKILL);
+    const std::string_view then = variable("TARNWICK_SHIM_THEN");
+    if (then == "fail")
+    {
+        errno = EIO;
+        return true;
+    }
+    ::raise(then == "stop" ? SIGSTOP : SIGKILL);
+    return false;
 }
 
 int open_with(const char* name, const char* path, int flags, mode_t mode)
@@ -114,13 +123,19 @@ extern "C"
 
     ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
     {
-        before_write(fd);
+        if (before_write(fd))
+        {
+            return -1;
+        }
         return next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, buffer, count, offset);
     }
 
     ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
     {
-        before_write(fd);
+        if (before_write(fd))
+        {
+            return -1;
+        }
         return next<ssize_t(int, const void*, size_t, off_t)>("pwrite64")(fd, buffer, count, offset);
     }
 

@@ -1676,4 +1676,31 @@ TEST(FileSafety, AFileSystemWithoutMarksRefusesTheRewriteInPlace)
     EXPECT_TRUE(names_in(locked.cache.copies).empty());
 }
 
+TEST(FileSafety, AWriteThatFailsIsUndoneAndNamed)
+{
+    // Formatting makes it longer: the rewrite writes the new tail first, then the head, and puts the text back after
+    // the failed one.
+    const std::string source = declarations(300, "=");
+    for (const std::string_view at : {"1", "2"})
+    {
+        SCOPED_TRACE(at);
+        const LockedFile locked(source);
+        EXPECT_EQ(
+            program_test::report_unprivileged(
+                locked.dir.path(),
+                {"-i", "f/x.nut"},
+                {locked.cache.variable(),
+                 "TARNWICK_SHIM_WRITES_IN=" + (locked.dir.path() / "f").string() + "/",
+                 fmt::format("TARNWICK_SHIM_AT_WRITE={}", at),
+                 "TARNWICK_SHIM_THEN=fail"}
+            ),
+            "1\nf/x.nut: cannot replace it: writing the new text failed (Input/output error); it holds its text from "
+            "before again; left as is\n"
+        );
+        EXPECT_EQ(tarnwick_testing::read_file(locked.path), source);
+        EXPECT_TRUE(names_in(locked.cache.copies).empty());
+        EXPECT_LT(::getxattr(locked.path.c_str(), "user.tarnwick.recovery", nullptr, 0), 0);
+    }
+}
+
 } // namespace
