@@ -10,14 +10,10 @@
 #include "safe_write/temporary_file.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <limits>
 #include <optional>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,38 +25,6 @@ namespace
 
 using regular_file::Descriptor;
 using regular_file::last_error;
-
-class RefusalCategory final : public std::error_category
-{
-public:
-    const char* name() const noexcept override
-    {
-        return "safe_write::Refusal";
-    }
-
-    std::string message(int value) const override
-    {
-        switch (static_cast<Refusal>(value))
-        {
-        case Refusal::NotRegularFile:
-            return "is not a regular file";
-        case Refusal::ChangedSinceRead:
-            return "changed while being formatted; left as is";
-        case Refusal::RecoveryCopyLeft:
-            return "a rewrite in place of it did not end";
-        case Refusal::ChangedWhileRewritten:
-            return "changed while being rewritten: it may hold part of each text or a save made meanwhile";
-        case Refusal::ReplacedWhileRewritten:
-            return "replaced while being rewritten: it holds what replaced it, not the new text";
-        case Refusal::Locked:
-            return "locked by another program; left as is";
-        case Refusal::NoIdentity:
-            return "cannot keep a recovery copy: its file system cannot tell it from a later file; left as is (format "
-                   "a copy of it elsewhere, or let its folder take a new file, so that it is replaced)";
-        }
-        return "unknown refusal";
-    }
-};
 
 // Why an open that does not wait failed: a lease another program holds is a lock.
 std::error_code opening_error()
@@ -515,95 +479,6 @@ bool is_refusal_of_folder(const std::error_code& error)
     return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
 }
 
-// The name of the user, or its number where it has none.
-std::string user_name(uid_t user)
-{
-    std::array<char, 4096> buffer = {};
-    struct passwd entry = {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    {
-        return found->pw_name;
-    }
-    return fmt::format("user {}", user);
-}
-
-// The path as one word of a shell command.
-std::string shell_word(const std::filesystem::path& path)
-{
-    const std::string& text = path.native();
-    const auto is_plain = [](char c)
-    { return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::string_view("/._-+:@%,=").contains(c); };
-    if (!text.empty() && std::all_of(text.begin(), text.end(), is_plain))
-    {
-        return text;
-    }
-    std::string quoted = "'";
-    for (const char c : text)
-    {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// What the user may do with the copy of the file's text from before.
-std::string next_steps(const std::filesystem::path& copy, const std::filesystem::path& file)
-{
-    return fmt::format(
-        "to put that text back: cp {0} {1} && rm {0}; to keep the file as it is: rm {0}",
-        shell_word(copy),
-        shell_word(file)
-    );
-}
-
-// What the step that failed was doing.
-std::string_view doing(Step step)
-{
-    switch (step)
-    {
-    case Step::None:
-        break;
-    case Step::Mark:
-        return "marking it as being rewritten";
-    case Step::Reserve:
-        return "reserving room for the new text";
-    case Step::Write:
-        return "writing the new text";
-    case Step::Cut:
-        return "cutting it to the new length";
-    case Step::Flush:
-        return "flushing it to disk";
-    case Step::ReadBack:
-        return "reading it back";
-    }
-    return "";
-}
-
-// What the system said, with the step that failed.
-std::string replacing_failed(const ReplaceError& error)
-{
-    if (error.error.category() != std::system_category())
-    {
-        return error.error.message();
-    }
-    if (!error.refusing_folder.empty())
-    {
-        return fmt::format(
-            "cannot replace it: its folder {} refused ({})", error.refusing_folder.string(), error.error.message()
-        );
-    }
-    if (error.step == Step::Mark && error.error == std::errc::not_supported)
-    {
-        return "cannot replace it: its file system keeps no extended attributes, in which a rewrite in place marks the "
-               "file; left as is (a file whose folder takes a new file is replaced without a mark)";
-    }
-    if (error.step != Step::None)
-    {
-        return fmt::format("cannot replace it: {} failed ({})", doing(error.step), error.error.message());
-    }
-    return fmt::format("cannot replace it: {}", error.error.message());
-}
-
 // Looks up the regular file at `path`, open as `fd` where it could be opened for reading, else only by its name (which
 // shows no mark).
 Lookup look_up_at(const std::filesystem::path& path, int fd)
@@ -684,12 +559,6 @@ std::expected<Stamp, ReplaceError> replace(
 
 } // namespace
 
-std::error_code make_error_code(Refusal refusal)
-{
-    static const RefusalCategory category;
-    return {static_cast<int>(refusal), category};
-}
-
 std::expected<Snapshot, std::error_code> read_file(const std::filesystem::path& path)
 {
     // A script is read whatever its size.
@@ -710,59 +579,6 @@ std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& pa
         return std::unexpected(last_error());
     }
     return stamp_of(status);
-}
-
-std::string ReplaceError::message() const
-{
-    switch (copy)
-    {
-    case Copy::None:
-        return step == Step::None || step == Step::Mark
-                   ? replacing_failed(*this)
-                   : fmt::format("{}; it holds its text from before again; left as is", replacing_failed(*this));
-    case Copy::Left:
-        if (copy_owner)
-        {
-            const std::string owner = user_name(*copy_owner);
-            return fmt::format(
-                "a rewrite in place of it by {0} did not end, so it may hold part of its text from before and part "
-                "of the new one; its text from before is in {1}, which only {0} may put back or remove; left as is "
-                "until a run of {0}'s finds that copy gone",
-                owner,
-                copy_path.string()
-            );
-        }
-        return fmt::format(
-            "a rewrite in place of it did not end, so it may hold part of its text from before and part of the new "
-            "one; its text from before is in {}; left as is until that copy is gone ({})",
-            copy_path.string(),
-            next_steps(copy_path, file)
-        );
-    case Copy::NotWritten:
-        return fmt::format(
-            "cannot keep a recovery copy {}; left as is (XDG_CACHE_HOME or TMPDIR can name a folder of your own for "
-            "them)",
-            tried.text()
-        );
-    case Copy::Kept:
-        return fmt::format(
-            "{}; {}its text from before is in {} ({})",
-            replacing_failed(*this),
-            step == Step::None ? "" : "it may hold part of its text from before and part of the new one; ",
-            copy_path.string(),
-            next_steps(copy_path, file)
-        );
-    case Copy::Blocked:
-        return fmt::format(
-            "{0} lies where its recovery copy would and is not taken for one ({1}), so a rewrite in place of it may "
-            "not have ended; left as is until that entry is gone (once any text from before it holds is back in the "
-            "file: rm {2})",
-            copy_path.string(),
-            error.message(),
-            shell_word(copy_path)
-        );
-    }
-    return error.message();
 }
 
 Held hold_for_rewrite(const std::filesystem::path& path)
