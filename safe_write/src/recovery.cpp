@@ -5,7 +5,9 @@
 #include "safe_write/temporary_file.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <map>
@@ -108,111 +110,212 @@ std::error_code distrust_of_folder(const struct stat& status)
     return {};
 }
 
-// The folder `path`, open as `parent`, followed by `name` with no link followed, and checked by `distrust`.
-std::expected<Descriptor, PassedOver> open_checked(
-    int parent,
-    const std::filesystem::path& path,
-    const char* name,
-    int flags,
-    std::error_code (*distrust)(const struct stat&)
+// A folder open for lookups only, with the path it was reached by, through no symbolic link.
+struct Reached
+{
+    Descriptor folder;
+    std::filesystem::path path;
+};
+
+// Whether missing folders on the way are made.
+enum class Missing
+{
+    Fail,
+    Make,
+};
+
+// The entry `name` of the folder `above`, a folder itself (a link is not followed), checked by `distrust`; made first
+// when it is missing and `missing` says so.
+std::expected<Reached, PassedOver> open_checked(
+    const Reached& above, const std::string& name, Missing missing, std::error_code (*distrust)(const struct stat&)
 )
 {
-    Descriptor opened(::openat(parent, name, flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::filesystem::path path = above.path / name;
+    Descriptor opened(::openat(above.folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.get() < 0 && errno == ENOENT && missing == Missing::Make)
+    {
+        if (::mkdirat(above.folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            return std::unexpected(PassedOver{std::move(path), true, last_error()});
+        }
+        opened = Descriptor(::openat(above.folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
     struct stat status = {};
     if (opened.get() < 0)
     {
         // A link fails as no folder.
         const std::error_code error = last_error();
-        if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+        if (::fstatat(above.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
         {
-            return std::unexpected(PassedOver{path, true, make_error_code(Distrust::SymbolicLink)});
+            return std::unexpected(PassedOver{std::move(path), true, make_error_code(Distrust::SymbolicLink)});
         }
-        return std::unexpected(PassedOver{path, true, error});
+        return std::unexpected(PassedOver{std::move(path), true, error});
     }
     if (::fstat(opened.get(), &status) != 0)
     {
-        return std::unexpected(PassedOver{path, true, last_error()});
+        return std::unexpected(PassedOver{std::move(path), true, last_error()});
     }
     if (const std::error_code error = distrust(status))
     {
-        return std::unexpected(PassedOver{path, true, error});
+        return std::unexpected(PassedOver{std::move(path), true, error});
     }
-    return opened;
+    return Reached{std::move(opened), std::move(path)};
 }
 
-// The folder `path`, reached from the root through folders that only this user or root may change.
-std::expected<Descriptor, PassedOver> open_above(const std::filesystem::path& path)
+// The root folder, checked as any folder above a folder of copies.
+std::expected<Reached, PassedOver> open_root()
 {
-    std::filesystem::path reached = "/";
-    std::expected<Descriptor, PassedOver> opened = open_checked(AT_FDCWD, reached, "/", O_PATH, distrust_above);
+    Descriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status = {};
+    if (root.get() < 0 || ::fstat(root.get(), &status) != 0)
+    {
+        return std::unexpected(PassedOver{"/", true, last_error()});
+    }
+    if (const std::error_code error = distrust_above(status))
+    {
+        return std::unexpected(PassedOver{"/", true, error});
+    }
+    return Reached{std::move(root), "/"};
+}
+
+// Where the link `name` in the folder `above` leads, if this user or root made it: only its owner may change where a
+// link leads, or in a sticky folder, remove it.
+std::expected<std::filesystem::path, PassedOver> read_own_link(const Reached& above, const std::string& name)
+{
+    std::filesystem::path path = above.path / name;
+    struct stat status = {};
+    if (::fstatat(above.folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        return std::unexpected(PassedOver{std::move(path), true, last_error()});
+    }
+    if (status.st_uid != ::geteuid() && status.st_uid != 0)
+    {
+        return std::unexpected(PassedOver{std::move(path), true, make_error_code(Distrust::OtherOwner)});
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = ::readlinkat(above.folder.get(), name.c_str(), target.data(), target.size());
+    if (size < 0)
+    {
+        return std::unexpected(PassedOver{std::move(path), true, last_error()});
+    }
+    // A target that fills the buffer may have been cut short.
+    if (static_cast<std::size_t>(size) == target.size())
+    {
+        return std::unexpected(PassedOver{std::move(path), true, std::make_error_code(std::errc::filename_too_long)});
+    }
+    target.resize(static_cast<std::size_t>(size));
+    return std::filesystem::path(target);
+}
+
+// The folder `path`, reached from the root through folders that only this user or root may change and links that only
+// they made, which are followed; missing folders are made where `missing` says so, below folders already trusted.
+std::expected<Reached, PassedOver> open_above(const std::filesystem::path& path, Missing missing)
+{
+    // As many links as the system follows on one path.
+    constexpr int max_links = 40;
+    std::expected<Reached, PassedOver> reached = open_root();
+    std::deque<std::string> rest;
     for (const std::filesystem::path& part : path.relative_path())
     {
-        if (!opened)
-        {
-            break;
-        }
-        if (!part.empty())
-        {
-            reached /= part;
-            opened = open_checked(opened->get(), reached, part.c_str(), O_PATH, distrust_above);
-        }
+        rest.push_back(part.string());
     }
-    return opened;
-}
-
-// The folder above a folder of copies, reached from the root through folders that only this user or root may change
-// (where a link lies on the way, those it leads through).
-std::expected<Descriptor, PassedOver> open_trusted_above(const std::filesystem::path& folder)
-{
-    std::expected<Descriptor, PassedOver> above = open_above(folder.parent_path());
-    if (!above && above.error().error == Distrust::SymbolicLink)
+    for (int links = 0; reached && !rest.empty();)
     {
-        std::error_code error;
-        const std::filesystem::path resolved = std::filesystem::canonical(folder.parent_path(), error);
-        if (error)
+        const std::string part = std::move(rest.front());
+        rest.pop_front();
+        if (part.empty() || part == ".")
         {
-            return std::unexpected(PassedOver{folder, true, error});
+            continue;
         }
-        above = open_above(resolved);
+        if (part == "..")
+        {
+            // The path goes back up the way it came, to a folder checked already.
+            std::expected<Reached, PassedOver> up = open_checked(*reached, part, Missing::Fail, distrust_above);
+            if (up)
+            {
+                up->path = reached->path.parent_path();
+            }
+            reached = std::move(up);
+            continue;
+        }
+        std::expected<Reached, PassedOver> next = open_checked(*reached, part, missing, distrust_above);
+        if (next || next.error().error != Distrust::SymbolicLink)
+        {
+            reached = std::move(next);
+            continue;
+        }
+        std::expected<std::filesystem::path, PassedOver> target = read_own_link(*reached, part);
+        if (!target)
+        {
+            return std::unexpected(std::move(target.error()));
+        }
+        if (++links > max_links)
+        {
+            return std::unexpected(PassedOver{
+                reached->path / part, true, std::make_error_code(std::errc::too_many_symbolic_link_levels)});
+        }
+        std::vector<std::string> parts;
+        for (const std::filesystem::path& target_part : target->relative_path())
+        {
+            parts.push_back(target_part.string());
+        }
+        rest.insert(rest.begin(), parts.begin(), parts.end());
+        if (target->is_absolute())
+        {
+            reached = open_root();
+        }
     }
-    // Only a folder that is not trusted is named itself; a missing one fails as the folder of copies.
-    if (!above && above.error().error.category() != make_error_code(Distrust::SymbolicLink).category())
-    {
-        above.error().path = folder;
-    }
-    return above;
+    return reached;
 }
 
 // The trusted folder above a folder of copies, open for the rest of the run once found: nobody else can change it.
-std::expected<int, PassedOver> trusted_above(const std::filesystem::path& folder)
+std::expected<const Reached*, PassedOver> trusted_above(const std::filesystem::path& folder, Missing missing)
 {
     static std::mutex mutex;
     // Trusted by the user that looked.
-    static std::map<std::pair<uid_t, std::filesystem::path>, Descriptor> found;
+    static std::map<std::pair<uid_t, std::filesystem::path>, Reached> found;
     const std::lock_guard lock(mutex);
     const std::pair<uid_t, std::filesystem::path> key(::geteuid(), folder);
     if (const auto known = found.find(key); known != found.end())
     {
-        return known->second.get();
+        return &known->second;
     }
-    std::expected<Descriptor, PassedOver> above = open_trusted_above(folder);
+    std::expected<Reached, PassedOver> above = open_above(folder.parent_path(), missing);
     if (!above)
     {
         return std::unexpected(std::move(above.error()));
     }
-    return found.emplace(key, std::move(*above)).first->second.get();
+    return &found.emplace(key, std::move(*above)).first->second;
 }
 
-// Opens a folder of copies that only this user can have made and may change, below trusted folders; a failure of the
-// not-found kind, naming the folder, when it does not exist.
-std::expected<Descriptor, PassedOver> open_folder(const std::filesystem::path& folder)
+// A folder of copies, open for reading and writing in it through `folder`, with its path through no link.
+struct Folder
 {
-    const std::expected<int, PassedOver> above = trusted_above(folder);
-    if (!above)
+    Descriptor folder;
+    std::filesystem::path path;
+};
+
+// Opens a folder of copies that only this user can have made and may change, below trusted folders; a failure of the
+// not-found kind when it or a folder above it does not exist and is not to be made. A failure names the folder of
+// copies, with what on the way to it was refused.
+std::expected<Folder, PassedOver> open_folder(const std::filesystem::path& folder, Missing missing)
+{
+    const std::expected<const Reached*, PassedOver> above = trusted_above(folder, missing);
+    std::expected<Reached, PassedOver> opened =
+        above ? open_checked(**above, folder.filename().string(), missing, distrust_of_folder)
+              : std::expected<Reached, PassedOver>(std::unexpect, above.error());
+    if (!opened)
     {
-        return std::unexpected(above.error());
+        opened.error().leads_to = folder;
+        return std::unexpected(std::move(opened.error()));
     }
-    return open_checked(*above, folder, folder.filename().c_str(), O_RDONLY, distrust_of_folder);
+    // Open for lookups only, it could not be synced; checked first, it cannot fail as not readable when it is not ours.
+    Descriptor readable(::openat(opened->folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.get() < 0)
+    {
+        return std::unexpected(PassedOver{opened->path, true, last_error(), folder});
+    }
+    return Folder{std::move(readable), std::move(opened->path)};
 }
 
 // Whether the entry `name` of the folder is a copy this user made: none when it does not exist.
@@ -248,16 +351,6 @@ std::expected<bool, std::error_code> is_own_copy(int folder, const std::string& 
     return true;
 }
 
-// Makes the folder and those above it that are missing.
-void make_folders(const std::filesystem::path& folder)
-{
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT && folder.has_relative_path())
-    {
-        make_folders(folder.parent_path());
-        ::mkdir(folder.c_str(), 0700);
-    }
-}
-
 // The name of the record beside the copy named `copy`.
 std::string record_of(const std::string& copy)
 {
@@ -288,11 +381,10 @@ std::expected<void, std::error_code> write_record(
     return {};
 }
 
-// Writes the copy into its folder, open as `folder`, so that the copy appears whole or not at all.
-std::expected<void, std::error_code> write_copy(int folder, const std::filesystem::path& copy, std::string_view text)
+// Writes the copy named `name` into its folder, open as `folder`, so that the copy appears whole or not at all.
+std::expected<void, std::error_code> write_copy(int folder, const std::string& name, std::string_view text)
 {
-    std::expected<temporary_file::TemporaryFile, std::error_code> file =
-        temporary_file::TemporaryFile::create(copy.parent_path());
+    std::expected<temporary_file::TemporaryFile, std::error_code> file = temporary_file::TemporaryFile::create(folder);
     if (!file)
     {
         return std::unexpected(file.error());
@@ -305,7 +397,7 @@ std::expected<void, std::error_code> write_copy(int folder, const std::filesyste
     {
         return std::unexpected(last_error());
     }
-    if (std::expected<void, std::error_code> published = file->publish(copy); !published)
+    if (std::expected<void, std::error_code> published = file->publish(name); !published)
     {
         return published;
     }
@@ -340,7 +432,15 @@ std::string Failure::text() const
     std::string text;
     for (const PassedOver& folder : tried)
     {
-        text += fmt::format("{}in {} ({})", text.empty() ? "" : " or ", folder.path.string(), folder.error.message());
+        const std::string why = folder.leads_to.empty() || folder.leads_to == folder.path
+                                    ? folder.error.message()
+                                    : fmt::format("{}: {}", folder.path.string(), folder.error.message());
+        text += fmt::format(
+            "{}in {} ({})",
+            text.empty() ? "" : " or ",
+            (folder.leads_to.empty() ? folder.path : folder.leads_to).string(),
+            why
+        );
     }
     return text;
 }
@@ -349,7 +449,7 @@ Search find(const FileId& file)
 {
     Search search;
     const std::string name = file.name();
-    for (std::filesystem::path& folder : folders())
+    for (const std::filesystem::path& folder : folders())
     {
         // Most runs find no folder of copies, and need not walk the way to one.
         struct stat status = {};
@@ -357,7 +457,7 @@ Search find(const FileId& file)
         {
             continue;
         }
-        std::expected<Descriptor, PassedOver> opened = open_folder(folder);
+        std::expected<Folder, PassedOver> opened = open_folder(folder, Missing::Fail);
         if (!opened)
         {
             if (opened.error().error != std::errc::no_such_file_or_directory)
@@ -366,8 +466,8 @@ Search find(const FileId& file)
             }
             continue;
         }
-        std::filesystem::path copy = folder / name;
-        const std::expected<bool, std::error_code> own = is_own_copy(opened->get(), name);
+        std::filesystem::path copy = opened->path / name;
+        const std::expected<bool, std::error_code> own = is_own_copy(opened->folder.get(), name);
         if (!own)
         {
             search.blocking = PassedOver{std::move(copy), false, own.error()};
@@ -388,34 +488,39 @@ std::expected<std::filesystem::path, Failure> keep(
 {
     const std::string name = file.name();
     Failure failure;
-    for (std::filesystem::path& folder : folders())
+    for (const std::filesystem::path& folder : folders())
     {
-        make_folders(folder);
-        std::expected<Descriptor, PassedOver> opened = open_folder(folder);
+        std::expected<Folder, PassedOver> opened = open_folder(folder, Missing::Make);
         if (!opened)
         {
             failure.tried.push_back(std::move(opened.error()));
             continue;
         }
-        std::filesystem::path copy = folder / name;
-        std::expected<void, std::error_code> kept = write_record(opened->get(), name, origin);
+        std::expected<void, std::error_code> kept = write_record(opened->folder.get(), name, origin);
         if (kept)
         {
-            kept = write_copy(opened->get(), copy, text);
+            kept = write_copy(opened->folder.get(), name, text);
         }
         if (kept)
         {
-            return copy;
+            return opened->path / name;
         }
-        failure.tried.push_back({std::move(folder), true, kept.error()});
+        ::unlinkat(opened->folder.get(), record_of(name).c_str(), 0);
+        failure.tried.push_back({std::move(opened->path), true, kept.error()});
     }
     return std::unexpected(std::move(failure));
 }
 
 void remove(const std::filesystem::path& copy)
 {
-    ::unlink(copy.c_str());
-    ::unlink(record_of(copy.native()).c_str());
+    const std::expected<Folder, PassedOver> opened = open_folder(copy.parent_path(), Missing::Fail);
+    if (!opened)
+    {
+        return;
+    }
+    const std::string name = copy.filename().string();
+    ::unlinkat(opened->folder.get(), name.c_str(), 0);
+    ::unlinkat(opened->folder.get(), record_of(name).c_str(), 0);
 }
 
 } // namespace safe_write::recovery

@@ -19,6 +19,9 @@ using regular_file::last_error;
 
 constexpr std::string_view name_prefix = ".tarnwick-";
 
+// How often a name that is taken is tried again with another.
+constexpr int max_attempts = 100;
+
 // An unnamed file is named through its entry in /proc, which some sandboxes lack.
 bool can_name_unnamed_files()
 {
@@ -52,7 +55,7 @@ std::string random_suffix()
 
 } // namespace
 
-TemporaryFile::TemporaryFile(Descriptor file, std::filesystem::path folder, std::string name)
+TemporaryFile::TemporaryFile(Descriptor file, Descriptor folder, std::string name)
     : file_(std::move(file))
     , folder_(std::move(folder))
     , name_(std::move(name))
@@ -71,18 +74,33 @@ TemporaryFile::~TemporaryFile()
 {
     if (!name_.empty())
     {
-        ::unlink(name_.c_str());
+        ::unlinkat(folder_.get(), name_.c_str(), 0);
     }
 }
 
 std::expected<TemporaryFile, std::error_code> TemporaryFile::create(const std::filesystem::path& folder)
 {
+    const Descriptor opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() < 0)
+    {
+        return std::unexpected(last_error());
+    }
+    return create(opened.get());
+}
+
+std::expected<TemporaryFile, std::error_code> TemporaryFile::create(int folder)
+{
+    Descriptor held(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (held.get() < 0)
+    {
+        return std::unexpected(last_error());
+    }
     if (can_name_unnamed_files())
     {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0)
         {
-            return TemporaryFile(Descriptor(fd), folder, {});
+            return TemporaryFile(Descriptor(fd), std::move(held), {});
         }
         // The file system (or an old kernel) has no unnamed files.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -90,13 +108,19 @@ std::expected<TemporaryFile, std::error_code> TemporaryFile::create(const std::f
             return std::unexpected(last_error());
         }
     }
-    std::string name = (folder / fmt::format("{}XXXXXX", name_prefix)).native();
-    Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
-    if (file.get() < 0)
+    for (int attempt = 0;; ++attempt)
     {
-        return std::unexpected(last_error());
+        std::string name = fmt::format("{}{}", name_prefix, random_suffix());
+        const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            return TemporaryFile(Descriptor(fd), std::move(held), std::move(name));
+        }
+        if (errno != EEXIST || attempt == max_attempts)
+        {
+            return std::unexpected(last_error());
+        }
     }
-    return TemporaryFile(std::move(file), folder, std::move(name));
 }
 
 std::expected<void, std::error_code> TemporaryFile::name()
@@ -105,12 +129,12 @@ std::expected<void, std::error_code> TemporaryFile::name()
     const std::string entry = fmt::format("/proc/self/fd/{}", file_.get());
     for (int attempt = 0; name_.empty(); ++attempt)
     {
-        std::string name = (folder_ / fmt::format("{}{}", name_prefix, random_suffix())).native();
-        if (::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        std::string name = fmt::format("{}{}", name_prefix, random_suffix());
+        if (::linkat(AT_FDCWD, entry.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         {
             name_ = std::move(name);
         }
-        else if (errno != EEXIST || attempt == 100)
+        else if (errno != EEXIST || attempt == max_attempts)
         {
             return std::unexpected(last_error());
         }
@@ -124,7 +148,7 @@ std::expected<void, std::error_code> TemporaryFile::publish(const std::filesyste
     {
         return named;
     }
-    if (::rename(name_.c_str(), target.c_str()) != 0)
+    if (::renameat(folder_.get(), name_.c_str(), folder_.get(), target.filename().c_str()) != 0)
     {
         return std::unexpected(last_error());
     }

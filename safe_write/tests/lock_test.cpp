@@ -25,7 +25,7 @@ bool lock_records(int fd, short type, off_t start, off_t length)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-TEST(Lock, IsRefusedWhileAnotherHoldsOneThatExcludesIt)
+TEST(Lock, IsRefusedOnlyWhereAnotherOpeningHoldsOneThatExcludesIt)
 {
     struct Case
     {
@@ -60,6 +60,11 @@ TEST(Lock, IsRefusedWhileAnotherHoldsOneThatExcludesIt)
                 << (kind == LockKind::Shared ? "shared" : "exclusive");
         }
     }
+}
+
+TEST(Lock, FailsOnWhatIsNoOpenFile)
+{
+    EXPECT_EQ(safe_write::try_lock(-1, LockKind::Shared).error(), std::errc::bad_file_descriptor);
 }
 
 TEST(Lock, AnOpenRefusedForALeaseIsAHeldLock)

@@ -32,7 +32,7 @@ std::vector<std::string> names_in(const fs::path& dir)
 
 using safe_write::Refusal;
 
-TEST(FileIo, ReadsWholeFilesAndReportsFailures)
+TEST(ReadFile, ReadsWholeFilesAndReportsFailures)
 {
     tarnwick_testing::TempFolder dir;
     std::string content(200000, 'x');
@@ -47,7 +47,7 @@ TEST(FileIo, ReadsWholeFilesAndReportsFailures)
     EXPECT_EQ(safe_write::read_file(dir.path()).error(), std::errc::is_a_directory);
 }
 
-TEST(FileIo, RefusesToReadWhatIsNoRegularFile)
+TEST(ReadFile, RefusesToReadWhatIsNoRegularFile)
 {
     tarnwick_testing::TempFolder dir;
     // Opening a socket for reading fails, and reading a device may never end.
@@ -79,7 +79,7 @@ std::expected<safe_write::Stamp, safe_write::ReplaceError> replace(const fs::pat
     return safe_write::replace_file(file, read->stamp, read->text, content);
 }
 
-TEST(FileIo, ReplacesContentKeepingPermissions)
+TEST(ReplaceFile, ReplacesContentKeepingPermissions)
 {
     tarnwick_testing::TempFolder dir;
     fs::path file = dir.write("a.nut", "old content that is longer\n");
@@ -92,7 +92,7 @@ TEST(FileIo, ReplacesContentKeepingPermissions)
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
 }
 
-TEST(FileIo, WritesThroughALinkAndKeepsTheLink)
+TEST(ReplaceFile, WritesThroughALinkAndKeepsTheLink)
 {
     tarnwick_testing::TempFolder dir;
     fs::path target = dir.write("real/a.nut", "old\n");
@@ -105,7 +105,7 @@ TEST(FileIo, WritesThroughALinkAndKeepsTheLink)
     EXPECT_EQ(names_in(dir.path() / "links"), std::vector<std::string>{"a.nut"});
 }
 
-TEST(FileIo, MissingFileIsAnError)
+TEST(ReplaceFile, MissingFileIsAnError)
 {
     tarnwick_testing::TempFolder dir;
     EXPECT_EQ(
@@ -148,7 +148,7 @@ std::string replace_unprivileged(
     );
 }
 
-TEST(FileIo, ReadOnlyFileIsLeftAlone)
+TEST(ReplaceFile, ReadOnlyFileIsLeftAlone)
 {
     tarnwick_testing::TempFolder dir;
     fs::path file = dir.write("a.nut", "old\n");
@@ -158,7 +158,7 @@ TEST(FileIo, ReadOnlyFileIsLeftAlone)
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.nut"});
 }
 
-TEST(FileIo, ReadOnlyFolderRewritesAWritableFileInPlace)
+TEST(ReplaceFile, ReadOnlyFolderRewritesAWritableFileInPlace)
 {
     const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
@@ -194,7 +194,7 @@ TEST(FileIo, ReadOnlyFolderRewritesAWritableFileInPlace)
     }
 }
 
-TEST(FileIo, FileChangedSinceReadingIsLeftAsItIs)
+TEST(ReplaceFile, FileChangedSinceReadingIsLeftAsItIs)
 {
     struct Change
     {

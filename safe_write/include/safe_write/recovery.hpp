@@ -20,8 +20,9 @@ namespace safe_write::recovery
 // identity (`FileId::name`), which a rewrite in place keeps, so it is found through any path or link to the file and
 // never for a later file that takes its inode number. Only what this user alone could have made is trusted: a folder
 // that is no symbolic link, is owned by the effective user and that nobody else may write to, below folders owned by
-// that user or by root that nobody else may write to unless they are sticky; and in it a regular file owned by that
-// user with a single link.
+// that user or by root that nobody else may write to unless they are sticky, reached through symbolic links that only
+// that user or root made; and in it a regular file owned by that user with a single link. Any other entry under a
+// copy's name tells as much as a copy: only that user or root could have put it there.
 
 // Why a folder or an entry is not trusted; the messages follow "path: ".
 enum class Distrust
@@ -39,9 +40,11 @@ std::error_code make_error_code(Distrust distrust);
 struct PassedOver
 {
     std::filesystem::path path;
-    // A folder of copies or one above it, else an entry in a folder of copies.
+    // A folder of copies or a folder or link on the way to one, else an entry in a folder of copies.
     bool is_folder = false;
     std::error_code error;
+    // The folder of copies that `path` is or lies on the way to, where one was tried.
+    std::filesystem::path leads_to = {};
 
     // "PATH: not used for recovery copies: WHY" or "PATH: not taken for a recovery copy: WHY".
     std::string text() const;
@@ -67,7 +70,7 @@ struct Failure
 {
     std::vector<PassedOver> tried;
 
-    // "in FOLDER (WHY) or in FOLDER (WHY)".
+    // "in FOLDER (WHY) or in FOLDER (PATH: WHY)", naming what on the way to a folder was refused.
     std::string text() const;
 };
 

@@ -12,12 +12,16 @@ namespace safe_write::temporary_file
 
 // A new file in a folder, filled before it takes the name of the file it replaces. Where the file system allows, it
 // has no name until then, so a run killed before that leaves nothing behind; elsewhere it is a ".tarnwick-XXXXXX"
-// file, removed when this goes unless it was published.
+// file, removed when this goes unless it was published. The folder is held open from the start: every name is made
+// in the folder first opened, whatever later happens to its path.
 class TemporaryFile
 {
 public:
     // A file of mode 0600 in `folder`.
     static std::expected<TemporaryFile, std::error_code> create(const std::filesystem::path& folder);
+
+    // A file of mode 0600 in the folder open as `folder`.
+    static std::expected<TemporaryFile, std::error_code> create(int folder);
 
     TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile(const TemporaryFile&) = delete;
@@ -34,15 +38,15 @@ public:
     // Gives the file a free name in its folder, if it has none yet.
     std::expected<void, std::error_code> name();
 
-    // Names the file and renames it over `target`, in the same folder.
+    // Names the file and renames it over the entry of its folder named as `target` is.
     std::expected<void, std::error_code> publish(const std::filesystem::path& target);
 
 private:
-    TemporaryFile(regular_file::Descriptor file, std::filesystem::path folder, std::string name);
+    TemporaryFile(regular_file::Descriptor file, regular_file::Descriptor folder, std::string name);
 
     regular_file::Descriptor file_;
-    std::filesystem::path folder_;
-    // Empty while the file has no name.
+    regular_file::Descriptor folder_;
+    // The file's name in its folder; empty while it has none.
     std::string name_;
 };
 
