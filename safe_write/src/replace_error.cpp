@@ -123,11 +123,6 @@ std::string replacing_failed(const ReplaceError& error)
             "cannot replace it: its folder {} refused ({})", error.refusing_folder.string(), error.error.message()
         );
     }
-    if (error.step == Step::Mark && error.error == std::errc::not_supported)
-    {
-        return "cannot replace it: its file system keeps no extended attributes, in which a rewrite in place marks the "
-               "file; left as is (a file whose folder takes a new file is replaced without a mark)";
-    }
     if (error.step != Step::None)
     {
         return fmt::format("cannot replace it: {} failed ({})", doing(error.step), error.error.message());
@@ -148,9 +143,18 @@ std::string ReplaceError::message() const
     switch (copy)
     {
     case Copy::None:
-        return step == Step::None || step == Step::Mark
-                   ? replacing_failed(*this)
-                   : fmt::format("{}; it holds its text from before again; left as is", replacing_failed(*this));
+        if (step == Step::None)
+        {
+            return replacing_failed(*this);
+        }
+        if (step == Step::Mark)
+        {
+            return error == std::errc::not_supported
+                       ? "cannot replace it: its file system keeps no extended attributes, in which a rewrite in place "
+                         "marks the file; left as is (a file whose folder takes a new file is replaced without a mark)"
+                       : fmt::format("{}; left as is", replacing_failed(*this));
+        }
+        return fmt::format("{}; it holds its text from before again; left as is", replacing_failed(*this));
     case Copy::Left:
         if (copy_owner)
         {
