@@ -284,15 +284,10 @@ Lookup look_up(int fd)
 
 // The status of the file open as `fd`, checked under a shared lock so that no rewrite in place of it is in the middle:
 // refused when another program holds a lock on it, it no longer has the stamp `read`, or a rewrite in place of it did
-// not end.
+// not end. A file on a file system without locks is checked all the same, as it was read.
 std::expected<struct stat, ReplaceError> check_for_replacing(int fd, const Stamp& read)
 {
-    const std::expected<bool, std::error_code> locked = try_lock(fd, LockKind::Shared);
-    if (!locked)
-    {
-        return failure(locked.error());
-    }
-    if (!*locked)
+    if (const std::expected<bool, std::error_code> locked = try_lock(fd, LockKind::Shared); locked && !*locked)
     {
         return failure(make_error_code(Refusal::Locked));
     }
