@@ -5,13 +5,13 @@
 #include "safe_write/descriptor.hpp"
 #include "safe_write/file_id.hpp"
 #include "safe_write/lock.hpp"
+#include "safe_write/mark.hpp"
 #include "safe_write/recovery.hpp"
 #include "safe_write/temporary_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -26,34 +26,12 @@ namespace
 using regular_file::Descriptor;
 using regular_file::last_error;
 
-class RefusalCategory final : public std::error_category
+// Why an open that does not wait failed: a lease another program holds is a lock.
+std::error_code opening_error()
 {
-public:
-    const char* name() const noexcept override
-    {
-        return "safe_write::Refusal";
-    }
-
-    std::string message(int value) const override
-    {
-        switch (static_cast<Refusal>(value))
-        {
-        case Refusal::NotRegularFile:
-            return "is not a regular file";
-        case Refusal::ChangedSinceRead:
-            return "changed while being formatted; left as is";
-        case Refusal::RecoveryCopyLeft:
-            return "a rewrite in place of it did not end";
-        case Refusal::ChangedWhileRewritten:
-            return "changed while being rewritten";
-        case Refusal::Locked:
-            return "locked by another program; left as is";
-        case Refusal::NoIdentity:
-            return "cannot keep a recovery copy: its file system cannot tell it from a later file; left as is";
-        }
-        return "unknown refusal";
-    }
-};
+    const std::error_code error = last_error();
+    return is_held_open(error) ? make_error_code(Refusal::Locked) : error;
+}
 
 Stamp stamp_of(const struct stat& status)
 {
@@ -119,7 +97,7 @@ std::expected<void, std::error_code> require_unchanged(
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
     {
-        return std::unexpected(last_error());
+        return std::unexpected(opening_error());
     }
     return require_same(file.get(), read, original);
 }
@@ -152,6 +130,18 @@ std::expected<Stamp, std::error_code> sync(int fd)
     return stamp_of(status);
 }
 
+// A step of a rewrite in place that failed, and why.
+struct StepFailure
+{
+    Step step = Step::None;
+    std::error_code error;
+};
+
+std::unexpected<StepFailure> step_failed(Step step, std::error_code error = last_error())
+{
+    return std::unexpected(StepFailure{step, error});
+}
+
 // Writes the temporary file's content, attributes and data to disk.
 std::expected<Stamp, std::error_code> fill(int temporary, std::string_view content, const struct stat& original)
 {
@@ -173,7 +163,7 @@ std::expected<Stamp, std::error_code> fill(int temporary, std::string_view conte
 
 // Makes room for `size` bytes in the file before any of its bytes change. Where the file system cannot reserve
 // space, the overwriting still grows the file before it changes the old bytes.
-std::expected<void, std::error_code> reserve(int fd, off_t old_size, std::size_t size)
+std::expected<void, StepFailure> reserve(int fd, off_t old_size, std::size_t size)
 {
     const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
     if (error == 0 || error == EOPNOTSUPP || error == EINVAL)
@@ -184,91 +174,191 @@ std::expected<void, std::error_code> reserve(int fd, off_t old_size, std::size_t
     struct stat status = {};
     if (::fstat(fd, &status) == 0 && status.st_size != old_size && ::ftruncate(fd, old_size) != 0)
     {
-        return std::unexpected(last_error());
+        return step_failed(Step::Cut);
     }
-    return std::unexpected(std::error_code(error, std::system_category()));
+    return step_failed(Step::Reserve, std::error_code(error, std::system_category()));
 }
 
 // Writes `text` over the file, which was `old_size` bytes long before room was made for the text: first the part beyond
 // them, so that no old byte changes before the file has grown, then the rest; then cuts the file to the text's length
 // and flushes it to disk. The two writes cover the whole text whatever size the file has meanwhile.
-std::expected<Stamp, std::error_code> overwrite(int fd, std::string_view text, std::size_t old_size)
+std::expected<Stamp, StepFailure> overwrite(int fd, std::string_view text, std::size_t old_size)
 {
     const std::size_t kept = std::min(old_size, text.size());
     if (std::expected<void, std::error_code> written = descriptor::write_all(fd, text.substr(kept), kept); !written)
     {
-        return std::unexpected(written.error());
+        return step_failed(Step::Write, written.error());
     }
     if (std::expected<void, std::error_code> written = descriptor::write_all(fd, text.substr(0, kept), 0); !written)
     {
-        return std::unexpected(written.error());
+        return step_failed(Step::Write, written.error());
     }
     if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
     {
-        return std::unexpected(last_error());
+        return step_failed(Step::Cut);
     }
-    return sync(fd);
-}
-
-// Whether the file holds `text`, read back once it is on disk.
-bool holds_on_disk(int fd, std::string_view text)
-{
-    const std::expected<bool, std::error_code> holds = descriptor::holds(fd, text);
-    return holds && *holds;
+    std::expected<Stamp, std::error_code> synced = sync(fd);
+    if (!synced)
+    {
+        return step_failed(Step::Flush, synced.error());
+    }
+    return *synced;
 }
 
 // A failure that no recovery copy bears on.
-std::unexpected<ReplaceError> failure(std::error_code error)
+std::unexpected<ReplaceError> failure(std::error_code error, Step step = Step::None)
 {
-    return std::unexpected(ReplaceError{error});
+    return std::unexpected(ReplaceError{.error = error, .step = step});
 }
 
-ReplaceError copy_left(std::filesystem::path copy)
+ReplaceError copy_left(std::filesystem::path copy, std::optional<uid_t> owner = std::nullopt)
 {
-    return ReplaceError{make_error_code(Refusal::RecoveryCopyLeft), ReplaceError::Copy::Left, std::move(copy)};
+    return ReplaceError{
+        .error = make_error_code(Refusal::RecoveryCopyLeft),
+        .copy = ReplaceError::Copy::Left,
+        .copy_path = std::move(copy),
+        .copy_owner = owner,
+    };
 }
 
-// The recovery copy that a rewrite which did not end left for the file open as `fd`.
-std::expected<void, ReplaceError> require_no_copy(int fd)
+// The copy stays, and so does the mark that names it.
+std::unexpected<ReplaceError> copy_kept(
+    const std::filesystem::path& copy, std::error_code error, Step step = Step::None
+)
 {
-    const std::expected<FileId, std::error_code> id = identify(fd);
-    if (!id)
+    return std::unexpected(ReplaceError{
+        .error = error, .copy = ReplaceError::Copy::Kept, .copy_path = copy, .step = step});
+}
+
+// Whether a mark names a copy of the file `file`: one copied with its attributes names another's.
+bool is_mark_of(const mark::Mark& mark, const FileId& file)
+{
+    return mark.copy.filename() == file.name();
+}
+
+// Looks for a rewrite in place of the file open as `fd` that did not end: the mark on the file, then the copy in the
+// user's folders. A mark of the user's whose copy is gone (put back, or removed to keep the file) is dropped, and so is
+// one carried over from another file.
+Lookup look_up(int fd, const FileId& file)
+{
+    if (const std::optional<mark::Mark> marked = mark::read(fd))
     {
-        return failure(id.error());
+        if (marked->owner != ::geteuid() && is_mark_of(*marked, file))
+        {
+            return {copy_left(marked->copy, marked->owner)};
+        }
+        struct stat status = {};
+        if (is_mark_of(*marked, file) && (::lstat(marked->copy.c_str(), &status) == 0 || errno != ENOENT))
+        {
+            return {copy_left(marked->copy)};
+        }
+        mark::clear(fd);
     }
-    if (std::optional<std::filesystem::path> copy = recovery::find(*id).copy)
+    recovery::Search search = recovery::find(file);
+    Lookup lookup{.passed_over = std::move(search.passed_over)};
+    if (search.blocking)
     {
-        return std::unexpected(copy_left(std::move(*copy)));
+        lookup.refused = ReplaceError{
+            .error = search.blocking->error,
+            .copy = ReplaceError::Copy::Blocked,
+            .copy_path = std::move(search.blocking->path),
+        };
     }
-    return {};
+    else if (search.copy)
+    {
+        lookup.refused = copy_left(std::move(*search.copy));
+    }
+    return lookup;
 }
 
-// Looks for the recovery copy of the file open as `fd`, if it is open.
-recovery::Search search_for(int fd)
+// Looks up the file open as `fd`, if it is open and tells its identity.
+Lookup look_up(int fd)
 {
     if (fd < 0)
     {
         return {};
     }
     const std::expected<FileId, std::error_code> id = identify(fd);
-    return id ? recovery::find(*id) : recovery::Search{};
+    return id ? look_up(fd, *id) : Lookup{};
 }
 
-// Writes `content` over the file, which holds `original`, once its text is safe in the recovery copy at `copy`. The
-// copy goes once the file holds either text in full on disk, and stays when it may hold anything else: part of each,
-// or a save that landed meanwhile.
-std::expected<Stamp, ReplaceError> overwrite_with_copy(
-    int fd, const std::filesystem::path& copy, std::string_view original, std::string_view content
-)
+// The status of the file open as `fd`, checked under a shared lock so that no rewrite in place of it is in the middle:
+// refused when another program holds a lock on it, it no longer has the stamp `read`, or a rewrite in place of it did
+// not end. A file on a file system without locks is checked all the same, as it was read.
+std::expected<struct stat, ReplaceError> check_for_replacing(int fd, const Stamp& read)
 {
+    if (const std::expected<bool, std::error_code> locked = try_lock(fd, LockKind::Shared); locked && !*locked)
+    {
+        return failure(make_error_code(Refusal::Locked));
+    }
     struct stat status = {};
     if (::fstat(fd, &status) != 0)
     {
         return failure(last_error());
     }
-    const std::expected<void, std::error_code> reserved = reserve(fd, status.st_size, content.size());
-    std::expected<Stamp, std::error_code> written = std::unexpected(std::error_code());
-    if (reserved)
+    if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
+    {
+        return failure(same.error());
+    }
+    const std::expected<FileId, std::error_code> id = identify(fd);
+    if (!id)
+    {
+        return failure(id.error());
+    }
+    if (std::optional<ReplaceError> refused = look_up(fd, *id).refused)
+    {
+        return std::unexpected(std::move(*refused));
+    }
+    return status;
+}
+
+// Whether the path still names the file open as `fd`, which holds `written` as the rewrite left it.
+std::expected<void, std::error_code> require_in_place(int fd, const std::filesystem::path& path, const Stamp& written)
+{
+    struct stat named = {};
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+    {
+        return std::unexpected(last_error());
+    }
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+    {
+        return std::unexpected(make_error_code(Refusal::ReplacedWhileRewritten));
+    }
+    if (stamp_of(opened) != written)
+    {
+        return std::unexpected(make_error_code(Refusal::ChangedWhileRewritten));
+    }
+    return {};
+}
+
+// The copy and the mark go once the rewrite is known to have ended.
+void end_rewrite(int fd, const std::filesystem::path& copy)
+{
+    recovery::remove(copy);
+    mark::clear(fd);
+}
+
+// Writes `content` over the file at `path`, open as `fd`, which holds `original`, once its text is safe in the recovery
+// copy at `copy` and the file is marked. The copy and the mark go once the file holds either text in full on disk and
+// `path` names it, and stay when it may hold anything else: part of each, or a save that landed meanwhile.
+std::expected<Stamp, ReplaceError> overwrite_with_copy(
+    int fd,
+    const std::filesystem::path& path,
+    const std::filesystem::path& copy,
+    std::string_view original,
+    std::string_view content
+)
+{
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
+    {
+        const std::error_code error = last_error();
+        end_rewrite(fd, copy);
+        return failure(error);
+    }
+    std::expected<Stamp, StepFailure> written = step_failed(Step::Reserve, std::error_code());
+    if (std::expected<void, StepFailure> reserved = reserve(fd, status.st_size, content.size()); reserved)
     {
         written = overwrite(fd, content, static_cast<std::size_t>(status.st_size));
     }
@@ -278,39 +368,54 @@ std::expected<Stamp, ReplaceError> overwrite_with_copy(
     }
     if (written)
     {
-        if (!holds_on_disk(fd, content))
+        const std::expected<bool, std::error_code> holds = descriptor::holds(fd, content);
+        if (!holds)
         {
-            return std::unexpected(ReplaceError{
-                make_error_code(Refusal::ChangedWhileRewritten), ReplaceError::Copy::Kept, copy});
+            return copy_kept(copy, holds.error(), Step::ReadBack);
         }
-        recovery::remove(copy);
+        if (!*holds)
+        {
+            return copy_kept(copy, make_error_code(Refusal::ChangedWhileRewritten));
+        }
+        if (std::expected<void, std::error_code> in_place = require_in_place(fd, path, *written); !in_place)
+        {
+            return copy_kept(copy, in_place.error());
+        }
+        end_rewrite(fd, copy);
         return *written;
     }
     // Whether or not the original goes back in full, the first failure is the one to report.
-    if (reserved)
+    if (written.error().step != Step::Reserve)
     {
         overwrite(fd, original, content.size());
     }
-    if (::fsync(fd) == 0 && holds_on_disk(fd, original))
+    if (::fsync(fd) == 0)
     {
-        recovery::remove(copy);
-        return failure(written.error());
+        if (const std::expected<bool, std::error_code> holds = descriptor::holds(fd, original); holds && *holds)
+        {
+            end_rewrite(fd, copy);
+            return failure(written.error().error, written.error().step);
+        }
     }
-    return std::unexpected(ReplaceError{written.error(), ReplaceError::Copy::Kept, copy});
+    return copy_kept(copy, written.error().error, written.error().step);
 }
 
-// Rewrites the file at canonical `target` where it is, for a folder that takes no new file. Another run rewriting
-// the same file holds the lock until its rewrite is on disk and then differs from what this run read. An editor
-// takes no lock: the file is compared with what was read as late as can be, just before its first byte changes, and
-// read back once the new text is on disk.
+// Rewrites the file at `path`, whose canonical path is `target`, where it is, for a folder that takes no new file.
+// Another run rewriting the same file holds the lock until its rewrite is on disk and then differs from what this run
+// read. An editor takes no lock: the file is compared with what was read as late as can be, just before its first byte
+// changes, and read back once the new text is on disk.
 std::expected<Stamp, ReplaceError> rewrite(
-    const std::filesystem::path& target, const Stamp& read, std::string_view original, std::string_view content
+    const std::filesystem::path& path,
+    const std::filesystem::path& target,
+    const Stamp& read,
+    std::string_view original,
+    std::string_view content
 )
 {
-    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    Descriptor file(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
     {
-        return failure(last_error());
+        return failure(opening_error());
     }
     const std::expected<bool, std::error_code> locked = try_lock(file.get(), LockKind::Exclusive);
     if (!locked)
@@ -330,22 +435,28 @@ std::expected<Stamp, ReplaceError> rewrite(
     {
         return failure(make_error_code(Refusal::NoIdentity));
     }
-    if (std::optional<std::filesystem::path> left = recovery::find(*id).copy)
+    if (std::optional<ReplaceError> refused = look_up(file.get(), *id).refused)
     {
-        return std::unexpected(copy_left(std::move(*left)));
+        return std::unexpected(std::move(*refused));
     }
     std::expected<std::filesystem::path, recovery::Failure> copy = recovery::keep(*id, original, target);
     if (!copy)
     {
         const std::error_code first = copy.error().tried.empty() ? std::error_code() : copy.error().tried.front().error;
-        return std::unexpected(ReplaceError{first, ReplaceError::Copy::NotWritten, {}, std::move(copy.error())});
+        return std::unexpected(ReplaceError{
+            .error = first, .copy = ReplaceError::Copy::NotWritten, .tried = std::move(copy.error())});
     }
     if (std::expected<void, std::error_code> same = require_opened_unchanged(target, file.get(), read, original); !same)
     {
         recovery::remove(*copy);
         return failure(same.error());
     }
-    std::expected<Stamp, ReplaceError> written = overwrite_with_copy(file.get(), *copy, original, content);
+    if (std::expected<void, std::error_code> marked = mark::set(file.get(), {::geteuid(), *copy}); !marked)
+    {
+        recovery::remove(*copy);
+        return failure(marked.error(), Step::Mark);
+    }
+    std::expected<Stamp, ReplaceError> written = overwrite_with_copy(file.get(), path, *copy, original, content);
     if (!written)
     {
         return written;
@@ -363,113 +474,20 @@ bool is_refusal_of_folder(const std::error_code& error)
     return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
 }
 
-// What the system said, with the step that failed.
-std::string replacing_failed(const ReplaceError& error)
+// Looks up the regular file at `path`, open as `fd` where it could be opened for reading, else only by its name (which
+// shows no mark).
+Lookup look_up_at(const std::filesystem::path& path, int fd)
 {
-    if (error.error.category() != std::system_category())
+    const Descriptor named(fd >= 0 ? -1 : ::open(path.c_str(), O_PATH | O_CLOEXEC));
+    Lookup lookup = look_up(fd >= 0 ? fd : named.get());
+    if (lookup.refused)
     {
-        return error.error.message();
+        lookup.refused->file = path;
     }
-    if (!error.refusing_folder.empty())
-    {
-        return fmt::format(
-            "cannot replace it: its folder {} refused ({})", error.refusing_folder.string(), error.error.message()
-        );
-    }
-    return fmt::format("cannot replace it: {}", error.error.message());
+    return lookup;
 }
 
-} // namespace
-
-std::error_code make_error_code(Refusal refusal)
-{
-    static const RefusalCategory category;
-    return {static_cast<int>(refusal), category};
-}
-
-std::expected<Snapshot, std::error_code> read_file(const std::filesystem::path& path)
-{
-    // A script is read whatever its size.
-    std::expected<regular_file::Contents, regular_file::ReadError> read =
-        regular_file::read(path, std::numeric_limits<std::size_t>::max());
-    if (!read)
-    {
-        return std::unexpected(read_error_code(read.error()));
-    }
-    return Snapshot{.text = std::move(read->text), .stamp = stamp_of(read->status)};
-}
-
-std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& path)
-{
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0)
-    {
-        return std::unexpected(last_error());
-    }
-    return stamp_of(status);
-}
-
-std::string ReplaceError::message() const
-{
-    switch (copy)
-    {
-    case Copy::None:
-        return replacing_failed(*this);
-    case Copy::Left:
-        return fmt::format(
-            "{}; its text from before is in {}; left as is until that copy is gone", error.message(), copy_path.string()
-        );
-    case Copy::NotWritten:
-        return fmt::format(
-            "cannot keep a recovery copy {}; left as is (XDG_CACHE_HOME or TMPDIR can name a folder of your own for "
-            "them)",
-            tried.text()
-        );
-    case Copy::Kept:
-        return fmt::format("{}; its text from before is in {}", replacing_failed(*this), copy_path.string());
-    }
-    return error.message();
-}
-
-Held hold_for_rewrite(const std::filesystem::path& path)
-{
-    // Only a regular file is opened: opening a device may do something.
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        return {};
-    }
-    // A file that cannot be opened or locked (on a file system without locks) is still looked up.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    const bool opened = file.get() >= 0;
-    if (const std::expected<bool, std::error_code> locked =
-            opened ? try_lock(file.get(), LockKind::Shared) : std::expected<bool, std::error_code>(true);
-        locked && !*locked)
-    {
-        return {.locked = true};
-    }
-    const Descriptor named(opened ? -1 : ::open(path.c_str(), O_PATH | O_CLOEXEC));
-    recovery::Search search = search_for(opened ? file.get() : named.get());
-    std::optional<ReplaceError> refused;
-    if (search.copy)
-    {
-        refused = copy_left(std::move(*search.copy));
-    }
-    return {std::move(file), false, std::move(refused), std::move(search.passed_over)};
-}
-
-recovery::Search find_copy(const std::filesystem::path& path)
-{
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        return {};
-    }
-    const Descriptor file(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    return search_for(file.get());
-}
-
-std::expected<Stamp, ReplaceError> replace_file(
+std::expected<Stamp, ReplaceError> replace(
     const std::filesystem::path& path, const Stamp& read, std::string_view original, std::string_view content
 )
 {
@@ -477,18 +495,16 @@ std::expected<Stamp, ReplaceError> replace_file(
     struct stat status = {};
     {
         const Descriptor check(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-        if (check.get() < 0 || ::fstat(check.get(), &status) != 0)
+        if (check.get() < 0)
         {
-            return failure(last_error());
+            return failure(opening_error());
         }
-        if (std::expected<void, std::error_code> same = require_stamp(status, read); !same)
+        std::expected<struct stat, ReplaceError> checked = check_for_replacing(check.get(), read);
+        if (!checked)
         {
-            return failure(same.error());
+            return std::unexpected(std::move(checked.error()));
         }
-        if (std::expected<void, ReplaceError> none = require_no_copy(check.get()); !none)
-        {
-            return std::unexpected(none.error());
-        }
+        status = *checked;
     }
 
     std::error_code error;
@@ -505,7 +521,7 @@ std::expected<Stamp, ReplaceError> replace_file(
         // (no space, no inode left) would fail the rewriting as well, part of the way.
         if (is_refusal_of_folder(temporary.error()))
         {
-            return rewrite(target, read, original, content);
+            return rewrite(path, target, read, original, content);
         }
         return failure(temporary.error());
     }
@@ -534,6 +550,78 @@ std::expected<Stamp, ReplaceError> replace_file(
         return std::unexpected(std::move(refused));
     }
     return *filled;
+}
+
+} // namespace
+
+std::expected<Snapshot, std::error_code> read_file(const std::filesystem::path& path)
+{
+    // A script is read whatever its size.
+    std::expected<regular_file::Contents, regular_file::ReadError> read =
+        regular_file::read(path, std::numeric_limits<std::size_t>::max());
+    if (!read)
+    {
+        return std::unexpected(read_error_code(read.error()));
+    }
+    return Snapshot{.text = std::move(read->text), .stamp = stamp_of(read->status)};
+}
+
+std::expected<Stamp, std::error_code> read_stamp(const std::filesystem::path& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0)
+    {
+        return std::unexpected(last_error());
+    }
+    return stamp_of(status);
+}
+
+Held hold_for_rewrite(const std::filesystem::path& path)
+{
+    // Only a regular file is opened: opening a device may do something.
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        return {};
+    }
+    // A file that cannot be opened or locked (on a file system without locks) is still looked up.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const bool opened = file.get() >= 0;
+    if (!opened && is_held_open(last_error()))
+    {
+        return {.locked = true};
+    }
+    if (const std::expected<bool, std::error_code> locked =
+            opened ? try_lock(file.get(), LockKind::Shared) : std::expected<bool, std::error_code>(true);
+        locked && !*locked)
+    {
+        return {.locked = true};
+    }
+    Lookup lookup = look_up_at(path, file.get());
+    return {std::move(file), false, std::move(lookup)};
+}
+
+Lookup find_copy(const std::filesystem::path& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        return {};
+    }
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return look_up_at(path, file.get());
+}
+
+std::expected<Stamp, ReplaceError> replace_file(
+    const std::filesystem::path& path, const Stamp& read, std::string_view original, std::string_view content
+)
+{
+    std::expected<Stamp, ReplaceError> replaced = replace(path, read, original, content);
+    if (!replaced)
+    {
+        replaced.error().file = path;
+    }
+    return replaced;
 }
 
 } // namespace safe_write

@@ -391,13 +391,22 @@ std::expected<std::string, std::string> read_all(std::FILE* in)
     }
 }
 
-// The messages about what the search for a recovery copy did not trust.
-void add_passed_over(FileOutcome& outcome, const std::vector<safe_write::recovery::PassedOver>& passed_over)
+// Formats the file unless a rewrite in place of it did not end, with the messages about what the search for its
+// recovery copy did not trust.
+FileOutcome format_looked_up(
+    const std::filesystem::path& path,
+    const safe_write::Lookup& lookup,
+    const Format& format,
+    const Formatter& formatter
+)
 {
-    for (const safe_write::recovery::PassedOver& passed : passed_over)
+    FileOutcome outcome = lookup.refused ? FileOutcome{FileOutcome::CopyLeft{lookup.refused->message()}}
+                                         : format_file(path, format, formatter);
+    for (const safe_write::recovery::PassedOver& passed : lookup.passed_over)
     {
         outcome.passed_over.push_back(passed.text());
     }
+    return outcome;
 }
 
 // Formats a file that is to be written back while holding it, so that no rewrite in place of it runs meanwhile. A
@@ -410,24 +419,14 @@ FileOutcome format_to_write_back(const std::filesystem::path& path, const Format
     {
         return {FileOutcome::Locked{}};
     }
-    FileOutcome outcome = held.refused ? FileOutcome{FileOutcome::CopyLeft{held.refused->message()}}
-                                       : format_file(path, format, formatter);
-    add_passed_over(outcome, held.passed_over);
-    return outcome;
+    return format_looked_up(path, held.lookup, format, formatter);
 }
 
-// Formats a file that is only read. One that a rewrite in place that did not end left a recovery copy of is reported
-// instead: what it holds may be part old and part new text.
+// Formats a file that is only read. One for which a rewrite in place did not end is reported instead: what it holds
+// may be part old and part new text.
 FileOutcome format_to_read(const std::filesystem::path& path, const Format& format, const Formatter& formatter)
 {
-    const safe_write::recovery::Search search = safe_write::find_copy(path);
-    FileOutcome outcome =
-        search.copy
-            ? FileOutcome{FileOutcome::CopyLeft{
-                  fmt::format("has a recovery copy from a rewrite that did not end: {}", search.copy->string())}}
-            : format_file(path, format, formatter);
-    add_passed_over(outcome, search.passed_over);
-    return outcome;
+    return format_looked_up(path, safe_write::find_copy(path), format, formatter);
 }
 
 // Tries the files that were locked again, each until the run has waited `lock_wait` for it.

@@ -12,10 +12,12 @@ namespace tarnwick_testing
 
 // The unprivileged user that runs `body` when the tests run as root, where permission bits would not apply.
 inline constexpr uid_t unprivileged_id = 65534;
+// A second such user, for what one user leaves another to see.
+inline constexpr uid_t second_unprivileged_id = 65533;
 
 // Runs `body` as a user whom permission bits bind: as it is when not root, else in a child process that dropped
-// root. Returns what `body` returned (through a pipe from the child).
-inline std::string run_unprivileged(const std::function<std::string()>& body)
+// root for `user`. Returns what `body` returned (through a pipe from the child).
+inline std::string run_unprivileged(const std::function<std::string()>& body, uid_t user = unprivileged_id)
 {
     if (::geteuid() != 0)
     {
@@ -30,7 +32,7 @@ inline std::string run_unprivileged(const std::function<std::string()>& body)
                    std::string result = "could not drop root";
                    // The checkout may lie where that user cannot go: the body starts in the root folder, so it can
                    // always come back to where it started.
-                   if (::setgid(unprivileged_id) == 0 && ::setuid(unprivileged_id) == 0 && ::chdir("/") == 0)
+                   if (::setgid(user) == 0 && ::setuid(user) == 0 && ::chdir("/") == 0)
                    {
                        result = body();
                    }

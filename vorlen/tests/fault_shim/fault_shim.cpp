@@ -1,8 +1,12 @@
 // Preloaded into the program by its tests to bring about what a real system does rarely: a kill or a stop at a
 // chosen write or link, a file system without unnamed files or without space reservation, a run waiting for a lock.
 // Set by environment variables:
-//   TARNWICK_SHIM_WRITES_IN=PREFIX, TARNWICK_SHIM_AT_WRITE=N, TARNWICK_SHIM_THEN=kill|stop
-//       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes;
+//   TARNWICK_SHIM_WRITES_IN=PREFIX, TARNWICK_SHIM_AT_WRITE=N, TARNWICK_SHIM_THEN=kill|stop|fail
+//       the Nth pwrite to a file whose path begins with PREFIX kills or stops the program before it writes, or
+//       fails with EIO;
+//   TARNWICK_SHIM_STOP_AT_OPEN=N        the Nth open for writing of a file whose path (resolved) begins with
+//                                       TARNWICK_SHIM_WRITES_IN stops the program before it opens the file;
+//   TARNWICK_SHIM_NO_XATTR=1            setting an extended attribute fails as on a file system without them;
 //   TARNWICK_SHIM_NO_TMPFILE=1          opening an unnamed file fails as on a file system without them;
 //   TARNWICK_SHIM_FALLOCATE=unsupported posix_fallocate fails with EOPNOTSUPP;
 //   TARNWICK_SHIM_FALLOCATE=emulated    posix_fallocate fails on a write-only descriptor, as the C library's
@@ -15,6 +19,7 @@
 //                                       program before it flushes the file.
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdlib>
@@ -24,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -40,27 +46,49 @@ template <class Function> Function* next(const char* name)
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
-bool is_in_watched_folder(int fd)
+bool is_watched(std::string_view path)
 {
     const std::string_view prefix = variable("TARNWICK_SHIM_WRITES_IN");
-    if (prefix.empty())
-    {
-        return false;
-    }
+    return !prefix.empty() && path.starts_with(prefix);
+}
+
+bool is_in_watched_folder(int fd)
+{
     char path[4096];
     const std::string entry = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t length = ::readlink(entry.c_str(), path, sizeof path);
-    return length > 0 && std::string_view(path, static_cast<std::size_t>(length)).starts_with(prefix);
+    return length > 0 && is_watched(std::string_view(path, static_cast<std::size_t>(length)));
 }
 
-void before_write(int fd)
+void before_open(const char* path, int flags)
+{
+    static std::atomic<int> opens{0};
+    const int at = std::atoi(std::string(variable("TARNWICK_SHIM_STOP_AT_OPEN")).c_str());
+    char resolved[PATH_MAX];
+    if (at == 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & (O_PATH | O_DIRECTORY)) != 0 ||
+        ::realpath(path, resolved) == nullptr || !is_watched(resolved) || ++opens != at)
+    {
+        return;
+    }
+    ::raise(SIGSTOP);
+}
+
+// Whether the write is to fail.
+bool before_write(int fd)
 {
     static int writes = 0;
     if (!is_in_watched_folder(fd) || ++writes != std::atoi(std::string(variable("TARNWICK_SHIM_AT_WRITE")).c_str()))
     {
-        return;
+        return false;
     }
-    ::raise(variable("TARNWICK_SHIM_THEN") == "stop" ? SIGSTOP : SIGKILL);
+    const std::string_view then = variable("TARNWICK_SHIM_THEN");
+    if (then == "fail")
+    {
+        errno = EIO;
+        return true;
+    }
+    ::raise(then == "stop" ? SIGSTOP : SIGKILL);
+    return false;
 }
 
 int open_with(const char* name, const char* path, int flags, mode_t mode)
@@ -70,6 +98,7 @@ int open_with(const char* name, const char* path, int flags, mode_t mode)
         errno = EOPNOTSUPP;
         return -1;
     }
+    before_open(path, flags);
     return next<int(const char*, int, ...)>(name)(path, flags, mode);
 }
 
@@ -94,13 +123,19 @@ extern "C"
 
     ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
     {
-        before_write(fd);
+        if (before_write(fd))
+        {
+            return -1;
+        }
         return next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, buffer, count, offset);
     }
 
     ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
     {
-        before_write(fd);
+        if (before_write(fd))
+        {
+            return -1;
+        }
         return next<ssize_t(int, const void*, size_t, off_t)>("pwrite64")(fd, buffer, count, offset);
     }
 
@@ -162,6 +197,16 @@ extern "C"
             ::raise(SIGSTOP);
         }
         return next<int(int)>("fsync")(fd);
+    }
+
+    int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+    {
+        if (variable("TARNWICK_SHIM_NO_XATTR") == "1")
+        {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return next<int(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size, flags);
     }
 
     int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags)

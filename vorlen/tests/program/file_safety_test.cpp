@@ -13,12 +13,16 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <pwd.h>
 #include <set>
+#include <span>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -253,7 +257,13 @@ TEST(FileSafety, AFullFileSystemLeavesTheFileAsItWas)
         {"no inode left", Full::Inodes, fs::perms::all, grows, full, grows},
         {"no block left", Full::Blocks, fs::perms::all, grows, full, grows},
         // A folder that takes no new file leads to rewriting the file where it is.
-        {"no block left, read-only folder", Full::Blocks, read_only, grows, full, grows},
+        {"no block left, read-only folder",
+         Full::Blocks,
+         read_only,
+         grows,
+         "1\nf/x.nut: cannot replace it: reserving room for the new text failed (No space left on device); it holds "
+         "its text from before again; left as is\n",
+         grows},
         {"no block left, read-only folder, shorter text",
          Full::Blocks,
          read_only,
@@ -588,13 +598,12 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
 
     // What the file holds while its copy is there, and how the program is asked to rewrite it: it is left alone
     // whatever it holds, however it is reached.
-    // Without -i, it is reported rather than formatted, checked or compared.
+    // Without -i, it is reported the same way rather than formatted, checked or compared.
     struct Case
     {
         std::optional<std::string> text;
         std::vector<std::string> words;
         std::string_view path;
-        bool in_place = true;
     };
 
     const Case cases[] = {
@@ -604,10 +613,10 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
         {done, {"-i", "f/x.nut"}, "f/x.nut"},
         {done, {"-i", "g/y.nut"}, "g/y.nut"},
         {done, {"-d", "-i", "link.nut"}, "link.nut"},
-        {source, {"-c", "f/x.nut"}, "f/x.nut", false},
-        {std::string(program_test::not_utf8), {"-c", "g/y.nut"}, "g/y.nut", false},
-        {source, {"-d", "link.nut"}, "link.nut", false},
-        {source, {"f/x.nut"}, "f/x.nut", false},
+        {source, {"-c", "f/x.nut"}, "f/x.nut"},
+        {std::string(program_test::not_utf8), {"-c", "g/y.nut"}, "g/y.nut"},
+        {source, {"-d", "link.nut"}, "link.nut"},
+        {source, {"f/x.nut"}, "f/x.nut"},
     };
     const std::string report = tarnwick_testing::run_unprivileged(
         [&]
@@ -656,13 +665,12 @@ TEST(FileSafety, ARewriteKilledWhereTheFileIsKeepsItsTextForRecovery)
     std::string expected = "-1\ntorn\ncopy holds the text\n";
     for (const Case& c : cases)
     {
-        expected += c.in_place
-                        ? fmt::format(
-                              "1\n{}: a rewrite in place of it did not end; its text from before is in COPY; "
-                              "left as is until that copy is gone\n",
-                              c.path
-                          )
-                        : fmt::format("1\n{}: has a recovery copy from a rewrite that did not end: COPY\n", c.path);
+        expected += fmt::format(
+            "1\n{0}: a rewrite in place of it did not end, so it may hold part of its text from before and part of "
+            "the new one; its text from before is in COPY; left as is until that copy is gone (to put that text back: "
+            "cp COPY {0} && rm COPY; to keep the file as it is: rm COPY)\n",
+            c.path
+        );
     }
     EXPECT_EQ(report, expected + "0\n1 file reformatted.\n");
     EXPECT_EQ(tarnwick_testing::read_file(file), done);
@@ -1038,7 +1046,12 @@ TEST(FileSafety, ASaveDuringARewriteInPlaceLeavesOneWholeText)
         const fs::path copy = cache.copies / copy_name(locked.path);
         EXPECT_EQ(
             report,
-            fmt::format("1\nf/x.nut: changed while being rewritten; its text from before is in {}\n", copy.string())
+            fmt::format(
+                "1\nf/x.nut: changed while being rewritten: it may hold part of each text or a save made meanwhile; "
+                "its text from before is in {0} (to put that text back: cp {0} f/x.nut && rm {0}; to keep the file as "
+                "it is: rm {0})\n",
+                copy.string()
+            )
         );
         EXPECT_EQ(tarnwick_testing::read_file(copy), c.source);
         if (c.after == After::Save)
@@ -1053,11 +1066,24 @@ TEST(FileSafety, ASaveDuringARewriteInPlaceLeavesOneWholeText)
     }
 }
 
-// Another program holding a lock (`flock`) on a file while it lives, in a child process that waits on a pipe.
+// Another program holding a lock on a file while it lives, in a child process that waits on a pipe.
 class LockHolder
 {
 public:
+    // A lock taken with `flock`.
     LockHolder(const fs::path& file, int operation)
+        : LockHolder(
+              [&file, operation]
+              {
+                  const int fd = ::open(file.c_str(), O_RDONLY);
+                  return fd >= 0 && ::flock(fd, operation) == 0;
+              }
+          )
+    {
+    }
+
+    // A lock that `take` takes, telling whether it did.
+    explicit LockHolder(const std::function<bool()>& take)
     {
         int taken[2];
         int hold[2];
@@ -1070,8 +1096,7 @@ public:
         {
             ::close(taken[0]);
             ::close(hold[1]);
-            const int fd = ::open(file.c_str(), O_RDONLY);
-            const char byte = fd >= 0 && ::flock(fd, operation) == 0 ? 1 : 0;
+            const char byte = take() ? 1 : 0;
             [[maybe_unused]] const ssize_t written = ::write(taken[1], &byte, 1);
             char ignored = 0;
             [[maybe_unused]] const ssize_t read = ::read(hold[0], &ignored, 1);
@@ -1191,6 +1216,464 @@ TEST(FileSafety, AFolderThatRefusesTheReplacementIsNamed)
     );
     EXPECT_EQ(tarnwick_testing::read_file(file), messy);
     EXPECT_EQ(names_in(dir.path() / "s"), std::set<std::string>{"x.nut"});
+}
+
+// The name the program gives a user in its messages.
+std::string user_text(uid_t user)
+{
+    const struct passwd* entry = ::getpwuid(user);
+    return entry != nullptr ? entry->pw_name : fmt::format("user {}", user);
+}
+
+// The text with every `path` in it replaced by `name`.
+std::string named(std::string text, const std::string& path, std::string_view name)
+{
+    for (std::size_t at; (at = text.find(path)) != std::string::npos;)
+    {
+        text.replace(at, path.size(), name);
+    }
+    return text;
+}
+
+TEST(FileSafety, AFileTornByOneUserIsLeftAsIsByEveryOther)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "runs of two users need root";
+    }
+    const std::string source = declarations(300, "=");
+    const LockedFile locked(source);
+    const fs::path& dir = locked.dir.path();
+    const program_test::ReachableProgram program;
+    // Each user, and each environment of the first, has a cache of its own.
+    const SharedCache other_cache;
+    const SharedCache elsewhere;
+    const auto run = [&](const std::vector<std::string>& words, const std::vector<std::string>& settings)
+    {
+        const Outcome outcome = program_test::run_tarnwick(
+            dir, words, {.program = program.path, .environment = with_shim(program.shim, settings)}
+        );
+        return fmt::format("{}\n{}{}", outcome.status, outcome.out, outcome.err);
+    };
+    const auto as_first = [&](const std::function<std::string()>& body)
+    { return tarnwick_testing::run_unprivileged(body); };
+    const auto as_second = [&](const std::vector<std::string>& words)
+    {
+        return tarnwick_testing::run_unprivileged(
+            [&] { return run(words, {other_cache.variable()}); }, tarnwick_testing::second_unprivileged_id
+        );
+    };
+
+    // Killed before the write of the head.
+    const std::string torn = as_first(
+        [&]
+        {
+            return run(
+                {"-i", "f/x.nut"},
+                {locked.cache.variable(),
+                 "TARNWICK_SHIM_WRITES_IN=" + (dir / "f").string() + "/",
+                 "TARNWICK_SHIM_AT_WRITE=2",
+                 "TARNWICK_SHIM_THEN=kill"}
+            );
+        }
+    );
+    ASSERT_EQ(torn, "-1\n");
+    ASSERT_EQ(names_in(locked.cache.copies), copy_and_record(locked.path));
+    const fs::path copy = locked.cache.copies / copy_name(locked.path);
+    const std::string torn_text = tarnwick_testing::read_file(locked.path);
+    ASSERT_NE(torn_text, source);
+
+    const std::string first = user_text(tarnwick_testing::unprivileged_id);
+    const std::string others_report = fmt::format(
+        "1\nf/x.nut: a rewrite in place of it by {0} did not end, so it may hold part of its text from before and "
+        "part of the new one; its text from before is in COPY, which only {0} may put back or remove; left as is "
+        "until a run of {0}'s finds that copy gone\n",
+        first
+    );
+    const std::string own_report =
+        "1\nf/x.nut: a rewrite in place of it did not end, so it may hold part of its text from before and part of "
+        "the new one; its text from before is in COPY; left as is until that copy is gone (to put that text back: "
+        "cp COPY f/x.nut && rm COPY; to keep the file as it is: rm COPY)\n";
+    EXPECT_EQ(named(as_second({"-i", "f/x.nut"}), copy.string(), "COPY"), others_report);
+    EXPECT_EQ(named(as_second({"-c", "f/x.nut"}), copy.string(), "COPY"), others_report);
+    // The first user's run sees its copy through the mark whatever its environment.
+    EXPECT_EQ(
+        named(
+            as_first(
+                [&] {
+                    return run({"-i", "f/x.nut"}, {elsewhere.variable()});
+                }
+            ),
+            copy.string(),
+            "COPY"
+        ),
+        own_report
+    );
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), torn_text);
+
+    // Put back as `cp` does, keeping the file's mode, and the copy gone: the other user is still told whose mark it
+    // is until the first user's next run.
+    as_first(
+        [&]
+        {
+            std::ofstream(locked.path, std::ios::binary) << tarnwick_testing::read_file(copy);
+            fs::remove(copy);
+            return std::string();
+        }
+    );
+    EXPECT_EQ(named(as_second({"-i", "f/x.nut"}), copy.string(), "COPY"), others_report);
+    EXPECT_EQ(as_first([&] { return run({"-i", "f/x.nut"}, {locked.cache.variable()}); }), "0\n1 file reformatted.\n");
+    EXPECT_EQ(as_second({"-i", "f/x.nut"}), "0\n1 file left unchanged.\n");
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), formatted(source));
+    EXPECT_LT(::getxattr(locked.path.c_str(), "user.tarnwick.recovery", nullptr, 0), 0);
+    EXPECT_TRUE(names_in(locked.cache.copies).empty());
+    EXPECT_TRUE(names_in(elsewhere.copies).empty());
+}
+
+TEST(FileSafety, AnyEntryUnderTheCopysNameBlocksTheFile)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "an entry of the unprivileged user's in its copies folder needs root to plant";
+    }
+
+    struct Case
+    {
+        std::string_view name;
+        // Puts the entry at `entry`, in a folder of copies of the user's.
+        std::function<bool(const fs::path& entry)> plant;
+        std::string why;
+    };
+
+    const Case cases[] = {
+        {"a hard link, as a backup of the copy makes",
+         [](const fs::path& entry)
+         {
+             std::ofstream(entry.parent_path() / "kept", std::ios::binary) << messy;
+             return ::link((entry.parent_path() / "kept").c_str(), entry.c_str()) == 0;
+         },
+         "has more than one link"},
+        {"a symbolic link to the copy moved away",
+         [](const fs::path& entry) { return ::symlink("/nowhere", entry.c_str()) == 0; },
+         "is a symbolic link"},
+        {"a FIFO", [](const fs::path& entry) { return ::mkfifo(entry.c_str(), 0600) == 0; }, "is not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const LockedFile locked(messy);
+        const fs::path entry = locked.cache.copies / copy_name(locked.path);
+        const program_test::ReachableProgram program;
+        const std::string report = tarnwick_testing::run_unprivileged(
+            [&]
+            {
+                fs::create_directories(locked.cache.copies);
+                if (!c.plant(entry))
+                {
+                    return std::string("not planted");
+                }
+                std::string steps;
+                for (const std::string_view mode : {"-i", "-c"})
+                {
+                    const Outcome outcome = program_test::run_tarnwick(
+                        locked.dir.path(),
+                        {std::string(mode), "f/x.nut"},
+                        {.program = program.path, .environment = {locked.cache.variable()}}
+                    );
+                    steps += fmt::format("{}\n{}", outcome.status, outcome.err);
+                }
+                return steps;
+            }
+        );
+        const std::string refusal = fmt::format(
+            "1\nf/x.nut: {0} lies where its recovery copy would and is not taken for one ({1}), so a rewrite in place "
+            "of it may not have ended; left as is until that entry is gone (once any text from before it holds is "
+            "back in the file: rm {0})\n",
+            entry.string(),
+            c.why
+        );
+        EXPECT_EQ(report, refusal + refusal);
+        EXPECT_EQ(tarnwick_testing::read_file(locked.path), messy);
+    }
+}
+
+TEST(FileSafety, ARunThroughAnotherLinkDuringARewriteWaitsForIt)
+{
+    const std::string source = declarations(300, "=");
+    const LockedFile locked(source);
+    const fs::path& dir = locked.dir.path();
+    // A link in a folder that takes new files: its run replaces the file rather than rewriting it.
+    const fs::path linked = locked.dir.make_dir("g") / "y.nut";
+    fs::create_hard_link(locked.path, linked);
+    if (::geteuid() == 0)
+    {
+        ::chown(linked.parent_path().c_str(), tarnwick_testing::unprivileged_id, tarnwick_testing::unprivileged_id);
+    }
+    const program_test::ReachableProgram program;
+    const std::string report = tarnwick_testing::run_unprivileged(
+        [&]
+        {
+            const auto start = [&](const std::string& path, std::vector<std::string> settings)
+            {
+                settings.push_back(locked.cache.variable());
+                return program_test::start(
+                    dir, {"-i", path}, {.program = program.path, .environment = with_shim(program.shim, settings)}
+                );
+            };
+            // The second run has read the file and stops as it is about to write it back.
+            program_test::Running second = start(
+                "g/y.nut", {"TARNWICK_SHIM_WRITES_IN=" + (dir / "g").string() + "/", "TARNWICK_SHIM_STOP_AT_OPEN=1"}
+            );
+            if (!has_stopped(second))
+            {
+                return "the second run did not stop: " + program_test::finish(second).err;
+            }
+            // The first stops in the middle of its rewrite in place, with its copy on disk.
+            program_test::Running first = start(
+                "f/x.nut",
+                {"TARNWICK_SHIM_WRITES_IN=" + (dir / "f").string() + "/",
+                 "TARNWICK_SHIM_AT_WRITE=1",
+                 "TARNWICK_SHIM_THEN=stop"}
+            );
+            if (!has_stopped(first))
+            {
+                ::kill(second.pid, SIGKILL);
+                return "the first run did not stop: " + program_test::finish(first).err;
+            }
+            ::kill(second.pid, SIGCONT);
+            const Outcome waited = program_test::finish(second);
+            ::kill(first.pid, SIGCONT);
+            const Outcome ended = program_test::finish(first);
+            return fmt::format("{}\n{}{}\n{}", waited.status, waited.err, ended.status, ended.err);
+        }
+    );
+    EXPECT_EQ(
+        report,
+        "1\ng/y.nut: waiting for another program's lock on it\ng/y.nut: locked by another program; left as is\n"
+        "0\n1 file reformatted.\n"
+    );
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), formatted(source));
+    EXPECT_TRUE(names_in(locked.cache.copies).empty());
+}
+
+TEST(FileSafety, AFileRenamedOverDuringItsRewriteIsReported)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "renaming over a file in a folder the run may not change needs root";
+    }
+    const std::string source = declarations(300, "=");
+    const std::string saved = "local saved = 1\n";
+    const LockedFile locked(source);
+    const fs::path& dir = locked.dir.path();
+    const fs::path copy = locked.cache.copies / copy_name(locked.path);
+    const program_test::ReachableProgram program;
+    // The folder's owner saves by rename once the run has stopped after its last write, before it reads the file back.
+    int stopped[2];
+    int renamed[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    ASSERT_EQ(::pipe(renamed), 0);
+    std::thread saver(
+        [&]
+        {
+            char byte = 0;
+            if (tarnwick_testing::read_some(stopped[0], std::span(&byte, 1)) == 1 && byte == 1)
+            {
+                std::ofstream(dir / "f" / "saved.nut", std::ios::binary) << saved;
+                fs::rename(dir / "f" / "saved.nut", locked.path);
+            }
+            tarnwick_testing::write_all(renamed[1], "x");
+        }
+    );
+    const std::string report = tarnwick_testing::run_unprivileged(
+        [&]
+        {
+            program_test::Running running = program_test::start(
+                dir,
+                {"-i", "f/x.nut"},
+                {.program = program.path,
+                 .environment = with_shim(
+                     program.shim,
+                     {locked.cache.variable(),
+                      "TARNWICK_SHIM_WRITES_IN=" + (dir / "f").string() + "/",
+                      "TARNWICK_SHIM_SYNC=stop"}
+                 )}
+            );
+            const bool has = has_stopped(running);
+            tarnwick_testing::write_all(stopped[1], has ? "\1" : "\0");
+            char byte = 0;
+            tarnwick_testing::read_some(renamed[0], std::span(&byte, 1));
+            ::kill(running.pid, SIGCONT);
+            const Outcome outcome = program_test::finish(running);
+            return fmt::format("{}\n{}", outcome.status, outcome.err);
+        }
+    );
+    saver.join();
+    for (const int fd : {stopped[0], stopped[1], renamed[0], renamed[1]})
+    {
+        ::close(fd);
+    }
+    EXPECT_EQ(
+        report,
+        fmt::format(
+            "1\nf/x.nut: replaced while being rewritten: it holds what replaced it, not the new text; its text from "
+            "before is in {0} (to put that text back: cp {0} f/x.nut && rm {0}; to keep the file as it is: rm {0})\n",
+            copy.string()
+        )
+    );
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), saved);
+    EXPECT_EQ(tarnwick_testing::read_file(copy), source);
+}
+
+// A lock of the POSIX kind (`fcntl`) on the file from `start` for `length` bytes (0: to its end).
+std::function<bool()> record_lock(const fs::path& file, short type, off_t start, off_t length)
+{
+    return [=]
+    {
+        const int fd = ::open(file.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0;
+    };
+}
+
+// A read lease on the file, held until it is taken back by the kernel.
+std::function<bool()> read_lease(const fs::path& file)
+{
+    return [=]
+    {
+        // The notice that a run wants the file is not taken up.
+        std::signal(SIGIO, SIG_IGN);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        return fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    };
+}
+
+TEST(FileSafety, RecordLocksAndLeasesAreWaitedForWithinABound)
+{
+    if (::geteuid() != 0)
+    {
+        GTEST_SKIP() << "a lease on a file of the unprivileged user's needs root";
+    }
+
+    struct Case
+    {
+        std::string_view name;
+        fs::perms folder_perms;
+        std::function<std::function<bool()>(const fs::path&)> lock;
+    };
+
+    // A read lock stops only the rewrite where the file is; a lease stops any open for writing.
+    const Case cases[] = {
+        {"a write lock on the whole file",
+         fs::perms::all,
+         [](const fs::path& file) { return record_lock(file, F_WRLCK, 0, 0); }},
+        {"a read lock on a few bytes, in a folder that takes no new file",
+         read_only_folder,
+         [](const fs::path& file) { return record_lock(file, F_RDLCK, 3, 2); }},
+        {"a read lease", fs::perms::all, read_lease},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tarnwick_testing::TempFolder dir;
+        const fs::path a = dir.write("f/a.nut", messy);
+        const fs::path b = dir.write("f/b.nut", messy);
+        give_away(a);
+        give_away(b);
+        fs::permissions(dir.path() / "f", c.folder_perms);
+        const LockHolder holder(c.lock(a));
+        ASSERT_TRUE(holder.held());
+        EXPECT_EQ(
+            program_test::report_unprivileged(dir.path(), {"-i", "f/a.nut", "f/b.nut"}),
+            "1\n[1/2] f/a.nut\nf/a.nut: waiting for another program's lock on it\n[2/2] f/b.nut\n"
+            "f/a.nut: locked by another program; left as is\n1 file reformatted.\n"
+        );
+        EXPECT_EQ(tarnwick_testing::read_file(a), messy);
+        EXPECT_EQ(tarnwick_testing::read_file(b), clean);
+    }
+}
+
+TEST(FileSafety, ALeaseTakenAfterTheCheckIsWaitedForWithinABound)
+{
+    const LockedFile locked(messy);
+    const program_test::ReachableProgram program;
+    const std::string report = tarnwick_testing::run_unprivileged(
+        [&]
+        {
+            // Stopped after the check, before the file is opened to be rewritten where it is.
+            program_test::Running running = program_test::start(
+                locked.dir.path(),
+                {"-i", "f/x.nut"},
+                {.program = program.path,
+                 .environment = with_shim(
+                     program.shim,
+                     {locked.cache.variable(),
+                      "TARNWICK_SHIM_WRITES_IN=" + (locked.dir.path() / "f").string() + "/",
+                      "TARNWICK_SHIM_STOP_AT_OPEN=2"}
+                 )}
+            );
+            if (!has_stopped(running))
+            {
+                return "the run did not stop: " + program_test::finish(running).err;
+            }
+            // The file's owner may take a lease on it.
+            const LockHolder holder(read_lease(locked.path));
+            ::kill(running.pid, SIGCONT);
+            const Outcome outcome = program_test::finish(running);
+            return fmt::format("{} {}\n{}", holder.held(), outcome.status, outcome.err);
+        }
+    );
+    EXPECT_EQ(
+        report,
+        "true 1\nf/x.nut: waiting for another program's lock on it\nf/x.nut: locked by another program; left as is\n"
+    );
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), messy);
+    EXPECT_TRUE(names_in(locked.cache.copies).empty());
+}
+
+TEST(FileSafety, AFileSystemWithoutMarksRefusesTheRewriteInPlace)
+{
+    const LockedFile locked(messy);
+    EXPECT_EQ(
+        program_test::report_unprivileged(
+            locked.dir.path(), {"-i", "f/x.nut"}, {locked.cache.variable(), "TARNWICK_SHIM_NO_XATTR=1"}
+        ),
+        "1\nf/x.nut: cannot replace it: its file system keeps no extended attributes, in which a rewrite in place "
+        "marks the file; left as is (a file whose folder takes a new file is replaced without a mark)\n"
+    );
+    EXPECT_EQ(tarnwick_testing::read_file(locked.path), messy);
+    EXPECT_TRUE(names_in(locked.cache.copies).empty());
+}
+
+TEST(FileSafety, AWriteThatFailsIsUndoneAndNamed)
+{
+    // Formatting makes it longer: the rewrite writes the new tail first, then the head, and puts the text back after
+    // the failed one.
+    const std::string source = declarations(300, "=");
+    for (const std::string_view at : {"1", "2"})
+    {
+        SCOPED_TRACE(at);
+        const LockedFile locked(source);
+        EXPECT_EQ(
+            program_test::report_unprivileged(
+                locked.dir.path(),
+                {"-i", "f/x.nut"},
+                {locked.cache.variable(),
+                 "TARNWICK_SHIM_WRITES_IN=" + (locked.dir.path() / "f").string() + "/",
+                 fmt::format("TARNWICK_SHIM_AT_WRITE={}", at),
+                 "TARNWICK_SHIM_THEN=fail"}
+            ),
+            "1\nf/x.nut: cannot replace it: writing the new text failed (Input/output error); it holds its text from "
+            "before again; left as is\n"
+        );
+        EXPECT_EQ(tarnwick_testing::read_file(locked.path), source);
+        EXPECT_TRUE(names_in(locked.cache.copies).empty());
+        EXPECT_LT(::getxattr(locked.path.c_str(), "user.tarnwick.recovery", nullptr, 0), 0);
+    }
 }
 
 } // namespace
