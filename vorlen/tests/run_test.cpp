@@ -281,7 +281,7 @@ TEST(Run, InPlaceInAReadOnlyFolder)
     fs::path dir = sources.dir.path();
     // The recovery copy of the rewrite goes to a cache folder of the test's own.
     tarnwick_testing::TempFolder cache;
-    fs::permissions(cache.path(), fs::perms::all);
+    fs::permissions(cache.path(), fs::perms::all | fs::perms::sticky_bit);
     std::string report = tarnwick_testing::run_unprivileged(
         [&dir, &cache]
         {
