@@ -232,14 +232,14 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
         )(std::move(*current));
     }
     const Token& semicolon = *member.semicolon_token;
-    if (!token::comments_stand_apart(*current, semicolon))
+    if (!token::comments_stand_apart(*current, semicolon) && semicolon.before_lines().empty())
     {
         return expression::layout::then_dropped(table::slot(member.slot), last, &semicolon, true, outdent)(
             std::move(*current)
         );
     }
-    // Comments of a `;` that begins a line, and those leaving the line before it, keep lines of their own, where the
-    // next member or the class's `}` prints them.
+    // Comments of a `;` that begins a line or stands lines below the member, and those leaving the line before it,
+    // keep lines of their own, where the next member or the class's `}` prints them.
     std::optional<Writer> slot =
         expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true, outdent)(std::move(*current));
     if (!slot)
