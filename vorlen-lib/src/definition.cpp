@@ -161,7 +161,18 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
                 // its comment lines too.
                 const Token* last = property.initializer ? expression::edges::last_token(*property.initializer->value)
                                                          : property.name.token;
-                return expression::layout::then_dropped(named, last, property.comma_token, true)(std::move(*current));
+                const Token* comma = property.comma_token;
+                if (index + 1 < body.properties.size() || comma == nullptr ||
+                    expression::layout::carries_comments(last, *comma))
+                {
+                    return expression::layout::then_dropped(named, last, comma, true)(std::move(*current));
+                }
+                // After the last property, the comma's comment lines print as the struct's `}` prints its own:
+                // without blank lines.
+                return pair(
+                    expression::layout::then_dropped(named, last, nullptr, true),
+                    token::discard_token_ignoring_blank_lines(*comma)
+                )(std::move(*current));
             }
         );
         if (!listed)

@@ -47,6 +47,12 @@ constexpr Case cases[] = {
     {"class member before another",
      "class C {\n\ta = 1\n// c\n;\n\tb = 2\n}\n",
      "class C\n{\n\ta = 1\n\t// c\n\tb = 2\n}\n"},
+    {"last struct property, blank line before the comment",
+     "struct S {\n\tint a\n\n// c\n,}\n",
+     "struct S\n{\n\tint a\n\t// c\n}\n"},
+    {"last struct property, blank line before a comment on the comma's line",
+     "struct S {\n\tint a\n\n/* c */ ,}\n",
+     "struct S\n{\n\tint a /* c */\n}\n"},
 };
 
 TEST(DroppedSeparatorComments, StandWhereTheClosingBracketPrintsThem)
