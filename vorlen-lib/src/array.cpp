@@ -119,7 +119,19 @@ Result run_array_elements_multi_line(Writer w, const ArrayExpression& array)
         const bool last = i + 1 == array.values.size();
         const bool print = last ? after_last : between || continues_previous(*array.values[i + 1].value);
         const bool before_another = !last || array.ellipsis_token != nullptr;
-        out = pair(empty_line, element(item, print, before_another))(std::move(*out));
+        if (!print && !before_another)
+        {
+            out = pair(
+                empty_line,
+                expression::layout::last_entry_then_dropped(
+                    expression(*item.value), expression::edges::last_token(*item.value), item.comma_token
+                )
+            )(std::move(*out));
+        }
+        else
+        {
+            out = pair(empty_line, element(item, print, before_another))(std::move(*out));
+        }
         if (!out)
         {
             return std::nullopt;

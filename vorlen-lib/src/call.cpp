@@ -25,14 +25,6 @@ using writer::Writer;
 
 using Result = std::optional<Writer>;
 
-// The last argument; the comma written after it is dropped.
-auto last_argument(const ostrel::ast::function::CallArgument& argument)
-{
-    return expression::layout::then_dropped(
-        expression(*argument.value), expression::edges::last_token(*argument.value), argument.comma_token
-    );
-}
-
 // Every argument but the last followed by a comma (the written one or an added one); the last one's comma dropped.
 Result run_arguments_single_line(Writer w, const ast::CallExpression& call)
 {
@@ -47,7 +39,12 @@ Result run_arguments_single_line(Writer w, const ast::CallExpression& call)
         return std::nullopt;
     }
     const ostrel::ast::function::CallArgument& last = call.arguments.back();
-    return pair(last_argument(last), bracket_space())(std::move(*out));
+    return pair(
+        expression::layout::then_dropped(
+            expression(*last.value), expression::edges::last_token(*last.value), last.comma_token
+        ),
+        bracket_space()
+    )(std::move(*out));
 }
 
 Result run_arguments_multi_line(Writer w, const ast::CallExpression& call)
@@ -67,7 +64,12 @@ Result run_arguments_multi_line(Writer w, const ast::CallExpression& call)
         }
         else
         {
-            out = pair(empty_line, last_argument(argument))(std::move(*out));
+            out = pair(
+                empty_line,
+                expression::layout::last_entry_then_dropped(
+                    expression(*argument.value), expression::edges::last_token(*argument.value), argument.comma_token
+                )
+            )(std::move(*out));
         }
         if (!out)
         {

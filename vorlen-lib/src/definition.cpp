@@ -161,7 +161,18 @@ std::optional<Writer> run_struct_definition(Writer w, const struct_::StructDefin
                 // its comment lines too.
                 const Token* last = property.initializer ? expression::edges::last_token(*property.initializer->value)
                                                          : property.name.token;
-                return expression::layout::then_dropped(named, last, property.comma_token, true)(std::move(*current));
+                const Token* comma = property.comma_token;
+                if (index + 1 < body.properties.size() || comma == nullptr ||
+                    expression::layout::carries_comments(last, *comma))
+                {
+                    return expression::layout::then_dropped(named, last, comma, true)(std::move(*current));
+                }
+                // After the last property, the comma's comment lines print as the struct's `}` prints its own:
+                // without blank lines.
+                return pair(
+                    expression::layout::then_dropped(named, last, nullptr, true),
+                    token::discard_token_ignoring_blank_lines(*comma)
+                )(std::move(*current));
             }
         );
         if (!listed)
@@ -232,14 +243,14 @@ std::optional<Writer> class_member(Writer w, const class_::ClassDefinition& body
         )(std::move(*current));
     }
     const Token& semicolon = *member.semicolon_token;
-    if (!token::comments_stand_apart(*current, semicolon))
+    if (!token::comments_stand_apart(*current, semicolon) && semicolon.before_lines().empty())
     {
         return expression::layout::then_dropped(table::slot(member.slot), last, &semicolon, true, outdent)(
             std::move(*current)
         );
     }
-    // Comments of a `;` that begins a line, and those leaving the line before it, keep lines of their own, where the
-    // next member or the class's `}` prints them.
+    // Comments of a `;` that begins a line or stands lines below the member, and those leaving the line before it,
+    // keep lines of their own, where the next member or the class's `}` prints them.
     std::optional<Writer> slot =
         expression::layout::then_dropped(table::slot(member.slot), last, nullptr, true, outdent)(std::move(*current));
     if (!slot)

@@ -490,6 +490,8 @@ std::optional<Writer> run_same_line_comments(Writer w, std::span<const Comment> 
     return run_multi_line_list<&comment::comment>(std::move(w), comments);
 }
 
+// `Before` prints the lines before the token.
+template <std::optional<Writer> (*Before)(Writer, std::span<const TokenLine>, bool)>
 std::optional<Writer> run_discard(Writer w, const Token& t)
 {
     const TokenLine* new_line = new_line_of(w, t);
@@ -497,7 +499,7 @@ std::optional<Writer> run_discard(Writer w, const Token& t)
     {
         return std::nullopt;
     }
-    std::optional<Writer> before = run_before_lines(std::move(w), t.before_lines(), false);
+    std::optional<Writer> before = Before(std::move(w), t.before_lines(), false);
     if (!before)
     {
         return std::nullopt;
@@ -613,7 +615,12 @@ TokenRule token_ignoring_blank_lines(const Token& t)
 
 TokenRule discard_token(const Token& t)
 {
-    return {&run_discard, &t};
+    return {&run_discard<&run_before_lines>, &t};
+}
+
+TokenRule discard_token_ignoring_blank_lines(const Token& t)
+{
+    return {&run_discard<&run_before_lines_only>, &t};
 }
 
 TokenRule token_type(const Token& t)

@@ -1,5 +1,6 @@
 // Corpus scripts with comments, directives, lone `;`, disabled-region markers and doubled parentheses inserted at
-// line ends, where people put them while editing: every mutant that still parses formats soundly.
+// line ends, and separators and closing brackets moved behind a comment to the next line, where people put them
+// while editing: every mutant that still parses formats soundly.
 //
 // The run is seeded and bounded. For a long run set TARNWICK_MUTATION_SEED, TARNWICK_MUTATION_COUNT and, to go on
 // for a time instead of a count, TARNWICK_MUTATION_SECONDS; TARNWICK_MUTATION_FAILURES names a folder that receives
@@ -148,6 +149,52 @@ bool double_parenthesis(std::string& text, Random& random)
     return false;
 }
 
+// What stands between an element and its separator or closing bracket moved to the start of the next line.
+constexpr std::string_view moved_separator_pieces[] = {
+    "\n// c\n", "\n/* c */\n", "\n/* a\nb */\n", " // c\n", " #endif\n", "\n#endif\n", "\n\n// c\n"};
+
+bool is_separator_or_closing(const ostrel::token::Token& t)
+{
+    using ostrel::token::TerminalToken;
+    return ostrel::token::is_terminal(t, TerminalToken::Comma) ||
+           ostrel::token::is_terminal(t, TerminalToken::CloseBracket) ||
+           ostrel::token::is_terminal(t, TerminalToken::CloseSquare) ||
+           ostrel::token::is_terminal(t, TerminalToken::CloseBrace);
+}
+
+// Moves a `,` or a closing bracket that ends a line to the start of the next line's text, behind a comment or a
+// directive: `a,\n]` becomes `a\n// c\n,]`. False when no line ends with one.
+bool move_separator(std::string& text, Random& random)
+{
+    const auto tokens = ostrel::lexer::tokenize(text, ostrel::Dialect::Extended);
+    if (!tokens)
+    {
+        return false;
+    }
+    std::vector<std::size_t> ends;
+    for (const auto& item : *tokens)
+    {
+        const std::size_t feed = text.find('\n', item.token.range().end);
+        if (is_separator_or_closing(item.token) && item.token.range().end == item.token.range().start + 1 &&
+            feed != std::string::npos && text.find_first_not_of(" \t\r", item.token.range().end) == feed)
+        {
+            ends.push_back(item.token.range().start);
+        }
+    }
+    if (ends.empty())
+    {
+        return false;
+    }
+    const std::size_t at = ends[random.below(ends.size())];
+    const char moved = text[at];
+    const std::size_t feed = text.find('\n', at);
+    const std::size_t next_text = std::min(text.find_first_not_of(" \t", feed + 1), text.size());
+    text.insert(next_text, 1, moved);
+    text.replace(feed, 1, moved_separator_pieces[random.below(std::size(moved_separator_pieces))]);
+    text.erase(at, 1);
+    return true;
+}
+
 // One to three insertions at random line ends of `text`.
 std::string mutate(std::string text, Random& random)
 {
@@ -159,7 +206,7 @@ std::string mutate(std::string text, Random& random)
             break;
         }
         const std::size_t at = ends[random.below(ends.size())];
-        switch (random.below(5))
+        switch (random.below(6))
         {
         case 0:
         case 1:
@@ -175,8 +222,11 @@ std::string mutate(std::string text, Random& random)
             text.insert(std::min(at, on), "\n// fmt: off");
             break;
         }
-        default:
+        case 4:
             double_parenthesis(text, random);
+            break;
+        default:
+            move_separator(text, random);
             break;
         }
     }

@@ -70,6 +70,9 @@ TokenRule token_ignoring_blank_lines(const ostrel::token::Token& token);
 // Every comment of the token, but not its text.
 TokenRule discard_token(const ostrel::token::Token& token);
 
+// Like `discard_token`, but blank lines before the token are dropped.
+TokenRule discard_token_ignoring_blank_lines(const ostrel::token::Token& token);
+
 // The token, or its first same-line comment, has nothing before it on its line of the writer's source.
 bool begins_source_line(const writer::Writer& w, const ostrel::token::Token& token);
 

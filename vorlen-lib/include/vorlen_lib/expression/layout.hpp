@@ -73,11 +73,13 @@ template <combinators::formatter::Formatter F> auto bracketed_single_line(F inne
     };
 }
 
-// `dropped` holds nothing but end-of-line comments and stands right after `last`, on its line.
+// `dropped` holds nothing but end-of-line comments and stands right after `last`: on its line, or alone at the start
+// of the next one when `last`'s line ends without comments.
 inline bool carries_comments(const Token* last, const Token& dropped)
 {
-    return last != nullptr && !last->new_line() && dropped.before_lines().empty() && dropped.comments().empty() &&
-           dropped.new_line() && !dropped.new_line()->comments.empty();
+    return last != nullptr && (!last->new_line() || last->new_line()->comments.empty()) &&
+           dropped.before_lines().empty() && dropped.comments().empty() && dropped.new_line() &&
+           !dropped.new_line()->comments.empty();
 }
 
 // f with `last` printing the end-of-line comments of `dropped` (null: none), the token dropped right after it, as
@@ -118,6 +120,29 @@ auto then_dropped(F f, const Token* last, const Token* dropped, bool ends_statem
             return out;
         }
         return token::discard_token(*dropped)(std::move(*out));
+    };
+}
+
+// f, the last entry of a list laid out one per line before its closing bracket, ending in `last` (null when unknown),
+// then `dropped` (null when absent), the separator the layout drops after it. Its comments that go to lines of
+// their own stand one level out, where the bracket on the next line reads them as its comment lines the next time.
+template <combinators::formatter::Formatter F>
+auto last_entry_then_dropped(F f, const Token* last, const Token* dropped)
+{
+    return [f = std::move(f), last, dropped](Writer w) -> std::optional<Writer>
+    {
+        if (dropped == nullptr || carries_comments(last, *dropped))
+        {
+            return then_dropped(f, last, dropped)(std::move(w));
+        }
+        std::optional<Writer> out = std::invoke(f, std::move(w));
+        if (!out)
+        {
+            return std::nullopt;
+        }
+        const writer::Modes saved = out->modes;
+        out->modes.indent = saved.indent > 0 ? saved.indent - 1 : 0;
+        return Writer::restored(token::discard_token(*dropped)(std::move(*out)), saved);
     };
 }
 
