@@ -32,11 +32,6 @@ const std::string& script_near_120_kb()
     return nearest != all.end() ? nearest->text : none;
 }
 
-std::optional<tarnwick_lsp::semantic::DeclarationKind> no_global_kind(std::string_view)
-{
-    return std::nullopt;
-}
-
 // Lexing to lint, for every corpus script.
 void analysis_corpus(benchmark::State& state)
 {
@@ -79,7 +74,8 @@ void analysis_with_diagnostics_120_kb(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// Semantic tokens of every corpus script from its stored analysis, the part computed per request.
+// Semantic tokens of every corpus script from its stored analysis, as the first request after a change makes them:
+// prepared, then encoded with no workspace names.
 void semantic_tokens_corpus(benchmark::State& state)
 {
     if (corpus().empty())
@@ -92,17 +88,17 @@ void semantic_tokens_corpus(benchmark::State& state)
     {
         analyses.push_back(tarnwick_lsp::analyze_document(script.text));
     }
-    const tarnwick_lsp::tokens::GlobalKindLookup lookup = no_global_kind;
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < analyses.size(); ++i)
         {
+            const std::string_view text = corpus()[i].text;
+            const auto prepared =
+                tarnwick_lsp::tokens::prepare_tokens(text, analyses[i].lexical_tokens, analyses[i].semantic);
+            const std::vector<std::optional<tarnwick_lsp::semantic::DeclarationKind>> kinds(prepared.global_names.size()
+            );
             benchmark::DoNotOptimize(tarnwick_lsp::tokens::semantic_tokens(
-                corpus()[i].text,
-                analyses[i].lexical_tokens,
-                analyses[i].semantic,
-                tarnwick_lsp::conditional::server,
-                lookup
+                prepared, text, analyses[i].semantic, tarnwick_lsp::conditional::server, kinds
             ));
         }
     }

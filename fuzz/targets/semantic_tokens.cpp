@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,12 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = tarnwick_fuzz::as_text(data, size);
     const tarnwick_lsp::DocumentAnalysis analysis = tarnwick_lsp::analyze_document(text);
     const tarnwick_lsp::LineIndex lines(text);
+    const auto prepared = tarnwick_lsp::tokens::prepare_tokens(text, analysis.lexical_tokens, analysis.semantic);
+    std::vector<std::optional<DeclarationKind>> kinds;
+    for (const std::string& name : prepared.global_names)
+    {
+        kinds.push_back(global_kind(name));
+    }
     for (const auto targets : {tarnwick_lsp::conditional::all_machines, tarnwick_lsp::conditional::server})
     {
-        const auto encoded = tarnwick_lsp::tokens::semantic_tokens(
-            text, analysis.lexical_tokens, analysis.semantic, targets, global_kind
+        check_tokens(
+            text, lines, tarnwick_lsp::tokens::semantic_tokens(prepared, text, analysis.semantic, targets, kinds)
         );
-        check_tokens(text, lines, encoded);
     }
     return 0;
 }

@@ -80,17 +80,13 @@ public:
     {
         auto document = marked(source);
         auto analysis = tarnwick_lsp::analyze_document(document.text);
+        auto diagnostics = analysis.diagnostics(uri, document.text);
         tarnwick_lsp::Document open_document{
             uri,
             document.text,
-            std::make_shared<const std::vector<tarnwick_lsp::symbol::OwnedDocumentSymbol>>(analysis.symbols),
-            std::make_shared<const tarnwick_lsp::semantic::SemanticDocument>(analysis.semantic),
-            std::make_shared<const vorlen_lint::Analysis>(analysis.lint),
-            std::make_shared<const std::vector<tarnwick_lsp::tokens::LexicalToken>>(analysis.lexical_tokens),
-            analysis.syntax_errors,
-            analysis.diagnostics(uri, document.text),
-            1,
-            std::make_shared<const tarnwick_lsp::semantic::WalkLayout>(analysis.layout)};
+            tarnwick_lsp::shared_parts(tarnwick_lsp::DocumentAnalysis(analysis)),
+            std::move(diagnostics),
+            1};
         (*backend.documents.write())[tarnwick_lsp::uri::canonical(uri)] = std::move(open_document);
         backend.workspace.write()->insert(
             uri, tarnwick_lsp::workspace::IndexedFile::from_analysis(document.text, std::move(analysis))

@@ -111,7 +111,7 @@ TEST(ServerPublish, ChecksFollowOtherFiles)
             initialize_params(json::array({workspace.folder()})),
             {did_open(a, 1, "Two(1)\n"), watched(a, 2), watched(b, 2), watched(b, 2)}
         ),
-        {{4, [&] { workspace.write("b.nut", "global function Two\nfunction Two(a) {}\n"); }}}
+        {{4, [&](Backend&) { workspace.write("b.nut", "global function Two\nfunction Two(a) {}\n"); }}}
     );
     const std::vector<std::vector<std::string>> expected{{arity}, {arity}, {arity}, {}};
     for (int pass = 0; pass < 4; ++pass)
@@ -209,7 +209,7 @@ TEST(ServerPublish, StaleLintUris)
                 did_change(open, 2, json::array({{{"text", with_finding}}})),
             }
         ),
-        {{2, [&] { workspace.write("fixed.nut", "function F() { wait 1 }"); }}}
+        {{2, [&](Backend&) { workspace.write("fixed.nut", "function F() { wait 1 }"); }}}
     );
     EXPECT_EQ(publications_in(handled(served.messages, 1)), (std::vector<Shown>{{fixed, {wait_zero.data()}, nullptr}}));
     EXPECT_EQ(

@@ -42,8 +42,9 @@ struct Served
     std::shared_ptr<Backend> backend;
 };
 
-// Test actions by done marker: each runs when its notification handler has finished, before its marker goes out.
-using Actions = std::map<int, std::function<void()>>;
+// Test actions by done marker: each runs on the server's state when its notification handler has finished, before
+// its marker goes out.
+using Actions = std::map<int, std::function<void(Backend&)>>;
 
 // Serves the steps with the server's routing table; every notification handler is followed by a done marker.
 // The input arrives in reads of at most `chunk_size` bytes (0: one read per step). The arrivals come while a handler
@@ -61,15 +62,17 @@ inline Served serve_steps(
         {
             served.backend = std::make_shared<Backend>(client);
             auto service = make_service(served.backend);
+            // The service's handlers keep the state alive.
+            Backend* backend = served.backend.get();
             for (auto& [method, handler] : service.notifications)
             {
-                handler = [inner = handler, client, sequence, &actions](json params) -> asio::awaitable<void>
+                handler = [inner = handler, client, sequence, &actions, backend](json params) -> asio::awaitable<void>
                 {
                     co_await inner(std::move(params));
                     auto action = actions.find(++*sequence);
                     if (action != actions.end())
                     {
-                        action->second();
+                        action->second(*backend);
                     }
                     json marker = {{"seq", *sequence}};
                     co_await client.send_notification(std::string(done_method), std::move(marker));

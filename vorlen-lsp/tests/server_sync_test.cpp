@@ -151,7 +151,7 @@ TEST(ServerSync, CloseOfADeletedFile)
     auto uri = workspace.uri("gone.nut");
     auto served = serve_steps(
         session(initialize_params(json::array({workspace.folder()})), {did_open(uri, 1, with_finding), did_close(uri)}),
-        {{2, [path] { std::filesystem::remove(path); }}}
+        {{2, [path](Backend&) { std::filesystem::remove(path); }}}
     );
     EXPECT_EQ(publications_in(handled(served.messages, 1)), (std::vector<Shown>{{uri, {wait_zero.data()}, nullptr}}));
     EXPECT_EQ(publications_in(handled(served.messages, 2)), (std::vector<Shown>{{uri, {wait_zero.data()}, 1}}));
@@ -182,7 +182,7 @@ TEST(ServerSync, WatchedFileEvents)
             }
         ),
         {{2,
-          [&]
+          [&](Backend&)
           {
               workspace.write("open.nut", "function Saved() { wait 0 }");
               workspace.write("kept.nut", "function Broken() { wait 0 } \xFF");
@@ -220,7 +220,7 @@ TEST(ServerSync, ManifestEventsReloadManifests)
                 initialize_params(json::array({workspace.folder()})),
                 {watched({{workspace.uri(std::string(c.reported)), 1}})}
             ),
-            {{1, [&] { workspace.write("mod/mod.json", manifest); }}}
+            {{1, [&](Backend&) { workspace.write("mod/mod.json", manifest); }}}
         );
         auto index = served.backend->workspace.read();
         EXPECT_TRUE(index->manifests.contains(manifest_uri));
@@ -288,9 +288,9 @@ TEST(ServerSync, AnOpenDocumentSharesItsAnalysisWithItsIndexEntry)
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->text, edited);
         EXPECT_EQ(file->text.str().data(), document->text.str().data()) << "one text, not a copy";
-        EXPECT_EQ(file->symbols, document->symbols);
-        EXPECT_EQ(file->semantic, document->semantic) << "one model, not a copy";
-        EXPECT_EQ(file->analysis, document->lint);
+        EXPECT_EQ(file->symbols, document->analysis.symbols);
+        EXPECT_EQ(file->semantic, document->analysis.semantic) << "one model, not a copy";
+        EXPECT_EQ(file->analysis, document->analysis.lint);
         EXPECT_EQ(file->analysis->function_signatures.size(), 1U) << "the lint facts are stored";
     }
 }
@@ -323,10 +323,10 @@ TEST(ServerSync, ChangesBuildOnTheModelBefore)
         auto documents = served.backend->documents.read();
         const Document* document = find_open_document(*documents, a);
         ASSERT_NE(document, nullptr);
-        ASSERT_NE(document->layout, nullptr);
+        ASSERT_NE(document->analysis.layout, nullptr);
         const DocumentAnalysis whole = analyze_document(texts.back());
-        EXPECT_TRUE(*document->semantic == whole.semantic);
-        EXPECT_EQ(*document->layout, whole.layout);
+        EXPECT_TRUE(*document->analysis.semantic == whole.semantic);
+        EXPECT_EQ(*document->analysis.layout, whole.layout);
     }
 }
 

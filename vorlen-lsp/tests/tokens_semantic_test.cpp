@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,26 +60,38 @@ std::string lexical(std::string_view text)
     return out;
 }
 
-// A lookup that knows a fixed set of workspace names.
-tokens::GlobalKindLookup lookup_of(std::map<std::string, DeclarationKind, std::less<>> known)
+// The workspace names a test knows, with the kind of their declarations.
+using KnownKinds = std::map<std::string, DeclarationKind, std::less<>>;
+
+// The kinds of the prepared global names in a workspace that knows `known`.
+std::vector<std::optional<DeclarationKind>> kinds_of(const tokens::PreparedTokens& prepared, const KnownKinds& known)
 {
-    return [known = std::move(known)](std::string_view name) -> std::optional<DeclarationKind>
+    std::vector<std::optional<DeclarationKind>> kinds;
+    for (const std::string& name : prepared.global_names)
     {
         const auto found = known.find(name);
-        if (found == known.end())
-        {
-            return std::nullopt;
-        }
-        return found->second;
-    };
+        kinds.push_back(found == known.end() ? std::nullopt : std::optional(found->second));
+    }
+    return kinds;
 }
 
-std::vector<SemanticToken> semantic_tokens_of(
-    std::string_view text, VmTargets targets, const tokens::GlobalKindLookup& lookup
+// The tokens as a request makes them from the stored lexical tokens and model.
+std::vector<SemanticToken> encoded_tokens(
+    std::string_view text,
+    std::span<const tokens::LexicalToken> lexical,
+    const tarnwick_lsp::semantic::SemanticDocument& model,
+    VmTargets targets,
+    const KnownKinds& known = {}
 )
 {
+    const auto prepared = tokens::prepare_tokens(text, lexical, model);
+    return tokens::semantic_tokens(prepared, text, model, targets, kinds_of(prepared, known));
+}
+
+std::vector<SemanticToken> semantic_tokens_of(std::string_view text, VmTargets targets, const KnownKinds& known = {})
+{
     const auto analysis = tarnwick_lsp::analyze_document(text);
-    return tokens::semantic_tokens(text, analysis.lexical_tokens, analysis.semantic, targets, lookup);
+    return encoded_tokens(text, analysis.lexical_tokens, analysis.semantic, targets, known);
 }
 
 // The encoded tokens decoded back to their text: "text:type" with "+modifiers" when there are any.
@@ -191,12 +204,12 @@ TEST(SemanticTokens, TypesIdentifiersByTheModelAndTheLookup)
         {"typedef", "typedef T int\nT t", "typedef:keyword T:type+1 int:type t:variable+1"},
         {"multi-line string", "local s = @\"a\nb\"\ns", "local:keyword s:variable+1 =:operator s:variable"},
     };
-    const auto lookup = lookup_of({{"Foo", DeclarationKind::Function}, {"MAX", DeclarationKind::Const}});
+    const KnownKinds known{{"Foo", DeclarationKind::Function}, {"MAX", DeclarationKind::Const}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(
-            decoded(c.text, semantic_tokens_of(c.text, tarnwick_lsp::conditional::all_machines, lookup)), c.expected
+            decoded(c.text, semantic_tokens_of(c.text, tarnwick_lsp::conditional::all_machines, known)), c.expected
         );
     }
 }
@@ -204,9 +217,9 @@ TEST(SemanticTokens, TypesIdentifiersByTheModelAndTheLookup)
 TEST(SemanticTokens, LookupKindWinsOverBuiltInTypeName)
 {
     const std::string_view text = "x = int";
-    const auto lookup = lookup_of({{"int", DeclarationKind::Class}});
+    const KnownKinds known{{"int", DeclarationKind::Class}};
     EXPECT_EQ(
-        decoded(text, semantic_tokens_of(text, tarnwick_lsp::conditional::all_machines, lookup)), "=:operator int:class"
+        decoded(text, semantic_tokens_of(text, tarnwick_lsp::conditional::all_machines, known)), "=:operator int:class"
     );
 }
 
@@ -220,14 +233,14 @@ TEST(SemanticTokens, EncodesRelativeToThePreviousToken)
         {0, 2, 1, TokenType::Number, 0},
         {1, 2, 1, TokenType::Variable, 0},
     };
-    EXPECT_EQ(semantic_tokens_of(text, tarnwick_lsp::conditional::all_machines, lookup_of({})), expected);
+    EXPECT_EQ(semantic_tokens_of(text, tarnwick_lsp::conditional::all_machines, KnownKinds{}), expected);
 }
 
 TEST(SemanticTokens, LengthsAndColumnsCountUtf16Units)
 {
     // é is one unit, the emoji two: the string is 5 units long and the number after it starts at column 18.
     const std::string_view text = "local s = \"\xC3\xA9\xF0\x9F\x98\x80\" + 1";
-    const auto encoded = semantic_tokens_of(text, tarnwick_lsp::conditional::all_machines, lookup_of({}));
+    const auto encoded = semantic_tokens_of(text, tarnwick_lsp::conditional::all_machines, KnownKinds{});
     ASSERT_EQ(encoded.size(), 6U);
     EXPECT_EQ(encoded[3], (SemanticToken{0, 2, 5, TokenType::String, 0}));
     EXPECT_EQ(encoded[4], (SemanticToken{0, 6, 1, TokenType::Operator, 0}));
@@ -242,13 +255,13 @@ TEST(SemanticTokens, InactiveBranchesBecomeCommentLines)
                                   "\tx++\n"
                                   "#endif\n"
                                   "local y = 2\n";
-    const auto lookup = lookup_of({});
+    const KnownKinds known;
     EXPECT_EQ(
-        decoded(text, semantic_tokens_of(text, tarnwick_lsp::conditional::server, lookup)),
+        decoded(text, semantic_tokens_of(text, tarnwick_lsp::conditional::server, known)),
         "local x = 1:comment x++:comment local:keyword y:variable+1 =:operator 2:number"
     );
     EXPECT_EQ(
-        decoded(text, semantic_tokens_of(text, tarnwick_lsp::conditional::client, lookup)),
+        decoded(text, semantic_tokens_of(text, tarnwick_lsp::conditional::client, known)),
         "local:keyword x:variable+1 =:operator 1:number x:variable ++:operator "
         "local:keyword y:variable+1 =:operator 2:number"
     );
@@ -272,9 +285,7 @@ TEST(SemanticTokens, SkipsOverlappingEmptyAndMultiLineTokens)
         {0, 4, 2, TokenType::Number, 0},
         {1, 2, 2, TokenType::Operator, 0},
     };
-    EXPECT_EQ(
-        tokens::semantic_tokens(text, lexical, {}, tarnwick_lsp::conditional::all_machines, lookup_of({})), expected
-    );
+    EXPECT_EQ(encoded_tokens(text, lexical, {}, tarnwick_lsp::conditional::all_machines), expected);
 }
 
 TEST(SemanticTokens, MapsKeepTheFirstEntryAndSkipUnknownTargets)
@@ -303,9 +314,8 @@ TEST(SemanticTokens, MapsKeepTheFirstEntryAndSkipUnknownTargets)
         tokens::IdentifierToken{{4, 5}},
         tokens::IdentifierToken{{6, 7}},
     };
-    const auto encoded = tokens::semantic_tokens(
-        text, lexical, model, tarnwick_lsp::conditional::all_machines, lookup_of({{"d", DeclarationKind::Struct}})
-    );
+    const auto encoded =
+        encoded_tokens(text, lexical, model, tarnwick_lsp::conditional::all_machines, {{"d", DeclarationKind::Struct}});
     EXPECT_EQ(decoded(text, encoded), "a:class+1 b:property c:class d:struct");
 }
 
@@ -339,7 +349,7 @@ TEST(SemanticTokens, PreparedTokensAnswerForEachWorkspace)
 
     struct Case
     {
-        std::map<std::string, DeclarationKind, std::less<>> known;
+        KnownKinds known;
         std::string_view expected;
     };
 
@@ -355,15 +365,10 @@ TEST(SemanticTokens, PreparedTokensAnswerForEachWorkspace)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.expected);
-        const auto lookup = lookup_of(c.known);
-        std::vector<std::optional<DeclarationKind>> kinds;
-        for (const std::string& name : prepared.global_names)
-        {
-            kinds.push_back(lookup(name));
-        }
         const auto all = tarnwick_lsp::conditional::all_machines;
-        EXPECT_EQ(decoded(text, tokens::semantic_tokens(prepared, text, model, all, kinds)), c.expected);
-        EXPECT_EQ(decoded(text, tokens::semantic_tokens(text, lexical, model, all, lookup)), c.expected);
+        EXPECT_EQ(
+            decoded(text, tokens::semantic_tokens(prepared, text, model, all, kinds_of(prepared, c.known))), c.expected
+        );
     }
 }
 
@@ -377,13 +382,8 @@ TEST(SemanticTokens, EmptyInactiveRangeHoldsItsStart)
         tokens::FixedToken{TokenType::Keyword, {0, 2}},
         tokens::FixedToken{TokenType::Keyword, {3, 5}},
     };
-    EXPECT_EQ(
-        decoded(text, tokens::semantic_tokens(text, lexical, model, conditional::server, lookup_of({}))), "ab:keyword"
-    );
-    EXPECT_EQ(
-        decoded(text, tokens::semantic_tokens(text, lexical, model, conditional::client, lookup_of({}))),
-        "ab:keyword cd:keyword"
-    );
+    EXPECT_EQ(decoded(text, encoded_tokens(text, lexical, model, conditional::server)), "ab:keyword");
+    EXPECT_EQ(decoded(text, encoded_tokens(text, lexical, model, conditional::client)), "ab:keyword cd:keyword");
 }
 
 TEST(InactiveRanges, OnlyBranchesSharingNoMachine)

@@ -1,5 +1,6 @@
 #include "tarnwick_lsp/conditional.hpp"
 
+#include "ostrel/line_bounds.hpp"
 #include "tarnwick_lsp/unicode.hpp"
 
 #include <algorithm>
@@ -351,8 +352,7 @@ std::vector<DirectiveLine> directive_lines(std::string_view text)
     bool in_block = false;
     for (std::size_t start = 0; start < text.size();)
     {
-        const std::size_t feed = text.find('\n', start);
-        const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+        const std::size_t end = std::min(ostrel::line_end(text, start) + 1, text.size());
         const std::string_view line = text.substr(start, end - start);
         const std::string_view content = unicode::trim_start(line);
         if (!in_block && content.starts_with('#'))

@@ -216,11 +216,6 @@ diagnostics::Diagnostic warning(std::string_view text, std::size_t start, std::s
     return diagnostics::build(text, start, end, std::move(message), diagnostics::Severity::Warning);
 }
 
-std::vector<symbol::DocumentSymbol> document_symbols(std::string_view text)
-{
-    return symbol::into_lsp(symbol::extract(text), LineIndex(text));
-}
-
 semantic::SemanticDocument semantic_document(std::string_view text)
 {
     return semantic::analyze(text);

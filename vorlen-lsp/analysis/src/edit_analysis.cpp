@@ -27,8 +27,9 @@ std::optional<DocumentAnalysis> reanalyze_document(const PreviousAnalysis& previ
     DocumentAnalysis analysis;
     const TextChange& change = span->change;
     semantic::OffsetShift shift(change.start, change.old_end, change.new_end);
-    analysis.syntax_errors =
-        edit::spliced_errors(previous.parts.syntax_errors, span->replacement.old_error, span->replacement.error, shift);
+    analysis.syntax_errors = edit::spliced_errors(
+        previous.parts.syntax_errors, span->replacement.old.syntax_errors, span->replacement.fresh.syntax_errors, shift
+    );
     std::optional<semantic::SemanticDocument> model = semantic::reanalyze_statement_edit(
         {previous.text, previous.parts.semantic, previous.parts.layout},
         text,

@@ -1,6 +1,7 @@
 #include "tarnwick_lsp/position.hpp"
 
 #include "ostrel/lexer/lexer.hpp"
+#include "ostrel/line_bounds.hpp"
 #include "protocol_number.hpp"
 #include "tarnwick_lsp/unicode.hpp"
 
@@ -13,8 +14,7 @@ namespace tarnwick_lsp
 Position position_at(std::string_view text, std::size_t offset)
 {
     offset = std::min(offset, text.size());
-    const std::size_t last_feed = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    const std::size_t line_start = last_feed == std::string_view::npos ? 0 : last_feed + 1;
+    const std::size_t line_start = ostrel::line_start(text, offset);
     const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(line_start), '\n');
 
     // Characters that end at or before the offset count; one the offset falls inside does not.
@@ -37,15 +37,14 @@ std::optional<std::size_t> offset_at(std::string_view text, std::uint32_t line, 
     std::size_t line_start = 0;
     for (std::uint32_t i = 0; i < line; ++i)
     {
-        const std::size_t feed = text.find('\n', line_start);
-        if (feed == std::string_view::npos)
+        const std::size_t feed = ostrel::line_end(text, line_start);
+        if (feed == text.size())
         {
             return std::nullopt;
         }
         line_start = feed + 1;
     }
-    const std::size_t feed = text.find('\n', line_start);
-    const std::size_t line_end = feed == std::string_view::npos ? text.size() : feed;
+    const std::size_t line_end = ostrel::line_end(text, line_start);
 
     std::size_t units = 0;
     std::size_t at = line_start;

@@ -1,5 +1,7 @@
 #include "tarnwick_lsp/text_change.hpp"
 
+#include "ostrel/line_bounds.hpp"
+
 #include <algorithm>
 #include <iterator>
 
@@ -27,10 +29,9 @@ std::optional<TextChange> change_between(std::string_view before, std::string_vi
 
 bool touches_conditions(std::string_view text, std::size_t start, std::size_t end)
 {
-    const std::size_t line_start = start == 0 ? 0 : text.rfind('\n', start - 1) + 1;
+    const std::size_t line_start = ostrel::line_start(text, start);
     // A line that starts where the edit ends is not touched.
-    const std::size_t line_end =
-        end > line_start && text[end - 1] == '\n' ? end : std::min(text.find('\n', end), text.size());
+    const std::size_t line_end = end > line_start && text[end - 1] == '\n' ? end : ostrel::line_end(text, end);
     const std::string_view lines = text.substr(line_start, line_end - line_start);
     return lines.find('#') != std::string_view::npos || lines.find("/*") != std::string_view::npos ||
            lines.find("*/") != std::string_view::npos;

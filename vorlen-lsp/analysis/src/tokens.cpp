@@ -1,5 +1,6 @@
 #include "tarnwick_lsp/tokens.hpp"
 
+#include "ostrel/line_bounds.hpp"
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/unicode.hpp"
 
@@ -310,8 +311,7 @@ void append_comment_lines(std::string_view text, ostrel::Range range, std::vecto
     std::size_t line_start = range.start;
     while (line_start < end)
     {
-        const std::size_t feed = text.find('\n', line_start);
-        const std::size_t line_end = feed == std::string_view::npos ? end : std::min(feed, end);
+        const std::size_t line_end = std::min(ostrel::line_end(text, line_start), end);
         const std::string_view line = text.substr(line_start, line_end - line_start);
         const std::string_view trimmed = unicode::trim(line);
         if (!trimmed.empty())
@@ -573,24 +573,6 @@ std::vector<SemanticToken> semantic_tokens(
         encoder.add(*comment, comment->style);
     }
     return encoder.take();
-}
-
-std::vector<SemanticToken> semantic_tokens(
-    std::string_view text,
-    std::span<const LexicalToken> lexical_tokens,
-    const semantic::SemanticDocument& model,
-    conditional::VmTargets file_targets,
-    const GlobalKindLookup& global_kind
-)
-{
-    const PreparedTokens prepared = prepare_tokens(text, lexical_tokens, model);
-    std::vector<std::optional<DeclarationKind>> kinds;
-    kinds.reserve(prepared.global_names.size());
-    for (const std::string& name : prepared.global_names)
-    {
-        kinds.push_back(global_kind(name));
-    }
-    return semantic_tokens(prepared, text, model, file_targets, kinds);
 }
 
 } // namespace tarnwick_lsp::tokens

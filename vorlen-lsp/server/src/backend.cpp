@@ -23,7 +23,11 @@ std::vector<std::pair<std::string, workspace::IndexedFile>> Backend::open_docume
         files.emplace_back(
             key,
             workspace::IndexedFile{
-                document.text, document.symbols, document.semantic, document.lint, LineIndex(document.text)}
+                document.text,
+                document.analysis.symbols,
+                document.analysis.semantic,
+                document.analysis.lint,
+                LineIndex(document.text)}
         );
     }
     return files;

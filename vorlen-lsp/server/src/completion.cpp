@@ -171,7 +171,7 @@ std::string document_member_items(
 )
 {
     const semantic::OwnedMemberReference* access = nullptr;
-    for (const auto& reference : document.semantic->member_references)
+    for (const auto& reference : document.analysis.semantic->member_references)
     {
         if (reference.range.start <= offset && offset <= reference.range.end)
         {
@@ -189,7 +189,7 @@ std::string document_member_items(
     {
         return empty_list;
     }
-    const auto targets = cursor_targets(*document.semantic, offset, file_targets);
+    const auto targets = cursor_targets(*document.analysis.semantic, offset, file_targets);
     return member_items(
         workspace::members_for_type_at_with_document(
             *index, *type, workspace::CurrentDocument{uri, nullptr, std::nullopt}, offset
@@ -296,7 +296,7 @@ std::string completion_result(Backend& backend, const json& params)
                 member_text = document.text;
                 return at;
             }
-            model = document.semantic;
+            model = document.analysis.semantic;
             targets = cursor_targets(*model, at, file_targets);
             const auto visible = model->visible_declarations(at);
             seen.reserve(visible.size());

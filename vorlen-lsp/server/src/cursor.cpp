@@ -79,7 +79,7 @@ std::optional<CursorTarget> target_at(const Backend& backend, const CursorParams
         [](const Document& document, std::size_t offset) -> std::optional<CursorTarget>
         {
             const std::string_view text = document.text;
-            const auto& model = *document.semantic;
+            const auto& model = *document.analysis.semantic;
             const auto targets = model.targets_at(offset);
             if (auto member = resolve_member_at(text, model, offset))
             {

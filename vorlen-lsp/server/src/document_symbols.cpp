@@ -3,10 +3,10 @@
 #include "tarnwick_lsp/line_index.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/open_document.hpp"
-#include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 #include "tarnwick_lsp/shared_text.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,24 +39,18 @@ nlohmann::json document_symbol_trees(std::span<const symbol::OwnedDocumentSymbol
 
 nlohmann::json document_symbols_result(Backend& backend, const nlohmann::json& params)
 {
-    auto uri = params::string_member(params::member(params, "textDocument"), "uri");
-    if (!uri)
+    // The trees are built with no guard held.
+    auto read = read_open_document(
+        backend,
+        params,
+        [](const Document& document, const std::string&)
+        { return std::optional(std::pair(document.analysis.symbols, document.text)); }
+    );
+    if (!read)
     {
         return nullptr;
     }
-    workspace::SharedSymbols symbols;
-    SharedText text;
-    {
-        auto documents = backend.documents.read();
-        const Document* document = find_open_document(*documents, *uri);
-        if (document == nullptr)
-        {
-            return nullptr;
-        }
-        symbols = document->symbols;
-        text = document->text;
-    }
-    return document_symbol_trees(*symbols, text);
+    return document_symbol_trees(*read->first, read->second);
 }
 
 } // namespace tarnwick_lsp

@@ -3,7 +3,6 @@
 #include "tarnwick_lsp/position.hpp"
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/open_document.hpp"
-#include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/server/protocol_json.hpp"
 #include "tarnwick_lsp/uri.hpp"
 #include "vorlen_lib/format.hpp"
@@ -17,30 +16,20 @@ namespace tarnwick_lsp
 namespace
 {
 
-// The text and version of an open document at one moment.
+// The URI, text and version of an open document at one moment.
 struct DocumentState
 {
+    std::string uri;
     std::string text;
     std::int32_t version = 0;
 };
 
-std::optional<DocumentState> open_document_state(const Backend& backend, std::string_view uri)
-{
-    auto documents = backend.documents.read();
-    const Document* document = find_open_document(*documents, uri);
-    if (document == nullptr)
-    {
-        return std::nullopt;
-    }
-    return DocumentState{document->text.str(), document->version};
-}
-
 // After a wait the editor may have changed or closed the document: an edit built from the old text would
 // then corrupt it.
-bool is_unchanged(const Backend& backend, std::string_view uri, const DocumentState& copied)
+bool is_unchanged(const Backend& backend, const DocumentState& copied)
 {
     auto documents = backend.documents.read();
-    const Document* document = find_open_document(*documents, uri);
+    const Document* document = find_open_document(*documents, copied.uri);
     return document != nullptr && document->version == copied.version && document->text == copied.text;
 }
 
@@ -104,18 +93,19 @@ asio::awaitable<protocol::Outcome> formatting_result(Backend& backend, nlohmann:
     {
         co_return nullptr;
     }
-    auto uri = params::string_member(params::member(params, "textDocument"), "uri");
-    if (!uri)
-    {
-        co_return nullptr;
-    }
-    auto copied = open_document_state(backend, *uri);
+    auto copied = read_open_document(
+        backend,
+        params,
+        [](const Document& document, const std::string& uri) {
+            return std::optional(DocumentState{uri, document.text.str(), document.version});
+        }
+    );
     if (!copied)
     {
         co_return nullptr;
     }
-    auto format = co_await discovered_format(backend, *uri);
-    if (!is_unchanged(backend, *uri, *copied))
+    auto format = co_await discovered_format(backend, copied->uri);
+    if (!is_unchanged(backend, *copied))
     {
         co_return nullptr;
     }

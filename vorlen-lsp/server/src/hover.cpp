@@ -74,7 +74,7 @@ nlohmann::json hover_result(Backend& backend, const nlohmann::json& params)
     {
         auto documents = backend.documents.read();
         const auto& document = document_remained_open(*documents, cursor.uri);
-        if (const auto* declaration = document.semantic->declaration_for_range(local->range))
+        if (const auto* declaration = document.analysis.semantic->declaration_for_range(local->range))
         {
             details.emplace_back(declaration->detail.view());
         }

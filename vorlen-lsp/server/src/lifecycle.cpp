@@ -94,7 +94,7 @@ json watcher_registration()
 
 } // namespace
 
-asio::awaitable<protocol::Outcome> initialize(Backend& backend, json params)
+json initialize(Backend& backend, const json& params)
 {
     auto folders = initial_folders(params);
     auto options = read_initialization_options(member(params, "initializationOptions"));
@@ -110,7 +110,7 @@ asio::awaitable<protocol::Outcome> initialize(Backend& backend, json params)
         index->set_folders(std::move(folders));
         index->set_api_source_roots(std::move(options.api_source_roots));
     }
-    co_return initialize_result(options.provide_formatting);
+    return initialize_result(options.provide_formatting);
 }
 
 asio::awaitable<void> initialized(Backend& backend, json)

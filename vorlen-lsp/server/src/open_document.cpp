@@ -41,7 +41,7 @@ std::vector<Range> local_ranges(
     {
         spans.push_back(declaration);
     }
-    for (const auto& use : document.semantic->local_references(declaration))
+    for (const auto& use : document.analysis.semantic->local_references(declaration))
     {
         spans.push_back(use);
     }

@@ -155,7 +155,7 @@ std::vector<diagnostics::Diagnostic> open_document_diagnostics(
         }
         cache.documents.erase(found);
     }
-    auto checks = workspace::check_diagnostics(index, key, document.text, *document.semantic);
+    auto checks = workspace::check_diagnostics(index, key, document.text, *document.analysis.semantic);
     auto list = compose(document.diagnostics, checks, lint);
     if (keepable)
     {

@@ -3,11 +3,12 @@
 #include "tarnwick_lsp/server/backend.hpp"
 #include "tarnwick_lsp/server/json_text.hpp"
 #include "tarnwick_lsp/server/open_document.hpp"
-#include "tarnwick_lsp/server/params.hpp"
 #include "tarnwick_lsp/workspace/queries.hpp"
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tarnwick_lsp
@@ -47,37 +48,33 @@ const tokens::PreparedTokens& prepared_tokens(const Document& document)
     PreparedTokensSlot& slot = *document.prepared_tokens;
     std::call_once(
         slot.once,
-        [&] { slot.tokens = tokens::prepare_tokens(document.text, *document.lexical_tokens, *document.semantic); }
+        [&] {
+            slot.tokens =
+                tokens::prepare_tokens(document.text, *document.analysis.lexical_tokens, *document.analysis.semantic);
+        }
     );
     return slot.tokens;
 }
 
 std::string semantic_tokens_result(Backend& backend, const nlohmann::json& params)
 {
-    auto uri = params::string_member(params::member(params, "textDocument"), "uri");
-    if (!uri)
-    {
-        return "null";
-    }
-    std::vector<tokens::SemanticToken> encoded;
-    {
-        auto documents = backend.documents.read();
-        const Document* document = find_open_document(*documents, *uri);
-        if (document == nullptr)
+    auto encoded = read_open_document(
+        backend,
+        params,
+        [&](const Document& document, const std::string& uri) -> std::optional<std::vector<tokens::SemanticToken>>
         {
-            return "null";
+            const tokens::PreparedTokens& prepared = prepared_tokens(document);
+            auto index = backend.workspace.read();
+            return tokens::semantic_tokens(
+                prepared,
+                document.text,
+                *document.analysis.semantic,
+                index->file_targets(uri),
+                workspace::global_declaration_kinds(*index, prepared.global_names)
+            );
         }
-        const tokens::PreparedTokens& prepared = prepared_tokens(*document);
-        auto index = backend.workspace.read();
-        encoded = tokens::semantic_tokens(
-            prepared,
-            document->text,
-            *document->semantic,
-            index->file_targets(*uri),
-            workspace::global_declaration_kinds(*index, prepared.global_names)
-        );
-    }
-    return semantic_tokens_text(encoded);
+    );
+    return encoded ? semantic_tokens_text(*encoded) : "null";
 }
 
 } // namespace tarnwick_lsp

@@ -31,8 +31,8 @@ template <typename Answer>
 concept ImmediateAnswer =
     std::same_as<Answer, json> || std::same_as<Answer, protocol::Outcome> || std::same_as<Answer, std::string>;
 
-// Registers a request by its handler's result: a handler that may wait is a coroutine taking its params by value;
-// for one that answers without waiting, the adapter makes the coroutine.
+// Registers a request by its handler's result: a handler that waits is a coroutine taking its params by value; one
+// that never waits is a plain function, for which the adapter makes the coroutine.
 template <typename Answer, typename Params>
 void add_request(
     protocol::Service& service,

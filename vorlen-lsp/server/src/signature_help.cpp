@@ -117,12 +117,13 @@ json signature_help_result(Backend& backend, const json& params)
         [&](const Document& document, std::size_t offset) -> std::optional<AtCursor>
         {
             AtCursor at{.offset = offset};
-            if (const auto* call = document.semantic->call_at(offset))
+            if (const auto* call = document.analysis.semantic->call_at(offset))
             {
                 at.call = *call;
                 auto index = backend.workspace.read();
-                at.signatures =
-                    workspace::callable_signatures_with_document(*index, cursor->uri, *document.semantic, call->callee);
+                at.signatures = workspace::callable_signatures_with_document(
+                    *index, cursor->uri, *document.analysis.semantic, call->callee
+                );
             }
             else
             {

@@ -67,17 +67,7 @@ struct Replaced
 struct AnalysisBefore
 {
     SharedText text;
-    workspace::SharedSymbols symbols;
-    workspace::SharedModel model;
-    workspace::SharedLint lint;
-    std::shared_ptr<const std::vector<tokens::LexicalToken>> lexical_tokens;
-    std::vector<SyntaxError> syntax_errors;
-    std::shared_ptr<const semantic::WalkLayout> layout;
-
-    PreviousAnalysis previous() const
-    {
-        return {text, {*symbols, *model, *lint, *lexical_tokens, syntax_errors, *layout}};
-    }
+    AnalysisParts<SharedPart> analysis;
 };
 
 std::optional<AnalysisBefore> analysis_before(Backend& backend, const std::string& key)
@@ -88,21 +78,7 @@ std::optional<AnalysisBefore> analysis_before(Backend& backend, const std::strin
     {
         return std::nullopt;
     }
-    const Document& document = found->second;
-    if (document.symbols == nullptr || document.semantic == nullptr || document.lint == nullptr ||
-        document.lexical_tokens == nullptr || document.layout == nullptr)
-    {
-        return std::nullopt;
-    }
-    return AnalysisBefore{
-        document.text,
-        document.symbols,
-        document.semantic,
-        document.lint,
-        document.lexical_tokens,
-        document.syntax_errors,
-        document.layout,
-    };
+    return AnalysisBefore{found->second.text, found->second.analysis};
 }
 
 // Gives the stored document and its index entry their lint facts. The entry gets a new stamp: it is another analysis
@@ -113,7 +89,7 @@ void store_lint(Backend& backend, const std::string& key, const workspace::Share
         auto documents = backend.documents.write();
         if (auto document = documents->find(key); document != documents->end())
         {
-            document->second.lint = lint;
+            document->second.analysis.lint = lint;
         }
     }
     auto index = backend.workspace.write();
@@ -131,34 +107,20 @@ Replaced store_analysis(
     const std::string& key,
     std::int32_t version,
     SharedText text,
-    DocumentAnalysis analysis,
-    workspace::SharedLint lint
+    DocumentAnalysis analysis
 )
 {
     LineIndex lines(text);
     auto own_diagnostics = analysis.diagnostics(uri, lines);
     Replaced replaced;
-    auto symbols = std::make_shared<const std::vector<symbol::OwnedDocumentSymbol>>(std::move(analysis.symbols));
-    auto model = std::make_shared<const semantic::SemanticDocument>(std::move(analysis.semantic));
-    replaced.document = Document{
-        uri,
-        text,
-        symbols,
-        model,
-        lint,
-        std::make_shared<const std::vector<tokens::LexicalToken>>(std::move(analysis.lexical_tokens)),
-        std::move(analysis.syntax_errors),
-        std::move(own_diagnostics),
-        version,
-        std::make_shared<const semantic::WalkLayout>(std::move(analysis.layout)),
-    };
+    replaced.document = Document{uri, text, shared_parts(std::move(analysis)), std::move(own_diagnostics), version};
+    const AnalysisParts<SharedPart>& stored = replaced.document.analysis;
+    workspace::IndexedFile file{text, stored.symbols, stored.semantic, stored.lint, std::move(lines)};
     {
         auto documents = backend.documents.write();
         std::swap((*documents)[key], replaced.document);
     }
-    replaced.file = backend.index_open_document(
-        uri, workspace::IndexedFile{text, std::move(symbols), std::move(model), std::move(lint), std::move(lines)}
-    );
+    replaced.file = backend.index_open_document(uri, std::move(file));
     backend.client.start_waiting_requests();
     return replaced;
 }
@@ -180,14 +142,13 @@ std::optional<Replaced> store_open_document(
     const std::optional<AnalysisBefore> before = analysis_before(backend, key);
     if (before)
     {
-        if (auto analysis = reanalyze_document(before->previous(), text))
+        if (auto analysis = reanalyze_document(previous_analysis(before->text, before->analysis), text))
         {
             if (abandoned())
             {
                 return std::nullopt;
             }
-            auto lint = std::make_shared<const vorlen_lint::Analysis>(std::move(analysis->lint));
-            return store_analysis(backend, std::move(uri), key, version, text, std::move(*analysis), std::move(lint));
+            return store_analysis(backend, std::move(uri), key, version, text, std::move(*analysis));
         }
     }
     // The syntax tree is freed here: a request that follows the publications must not wait for it.
@@ -199,7 +160,7 @@ std::optional<Replaced> store_open_document(
     std::optional<semantic::PreviousModel> previous;
     if (before)
     {
-        previous.emplace(before->text, *before->model, *before->layout);
+        previous.emplace(before->text, *before->analysis.semantic, *before->analysis.layout);
     }
     auto analysis = analyze_parsed_document(text, parse, previous ? &*previous : nullptr);
     if (abandoned())
@@ -207,15 +168,7 @@ std::optional<Replaced> store_open_document(
         return std::nullopt;
     }
     // The lint facts are stored before any other handler runs, so the next change always finds them.
-    Replaced replaced = store_analysis(
-        backend,
-        std::move(uri),
-        key,
-        version,
-        text,
-        std::move(analysis),
-        std::make_shared<const vorlen_lint::Analysis>()
-    );
+    Replaced replaced = store_analysis(backend, std::move(uri), key, version, text, std::move(analysis));
     store_lint(backend, key, std::make_shared<const vorlen_lint::Analysis>(lint_parsed_document(text, parse)));
     return replaced;
 }

@@ -12,10 +12,13 @@
 #include "vorlen_lint/analysis.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The analysis of one document in a single call, and the diagnostics built from it.
@@ -68,6 +71,21 @@ template <class Parts> auto parts(Parts& analysis)
 }
 
 template <class Part> using OwnedPart = Part;
+
+// A part shared, read-only, by whoever keeps it.
+template <class Part> using SharedPart = std::shared_ptr<const Part>;
+
+// The parts of `analysis`, each moved into a part of its own to be shared.
+inline AnalysisParts<SharedPart> shared_parts(AnalysisParts<OwnedPart>&& analysis)
+{
+    return std::apply(
+        [](auto&... part) {
+            return AnalysisParts<SharedPart>{
+                std::make_shared<const std::remove_cvref_t<decltype(part)>>(std::move(part))...};
+        },
+        parts(analysis)
+    );
+}
 
 // Everything kept about one document text; nothing in it borrows the text.
 struct DocumentAnalysis : AnalysisParts<OwnedPart>
@@ -123,9 +141,6 @@ vorlen_lint::Analysis lint_parsed_document(std::string_view text, const Document
 diagnostics::Diagnostic diagnostic(std::string_view text, std::size_t start, std::size_t end, std::string message);
 
 diagnostics::Diagnostic warning(std::string_view text, std::size_t start, std::size_t end, std::string message);
-
-// The document symbols of a text in protocol terms.
-std::vector<symbol::DocumentSymbol> document_symbols(std::string_view text);
 
 // The model of a text alone, as for the probes of signature help and member completion.
 semantic::SemanticDocument semantic_document(std::string_view text);

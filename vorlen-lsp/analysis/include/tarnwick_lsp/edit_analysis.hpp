@@ -7,6 +7,7 @@
 #include "tarnwick_lsp/tokens.hpp"
 #include "vorlen_lint/analysis.hpp"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -38,10 +39,22 @@ struct PreviousAnalysis
     AnalysisParts<KeptPart> parts;
 };
 
-// What the analysis of `text` leaves for the analysis of the next edit.
-inline PreviousAnalysis previous_analysis(std::string_view text, const DocumentAnalysis& analysis)
+// A part as the analysis of the next edit reads it, whether owned or shared.
+template <class Part> KeptPart<Part> kept(const Part& part)
 {
-    return std::apply([&](const auto&... part) { return PreviousAnalysis{text, {part...}}; }, parts(analysis));
+    return part;
+}
+
+template <class Part> KeptPart<Part> kept(const std::shared_ptr<const Part>& part)
+{
+    return *part;
+}
+
+// What the analysis of `text` leaves for the analysis of the next edit.
+template <template <class> class Hold>
+PreviousAnalysis previous_analysis(std::string_view text, const AnalysisParts<Hold>& analysis)
+{
+    return std::apply([&](const auto&... part) { return PreviousAnalysis{text, {kept(part)...}}; }, parts(analysis));
 }
 
 // `analyze_document` of `text`, lint included, when the edit from the previous text stays inside the body of one

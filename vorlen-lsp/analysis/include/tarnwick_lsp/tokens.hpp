@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,9 +95,6 @@ struct SemanticToken
     friend bool operator==(const SemanticToken&, const SemanticToken&) = default;
 };
 
-// The kind shared by every workspace declaration of a global name, if there is one; supplied by the server.
-using GlobalKindLookup = std::function<std::optional<semantic::DeclarationKind>(std::string_view name)>;
-
 // The token type a declaration of this kind is highlighted with.
 TokenType token_type_of(semantic::DeclarationKind kind);
 
@@ -108,17 +104,6 @@ std::optional<LexicalToken> lexical_token(const ostrel::token::Token& token);
 // The spans compiled for none of the file's machines, in span order; none when the file targets every machine.
 std::vector<ostrel::Range> inactive_ranges(
     std::span<const conditional::ConditionalSpan> spans, conditional::VmTargets file_targets
-);
-
-// The encoded tokens of a document from its stored lexical tokens and model: code in inactive branches is shown
-// as comment lines instead; identifiers the model says nothing about, and tokens that overlap an earlier one,
-// span lines or are empty, are left out.
-std::vector<SemanticToken> semantic_tokens(
-    std::string_view text,
-    std::span<const LexicalToken> lexical_tokens,
-    const semantic::SemanticDocument& model,
-    conditional::VmTargets file_targets,
-    const GlobalKindLookup& global_kind
 );
 
 // How a token is highlighted: a legend type and modifier bits.
@@ -167,8 +152,10 @@ PreparedTokens prepare_tokens(
     std::string_view text, std::span<const LexicalToken> lexical_tokens, const semantic::SemanticDocument& model
 );
 
-// As `semantic_tokens`, from the prepared tokens of the same text and model, with the kind of each of their global
-// names as the lookup finds it, in the order of `PreparedTokens::global_names`.
+// The encoded tokens of a document from its prepared tokens and its model: code in inactive branches is shown as
+// comment lines instead; identifiers the model says nothing about, and tokens that overlap an earlier one, are left
+// out. `global_kinds` holds the kind shared by every workspace declaration of each of the prepared global names, if
+// there is one, in the order of `PreparedTokens::global_names`.
 std::vector<SemanticToken> semantic_tokens(
     const PreparedTokens& prepared,
     std::string_view text,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <span>
+#include <tuple>
 #include <variant>
 
 namespace tarnwick_lsp::edit
@@ -58,32 +59,46 @@ bool parses_as_in_text(const FunctionParse& parsed, ostrel::Range extent)
            semantic::statement_type_end(statement.ty) == extent.end;
 }
 
-std::vector<tokens::LexicalToken> lexical_tokens_of(const FunctionParse& parsed)
+void span_part(const FunctionParse& function, std::vector<tokens::LexicalToken>& lexical)
 {
-    std::vector<tokens::LexicalToken> lexical;
-    for (const ostrel::lexer::TokenItem& item : parsed.tokenization.regions.front().tokens)
+    for (const ostrel::lexer::TokenItem& item : function.tokenization.regions.front().tokens)
     {
         if (auto token = tokens::lexical_token(item.token))
         {
             lexical.push_back(*token);
         }
     }
-    return lexical;
 }
 
-std::vector<symbol::OwnedDocumentSymbol> symbols_of(const FunctionParse& function)
+void span_part(const FunctionParse& function, std::vector<symbol::OwnedDocumentSymbol>& symbols)
 {
-    const ast::statement::Statement* statement = function.statement();
-    return statement != nullptr ? symbol::symbols_for_statement(*statement)
-                                : std::vector<symbol::OwnedDocumentSymbol>{};
+    if (const ast::statement::Statement* statement = function.statement())
+    {
+        symbols = symbol::symbols_for_statement(*statement);
+    }
 }
 
-vorlen_lint::Analysis lint_of(const FunctionParse& function)
+void span_part(const FunctionParse& function, vorlen_lint::Analysis& lint)
 {
     const ast::statement::Statement* const statements[] = {function.statement()};
-    return vorlen_lint::analyze_statements(
+    lint = vorlen_lint::analyze_statements(
         std::span(statements, function.statement() != nullptr ? std::size_t{1} : std::size_t{0})
     );
+}
+
+void span_part(const FunctionParse& function, std::optional<SyntaxError>& error)
+{
+    error = function.error();
+}
+
+void span_part(const FunctionParse&, std::monostate&) {}
+
+// Every part the function's span holds; a part with no way to take it from the span does not compile.
+AnalysisParts<SpanPart> span_parts(const FunctionParse& function)
+{
+    AnalysisParts<SpanPart> span;
+    std::apply([&](auto&... part) { (span_part(function, part), ...); }, parts(span));
+    return span;
 }
 
 } // namespace
@@ -132,17 +147,7 @@ Replacement function_replacement(
     ostrel::Range old_extent, const FunctionParse& old_function, const FunctionParse& function
 )
 {
-    return {
-        .old_extent = old_extent,
-        .old_tokens = lexical_tokens_of(old_function),
-        .tokens = lexical_tokens_of(function),
-        .old_symbols = symbols_of(old_function),
-        .symbols = symbols_of(function),
-        .old_lint = lint_of(old_function),
-        .lint = lint_of(function),
-        .old_error = old_function.error(),
-        .error = function.error(),
-    };
+    return {.old_extent = old_extent, .old = span_parts(old_function), .fresh = span_parts(function)};
 }
 
 } // namespace tarnwick_lsp::edit

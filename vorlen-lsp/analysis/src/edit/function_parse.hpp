@@ -5,12 +5,15 @@
 #include "ostrel/parser/parse.hpp"
 #include "ostrel/range.hpp"
 #include "tarnwick_lsp/document_analysis.hpp"
+#include "tarnwick_lsp/semantic/document.hpp"
+#include "tarnwick_lsp/semantic/walk_layout.hpp"
 #include "tarnwick_lsp/symbol/document_symbol.hpp"
 #include "tarnwick_lsp/tokens.hpp"
 #include "vorlen_lint/analysis.hpp"
 
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // A top-level function of an edited text lexed and parsed again alone, and what it holds.
@@ -37,18 +40,36 @@ struct FunctionParse
 // there the same way and resumes after that `}` as well.
 std::optional<FunctionParse> parse_function(std::string_view text, ostrel::Range extent);
 
+// What a function's span holds of a part of the analysis: its records of a list, its lint facts, the one syntax error
+// that drops it; nothing of the model and its layout, which the analysis of the span builds.
+template <class Part> struct SpanView
+{
+    using type = Part;
+};
+
+template <> struct SpanView<std::vector<SyntaxError>>
+{
+    using type = std::optional<SyntaxError>;
+};
+
+template <> struct SpanView<semantic::SemanticDocument>
+{
+    using type = std::monostate;
+};
+
+template <> struct SpanView<semantic::WalkLayout>
+{
+    using type = std::monostate;
+};
+
+template <class Part> using SpanPart = typename SpanView<Part>::type;
+
 // What the edited span of the text held before the edit and holds after it.
 struct Replacement
 {
     ostrel::Range old_extent;
-    std::vector<tokens::LexicalToken> old_tokens;
-    std::vector<tokens::LexicalToken> tokens;
-    std::vector<symbol::OwnedDocumentSymbol> old_symbols;
-    std::vector<symbol::OwnedDocumentSymbol> symbols;
-    vorlen_lint::Analysis old_lint;
-    vorlen_lint::Analysis lint;
-    std::optional<SyntaxError> old_error;
-    std::optional<SyntaxError> error;
+    AnalysisParts<SpanPart> old;
+    AnalysisParts<SpanPart> fresh;
 };
 
 // The span `old_extent` held the function `old_function` and holds `function`.

@@ -133,11 +133,16 @@ std::optional<Value> spliced_fact(
 } // namespace
 
 std::optional<vorlen_lint::Analysis> spliced_lint(
-    const vorlen_lint::Analysis& old, Replacement& replacement, const LintEdit& edit, semantic::OffsetShift& shift
+    const vorlen_lint::Analysis& old,
+    const vorlen_lint::Analysis& own,
+    vorlen_lint::Analysis&& fresh,
+    const LintEdit& edit,
+    ostrel::Range extent,
+    semantic::OffsetShift& shift
 )
 {
     vorlen_lint::Analysis lint;
-    FactSplice splice{edit, replacement.old_extent, shift};
+    FactSplice splice{edit, extent, shift};
     const auto splice_one = [&](auto old_fact, auto own_fact, auto fresh_fact, auto spliced)
     {
         auto result = spliced_fact(old_fact, own_fact.value, std::move(fresh_fact.value), splice);
@@ -152,8 +157,8 @@ std::optional<vorlen_lint::Analysis> spliced_lint(
         return (
             splice_one(
                 std::get<fact>(vorlen_lint::facts(old)),
-                std::get<fact>(vorlen_lint::facts(replacement.old_lint)),
-                std::get<fact>(vorlen_lint::facts(replacement.lint)),
+                std::get<fact>(vorlen_lint::facts(own)),
+                std::get<fact>(vorlen_lint::facts(fresh)),
                 std::get<fact>(vorlen_lint::facts(lint))
             ) &&
             ...

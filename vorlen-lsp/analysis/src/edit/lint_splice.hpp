@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../semantic/shift.hpp"
-#include "function_parse.hpp"
+#include "ostrel/range.hpp"
 #include "tarnwick_lsp/text_change.hpp"
 #include "vorlen_lint/analysis.hpp"
 
@@ -21,10 +21,15 @@ struct LintEdit
 
 // The lint facts of the rest of the text carried around the fresh ones of the edited span, fact by fact as
 // `vorlen_lint::facts` lists them, each as its carry says; the span held no suppression comment either time. The
-// replacement's facts are moved from. Nothing when a fact of the rest reaches into the span, may come from the span
-// alone, or is not carried.
+// fresh facts are moved from. Nothing when a fact of the rest reaches into the span, may come from the span
+// alone, or is not carried. `own` and `fresh` are the facts of the span at `extent` before and after the edit.
 std::optional<vorlen_lint::Analysis> spliced_lint(
-    const vorlen_lint::Analysis& old, Replacement& replacement, const LintEdit& edit, semantic::OffsetShift& shift
+    const vorlen_lint::Analysis& old,
+    const vorlen_lint::Analysis& own,
+    vorlen_lint::Analysis&& fresh,
+    const LintEdit& edit,
+    ostrel::Range extent,
+    semantic::OffsetShift& shift
 );
 
 } // namespace tarnwick_lsp::edit

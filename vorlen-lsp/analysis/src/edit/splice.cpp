@@ -14,10 +14,10 @@ namespace tarnwick_lsp::edit
 namespace
 {
 
-// What splicing a part reads besides the part.
+// What splicing a part reads besides the part and the span's own.
 struct PartSplice
 {
-    Replacement& replacement;
+    ostrel::Range extent;
     const LintEdit& edit;
     semantic::OffsetShift& shift;
 };
@@ -35,26 +35,31 @@ template <class Part> bool carried(std::optional<Part>&& spliced, Part& part)
 template <class Record, class RangeOf, class Move>
 bool splice_records(
     std::span<const Record> old,
+    std::vector<Record>& part,
     const std::vector<Record>& own,
     std::vector<Record>& fresh,
-    std::vector<Record>& part,
-    ostrel::Range extent,
+    PartSplice& splice,
     RangeOf range_of,
     Move move
 )
 {
-    return carried(spliced_ranged<Record>(old, own, std::move(fresh), extent, range_of, move), part);
+    return carried(spliced_ranged<Record>(old, own, std::move(fresh), splice.extent, range_of, move), part);
 }
 
-bool splice_part(std::span<const tokens::LexicalToken> old, std::vector<tokens::LexicalToken>& part, PartSplice& splice)
+bool splice_part(
+    std::span<const tokens::LexicalToken> old,
+    std::vector<tokens::LexicalToken>& part,
+    const std::vector<tokens::LexicalToken>& own,
+    std::vector<tokens::LexicalToken>& fresh,
+    PartSplice& splice
+)
 {
-    Replacement& replacement = splice.replacement;
     return splice_records(
         old,
-        replacement.old_tokens,
-        replacement.tokens,
         part,
-        replacement.old_extent,
+        own,
+        fresh,
+        splice,
         [](const tokens::LexicalToken& token)
         { return std::visit([](const auto& alternative) { return alternative.range; }, token); },
         [&](tokens::LexicalToken& token)
@@ -63,16 +68,19 @@ bool splice_part(std::span<const tokens::LexicalToken> old, std::vector<tokens::
 }
 
 bool splice_part(
-    std::span<const symbol::OwnedDocumentSymbol> old, std::vector<symbol::OwnedDocumentSymbol>& part, PartSplice& splice
+    std::span<const symbol::OwnedDocumentSymbol> old,
+    std::vector<symbol::OwnedDocumentSymbol>& part,
+    const std::vector<symbol::OwnedDocumentSymbol>& own,
+    std::vector<symbol::OwnedDocumentSymbol>& fresh,
+    PartSplice& splice
 )
 {
-    Replacement& replacement = splice.replacement;
     return splice_records(
         old,
-        replacement.old_symbols,
-        replacement.symbols,
         part,
-        replacement.old_extent,
+        own,
+        fresh,
+        splice,
         [](const symbol::OwnedDocumentSymbol& symbol) { return symbol.range; },
         [&](symbol::OwnedDocumentSymbol& symbol)
         {
@@ -82,23 +90,30 @@ bool splice_part(
     );
 }
 
-bool splice_part(const vorlen_lint::Analysis& old, vorlen_lint::Analysis& part, PartSplice& splice)
+bool splice_part(
+    const vorlen_lint::Analysis& old,
+    vorlen_lint::Analysis& part,
+    const vorlen_lint::Analysis& own,
+    vorlen_lint::Analysis& fresh,
+    PartSplice& splice
+)
 {
-    return carried(spliced_lint(old, splice.replacement, splice.edit, splice.shift), part);
+    return carried(spliced_lint(old, own, std::move(fresh), splice.edit, splice.extent, splice.shift), part);
 }
 
-// The model, its layout and the syntax errors are built by the analysis of the span before the rest is spliced.
-bool splice_part(const semantic::SemanticDocument&, semantic::SemanticDocument&, PartSplice&)
+// The model and its layout are built by the analysis of the span, and the syntax errors spliced for it, before the
+// rest is spliced.
+bool splice_part(const semantic::SemanticDocument&, semantic::SemanticDocument&, std::monostate, std::monostate, PartSplice&)
 {
     return true;
 }
 
-bool splice_part(const semantic::WalkLayout&, semantic::WalkLayout&, PartSplice&)
+bool splice_part(const semantic::WalkLayout&, semantic::WalkLayout&, std::monostate, std::monostate, PartSplice&)
 {
     return true;
 }
 
-bool splice_part(std::span<const SyntaxError>, std::vector<SyntaxError>&, PartSplice&)
+bool splice_part(std::span<const SyntaxError>, std::vector<SyntaxError>&, const std::optional<SyntaxError>&, const std::optional<SyntaxError>&, PartSplice&)
 {
     return true;
 }
@@ -113,10 +128,19 @@ std::optional<DocumentAnalysis> spliced_analysis(
     DocumentAnalysis&& analysis
 )
 {
-    PartSplice splice{replacement, edit, shift};
+    PartSplice splice{replacement.old_extent, edit, shift};
     const auto splice_all = [&]<std::size_t... part>(std::index_sequence<part...>)
     {
-        return (splice_part(std::get<part>(parts(previous.parts)), std::get<part>(parts(analysis)), splice) && ...);
+        return (
+            splice_part(
+                std::get<part>(parts(previous.parts)),
+                std::get<part>(parts(analysis)),
+                std::get<part>(parts(replacement.old)),
+                std::get<part>(parts(replacement.fresh)),
+                splice
+            ) &&
+            ...
+        );
     };
     if (!splice_all(std::make_index_sequence<std::tuple_size_v<decltype(parts(analysis))>>{}) || shift.failed())
     {

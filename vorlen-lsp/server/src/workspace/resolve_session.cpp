@@ -480,14 +480,7 @@ std::optional<ResolvedType> ResolveSession::compute_value(
             [](const ValueSource::Unknown&) -> Resolved { return std::nullopt; },
             [](const ValueSource::Function&) -> Resolved { return std::nullopt; },
             [&](const ValueSource::Declaration& node) -> Resolved
-            {
-                const semantic::OwnedDeclaration* declaration = model.declaration_for_range(node.range);
-                if (declaration == nullptr)
-                {
-                    return std::nullopt;
-                }
-                return declaration_type(uri, *declaration, false, depth);
-            },
+            { return declared_type(uri, model, node.range, false, depth); },
             [&](const ValueSource::Global& node) -> Resolved
             { return unique_value(named(node.name, false), false, depth); },
             [&](const ValueSource::Instance& node) -> Resolved
@@ -507,15 +500,7 @@ std::optional<ResolvedType> ResolveSession::compute_value(
                 }
                 return extended_type(std::move(*base), std::string(*uri), node.table);
             },
-            [&](const ValueSource::Member& node) -> Resolved
-            {
-                auto owner = this->value(uri, model, *node.owner, depth + 1);
-                if (!owner)
-                {
-                    return std::nullopt;
-                }
-                return unique_value(member_declaration_values(*owner, node.name), false, depth);
-            },
+            [&](const ValueSource::Member& node) -> Resolved { return member_type(uri, model, node, false, depth); },
         },
         value.node
     );
@@ -528,29 +513,56 @@ std::optional<ResolvedType> ResolveSession::call_result(
     std::size_t depth
 )
 {
-    if (const auto* local = std::get_if<ValueSource::Declaration>(&callee.node))
+    using Resolved = std::optional<ResolvedType>;
+    // One case per kind of callee, as for values: only a declaration, a global name or a member can be called to a
+    // known result.
+    return std::visit(
+        ostrel::Overloaded{
+            [](const ValueSource::Unknown&) -> Resolved { return std::nullopt; },
+            [](const ValueSource::Function&) -> Resolved { return std::nullopt; },
+            [](const ValueSource::Instance&) -> Resolved { return std::nullopt; },
+            [](const ValueSource::CallResult&) -> Resolved { return std::nullopt; },
+            [](const ValueSource::Extended&) -> Resolved { return std::nullopt; },
+            [&](const ValueSource::Declaration& node) -> Resolved
+            { return declared_type(uri, model, node.range, true, depth); },
+            [&](const ValueSource::Global& node) -> Resolved
+            { return unique_value(named(node.name, false), true, depth); },
+            [&](const ValueSource::Member& node) -> Resolved { return member_type(uri, model, node, true, depth); },
+        },
+        callee.node
+    );
+}
+
+std::optional<ResolvedType> ResolveSession::declared_type(
+    std::optional<std::string_view> uri,
+    const semantic::SemanticDocument& model,
+    ostrel::Range range,
+    bool called,
+    std::size_t depth
+)
+{
+    const semantic::OwnedDeclaration* declaration = model.declaration_for_range(range);
+    if (declaration == nullptr)
     {
-        const semantic::OwnedDeclaration* declaration = model.declaration_for_range(local->range);
-        if (declaration == nullptr)
-        {
-            return std::nullopt;
-        }
-        return declaration_type(uri, *declaration, true, depth);
+        return std::nullopt;
     }
-    if (const auto* global = std::get_if<ValueSource::Global>(&callee.node))
+    return declaration_type(uri, *declaration, called, depth);
+}
+
+std::optional<ResolvedType> ResolveSession::member_type(
+    std::optional<std::string_view> uri,
+    const semantic::SemanticDocument& model,
+    const ValueSource::Member& member,
+    bool called,
+    std::size_t depth
+)
+{
+    auto owner = value(uri, model, *member.owner, depth + 1);
+    if (!owner)
     {
-        return unique_value(named(global->name, false), true, depth);
+        return std::nullopt;
     }
-    if (const auto* member = std::get_if<ValueSource::Member>(&callee.node))
-    {
-        auto owner = value(uri, model, *member->owner, depth + 1);
-        if (!owner)
-        {
-            return std::nullopt;
-        }
-        return unique_value(member_declaration_values(*owner, member->name), true, depth);
-    }
-    return std::nullopt;
+    return unique_value(member_declaration_values(*owner, member.name), called, depth);
 }
 
 std::optional<ResolvedType> ResolveSession::unique_value(

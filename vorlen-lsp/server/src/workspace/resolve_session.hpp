@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ostrel/range.hpp"
 #include "tarnwick_lsp/workspace/resolve.hpp"
 
 #include <array>
@@ -202,6 +203,24 @@ private:
         std::optional<std::string_view> uri,
         const semantic::SemanticDocument& model,
         const semantic::ValueSource& callee,
+        std::size_t depth
+    );
+
+    // The type of the model's declaration at `range`, or of its call's result when `called`.
+    std::optional<ResolvedType> declared_type(
+        std::optional<std::string_view> uri,
+        const semantic::SemanticDocument& model,
+        ostrel::Range range,
+        bool called,
+        std::size_t depth
+    );
+
+    // The type the declarations of a member of its owner's value agree on, or of their calls' result when `called`.
+    std::optional<ResolvedType> member_type(
+        std::optional<std::string_view> uri,
+        const semantic::SemanticDocument& model,
+        const semantic::ValueSource::Member& member,
+        bool called,
         std::size_t depth
     );
 

@@ -51,18 +51,13 @@ struct Document
 {
     // The URI as the editor spelled it; every message about the document uses this spelling.
     std::string uri;
-    // The text, symbols, model and lint facts are shared with the document's entry in the index.
+    // The text, and of the analysis the symbols, model and lint facts, are shared with the document's entry in the
+    // index. The analysis of the next change builds on this one.
     SharedText text;
-    workspace::SharedSymbols symbols;
-    workspace::SharedModel semantic;
-    workspace::SharedLint lint;
-    std::shared_ptr<const std::vector<tokens::LexicalToken>> lexical_tokens;
-    std::vector<SyntaxError> syntax_errors;
+    AnalysisParts<SharedPart> analysis;
     // Its syntax errors, then its first duplicate-declaration warnings.
     std::vector<diagnostics::Diagnostic> diagnostics;
     std::int32_t version = 0;
-    // How the model was built, which the analysis of the next change builds on.
-    std::shared_ptr<const semantic::WalkLayout> layout;
     std::shared_ptr<PreparedTokensSlot> prepared_tokens = std::make_shared<PreparedTokensSlot>();
 };
 

@@ -8,8 +8,8 @@
 namespace tarnwick_lsp
 {
 
-// Reads the settings and the workspace folders and announces the capabilities; never waits.
-asio::awaitable<protocol::Outcome> initialize(Backend& backend, nlohmann::json params);
+// Reads the settings and the workspace folders and announces the capabilities.
+nlohmann::json initialize(Backend& backend, const nlohmann::json& params);
 
 // Scans the workspace, lays the open documents over it, asks the editor to watch the files and publishes.
 asio::awaitable<void> initialized(Backend& backend, nlohmann::json params);
