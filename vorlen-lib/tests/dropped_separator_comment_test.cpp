@@ -53,6 +53,17 @@ constexpr Case cases[] = {
     {"last struct property, blank line before a comment on the comma's line",
      "struct S {\n\tint a\n\n/* c */ ,}\n",
      "struct S\n{\n\tint a /* c */\n}\n"},
+    {"last class member, blank line before the comment",
+     "class C {\n\ta = 1\n\n// c\n;\n}\n",
+     "class C\n{\n\ta = 1\n\n// c\n}\n"},
+    {"last class member, blank line after the comment",
+     "class C {\n\ta = 1\n// c\n\n;\n}\n",
+     "class C\n{\n\ta = 1\n// c\n\n}\n"},
+    {"last call argument, blank line before the comment", "f(1\n\n// c\n,)\n", "f(\n\t1\n\n// c\n)\n"},
+    {"last call argument, blank line after the comment", "f(1\n// c\n\n,)\n", "f(\n\t1\n// c\n\n)\n"},
+    {"last struct property, blank line after the comment",
+     "struct S {\n\tint a\n// c\n\n,}\n",
+     "struct S\n{\n\tint a\n\t// c\n}\n"},
 };
 
 TEST(DroppedSeparatorComments, StandWhereTheClosingBracketPrintsThem)
