@@ -1070,18 +1070,6 @@ TEST(FileSafety, ASaveDuringARewriteInPlaceLeavesOneWholeText)
 class LockHolder
 {
 public:
-    // A lock taken with `flock`.
-    LockHolder(const fs::path& file, int operation)
-        : LockHolder(
-              [&file, operation]
-              {
-                  const int fd = ::open(file.c_str(), O_RDONLY);
-                  return fd >= 0 && ::flock(fd, operation) == 0;
-              }
-          )
-    {
-    }
-
     // A lock that `take` takes, telling whether it did.
     explicit LockHolder(const std::function<bool()>& take)
     {
@@ -1133,30 +1121,83 @@ private:
     bool held_ = false;
 };
 
+// A lock taken with `flock`.
+std::function<bool()> file_lock(const fs::path& file, int operation)
+{
+    return [=]
+    {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        return fd >= 0 && ::flock(fd, operation) == 0;
+    };
+}
+
+// A lock of the POSIX kind (`fcntl`) on the file from `start` for `length` bytes (0: to its end).
+std::function<bool()> record_lock(const fs::path& file, short type, off_t start, off_t length)
+{
+    return [=]
+    {
+        const int fd = ::open(file.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0;
+    };
+}
+
+// A read lease on the file, held until it is taken back by the kernel.
+std::function<bool()> read_lease(const fs::path& file)
+{
+    return [=]
+    {
+        // The notice that a run wants the file is not taken up.
+        std::signal(SIGIO, SIG_IGN);
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        return fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    };
+}
+
 TEST(FileSafety, ALockHeldByAnotherProgramIsWaitedForWithinABound)
 {
     struct Case
     {
         std::string_view name;
         fs::perms folder_perms;
-        int operation;
+        std::function<std::function<bool()>(const fs::path&)> lock;
+        // A lease on a file of the unprivileged user's needs root.
+        bool needs_root = false;
     };
 
-    // A shared lock stops only the rewrite where the file is, which takes an exclusive one.
+    // A shared or read lock stops only the rewrite where the file is, which takes an exclusive one; a lease stops any
+    // open for writing.
     const Case cases[] = {
-        {"an exclusive lock", fs::perms::all, LOCK_EX},
-        {"a shared lock, in a folder that takes no new file", read_only_folder, LOCK_SH},
+        {"an exclusive lock", fs::perms::all, [](const fs::path& file) { return file_lock(file, LOCK_EX); }},
+        {"a shared lock, in a folder that takes no new file",
+         read_only_folder,
+         [](const fs::path& file) { return file_lock(file, LOCK_SH); }},
+        {"a write lock on the whole file",
+         fs::perms::all,
+         [](const fs::path& file) { return record_lock(file, F_WRLCK, 0, 0); }},
+        {"a read lock on a few bytes, in a folder that takes no new file",
+         read_only_folder,
+         [](const fs::path& file) { return record_lock(file, F_RDLCK, 3, 2); }},
+        {"a read lease", fs::perms::all, read_lease, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0)
+        {
+            continue;
+        }
         tarnwick_testing::TempFolder dir;
         const fs::path a = dir.write("f/a.nut", messy);
         const fs::path b = dir.write("f/b.nut", messy);
         give_away(a);
         give_away(b);
         fs::permissions(dir.path() / "f", c.folder_perms);
-        const LockHolder holder(a, c.operation);
+        const LockHolder holder(c.lock(a));
         ASSERT_TRUE(holder.held());
         EXPECT_EQ(
             program_test::report_unprivileged(dir.path(), {"-i", "f/a.nut", "f/b.nut"}),
@@ -1175,7 +1216,7 @@ TEST(FileSafety, TheDiffOfAFileWaitedForIsShownOnce)
     give_away(a);
     fs::permissions(dir.path() / "f", read_only_folder);
     // The shared lock lets the file be read and diffed, and stops only its rewrite where it is.
-    const LockHolder holder(a, LOCK_SH);
+    const LockHolder holder(file_lock(a, LOCK_SH));
     ASSERT_TRUE(holder.held());
     const program_test::ReachableProgram program;
     const std::string report = tarnwick_testing::run_unprivileged(
@@ -1523,78 +1564,6 @@ TEST(FileSafety, AFileRenamedOverDuringItsRewriteIsReported)
     );
     EXPECT_EQ(tarnwick_testing::read_file(locked.path), saved);
     EXPECT_EQ(tarnwick_testing::read_file(copy), source);
-}
-
-// A lock of the POSIX kind (`fcntl`) on the file from `start` for `length` bytes (0: to its end).
-std::function<bool()> record_lock(const fs::path& file, short type, off_t start, off_t length)
-{
-    return [=]
-    {
-        const int fd = ::open(file.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-        struct flock lock = {};
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = start;
-        lock.l_len = length;
-        return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0;
-    };
-}
-
-// A read lease on the file, held until it is taken back by the kernel.
-std::function<bool()> read_lease(const fs::path& file)
-{
-    return [=]
-    {
-        // The notice that a run wants the file is not taken up.
-        std::signal(SIGIO, SIG_IGN);
-        const int fd = ::open(file.c_str(), O_RDONLY);
-        return fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
-    };
-}
-
-TEST(FileSafety, RecordLocksAndLeasesAreWaitedForWithinABound)
-{
-    if (::geteuid() != 0)
-    {
-        GTEST_SKIP() << "a lease on a file of the unprivileged user's needs root";
-    }
-
-    struct Case
-    {
-        std::string_view name;
-        fs::perms folder_perms;
-        std::function<std::function<bool()>(const fs::path&)> lock;
-    };
-
-    // A read lock stops only the rewrite where the file is; a lease stops any open for writing.
-    const Case cases[] = {
-        {"a write lock on the whole file",
-         fs::perms::all,
-         [](const fs::path& file) { return record_lock(file, F_WRLCK, 0, 0); }},
-        {"a read lock on a few bytes, in a folder that takes no new file",
-         read_only_folder,
-         [](const fs::path& file) { return record_lock(file, F_RDLCK, 3, 2); }},
-        {"a read lease", fs::perms::all, read_lease},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        tarnwick_testing::TempFolder dir;
-        const fs::path a = dir.write("f/a.nut", messy);
-        const fs::path b = dir.write("f/b.nut", messy);
-        give_away(a);
-        give_away(b);
-        fs::permissions(dir.path() / "f", c.folder_perms);
-        const LockHolder holder(c.lock(a));
-        ASSERT_TRUE(holder.held());
-        EXPECT_EQ(
-            program_test::report_unprivileged(dir.path(), {"-i", "f/a.nut", "f/b.nut"}),
-            "1\n[1/2] f/a.nut\nf/a.nut: waiting for another program's lock on it\n[2/2] f/b.nut\n"
-            "f/a.nut: locked by another program; left as is\n1 file reformatted.\n"
-        );
-        EXPECT_EQ(tarnwick_testing::read_file(a), messy);
-        EXPECT_EQ(tarnwick_testing::read_file(b), clean);
-    }
 }
 
 TEST(FileSafety, ALeaseTakenAfterTheCheckIsWaitedForWithinABound)
